@@ -1,0 +1,224 @@
+// Navigation: a tiled navigation mesh built at run time from tagged scene geometry, and agents
+// that walk on it as one crowd with local avoidance.
+//
+// Index
+//   NavMeshSourceTag  marks an object whose world triangles feed the mesh build
+//   NavSystem         the scene's mesh, its builds (now, in the background, in a window) and the crowd
+//   NavMeshAgent      a component that walks its object over the mesh
+//   NavMesh           point, ray and path queries on the current scene's mesh
+//
+// Rules
+// - Builds read the sources on the main thread when they start; background builds voxelise on a
+//   worker thread and their tiles are swapped in at a later frame's PreUpdate, never mid-frame.
+// - Agents move in PostUpdate with scaled time: a time scale of 0 freezes them.
+// - Agents survive mesh replacement and window rebuilds: they are put back on the new mesh
+//   at their object's position, keeping destination and velocity.
+// - An agent enabled where there is no mesh yet waits off-mesh and is placed as soon as a mesh
+//   under it appears (IsOnNavMesh() tells which).
+#pragma once
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/SceneSystem.h"
+#include "engine/nav/NavSettings.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace vx {
+
+namespace navdetail {
+class NavWorld;
+}
+
+// Gives world-space triangles: appends vertices and three indices per triangle (indices count
+// from the start of `verts` as passed in, so a collector may simply append its own vertex list).
+using NavGeometryCollector = std::function<void(std::vector<Vec3>& verts, std::vector<uint32_t>& tris)>;
+
+// ================================================================================================
+// NavMeshSourceTag: while enabled, its object counts as walkable ground for every build.
+// Geometry comes from the collector when one is set, otherwise from a terrain on the same object.
+// ================================================================================================
+class NavMeshSourceTag : public Behaviour {
+public:
+    void SetCollector(NavGeometryCollector collector) { collector_ = std::move(collector); }
+    const NavGeometryCollector& GetCollector() const { return collector_; }
+    // Appends this source's world triangles (indices relative to the start of `verts`).
+    void Collect(std::vector<Vec3>& verts, std::vector<uint32_t>& tris) const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    NavGeometryCollector collector_;
+    bool registered_ = false;
+};
+
+// ================================================================================================
+// NavSystem: the scene's navigation mesh and crowd. Created on demand by agents and tags
+// (Scene::GetOrCreateSystem<NavSystem>()).
+//
+// - BuildNavMesh* replace the whole mesh with one covering `bounds`; RebuildWindow* redo only the
+//   tiles touching the window and keep the rest (a window outside the mesh extends it).
+// - One background build runs at a time; further requests queue and start when it is applied.
+// - In deterministic mode a background build is awaited at the next PreUpdate, so results land
+//   on a fixed frame whatever the machine's speed.
+// ================================================================================================
+class NavSystem : public SceneSystem {
+public:
+    NavSystem();
+    ~NavSystem() override;
+
+    // --- building ----------------------------------------------------------------------------
+    // Settings used by window rebuilds and by builds that are not given their own.
+    void SetBuildSettings(const NavBuildSettings& settings);
+    const NavBuildSettings& GetBuildSettings() const;
+    // Builds a fresh mesh over `bounds` now (cost: Recast over every tile, ms to s). False when
+    // the settings are invalid; an empty result (no walkable ground) is still a success.
+    bool BuildNavMesh(const NavBuildSettings& settings, const Bounds& bounds);
+    bool BuildNavMesh(const Bounds& bounds) { return BuildNavMesh(GetBuildSettings(), bounds); }
+    // Same, on a worker thread; the old mesh stays in use until the new one is applied.
+    bool BuildNavMeshAsync(const NavBuildSettings& settings, const Bounds& bounds);
+    bool BuildNavMeshAsync(const Bounds& bounds) { return BuildNavMeshAsync(GetBuildSettings(), bounds); }
+    // Rebuilds the tiles touching the box centre +- halfExtents from the current sources, now.
+    bool RebuildWindow(Vec3 centre, Vec3 halfExtents);
+    // Same, on a worker thread.
+    bool RebuildWindowAsync(Vec3 centre, Vec3 halfExtents);
+    // Drops the mesh (agents go off-mesh) and any queued or running build.
+    void ClearNavMesh();
+
+    bool HasNavMesh() const;
+    int GetTileCount() const;
+    // A background build is running or queued.
+    bool IsBuilding() const;
+    // Fraction of the running background build's tiles done, 0..1; 1 when idle.
+    float GetBuildProgress() const;
+    void SetDeterministic(bool deterministic);
+    bool IsDeterministic() const;
+    // Finishes and applies every queued background build now (blocking).
+    void CompleteBuilds();
+
+    // --- queries (main thread) ---------------------------------------------------------------
+    // Nearest mesh point within `maxDistance` of `position`.
+    bool SamplePosition(Vec3 position, float maxDistance, NavMeshHit& hit) const;
+    // Walks the mesh surface from `from` toward `to`; true and the stop point when an edge of
+    // the mesh blocks the way, false when `to` is reached (hit.position then holds the end).
+    bool Raycast(Vec3 from, Vec3 to, NavMeshHit& hit) const;
+    // Path corners from `from` to `to` (ends included). False when either end is off the mesh;
+    // a target that cannot be reached gives the path to the closest reachable point.
+    bool CalculatePath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) const;
+
+    // --- crowd -------------------------------------------------------------------------------
+    // Obstacle avoidance quality 0 (low, cheap, default) .. 3 (high).
+    void SetAvoidanceQuality(int quality);
+    int GetAvoidanceQuality() const;
+    // Agents enabled in this scene (on or off the mesh) and the current crowd capacity; the crowd
+    // grows on demand.
+    int GetAgentCount() const;
+    int GetCrowdCapacity() const;
+
+    // --- frame hooks -------------------------------------------------------------------------
+    int GetOrder() const override { return 200; }
+    void PreUpdate(float dt) override;
+    void PostUpdate(float dt) override;
+    void OnSceneLoaded() override;
+
+private:
+    friend class NavMeshAgent;
+    friend class NavMeshSourceTag;
+    std::unique_ptr<navdetail::NavWorld> world_;
+};
+
+// ================================================================================================
+// NavMeshAgent: walks its object over the mesh toward a destination, avoiding other agents.
+// Position follows the mesh surface (y included); the object turns toward its movement at the
+// angular speed, about the vertical axis only.
+// ================================================================================================
+class NavMeshAgent : public Behaviour {
+public:
+    // --- movement ----------------------------------------------------------------------------
+    // Plans to `target` (snapped to the mesh nearby). False when the agent is not on the mesh
+    // or the target is not near any mesh; the destination is kept either way.
+    bool SetDestination(Vec3 target);
+    Vec3 GetDestination() const { return destination_; }
+    // Forgets the destination; the agent slows to a halt.
+    void ResetPath();
+    // A destination is being followed (also after arriving, until ResetPath).
+    bool HasPath() const;
+    // Distance left along the path, 0 without a path; an estimate while the path is partial.
+    float GetRemainingDistance() const;
+    Vec3 GetVelocity() const;
+    // Overrides the current velocity (the agent accelerates back toward its path from there).
+    void SetVelocity(Vec3 velocity);
+    bool IsStopped() const { return stopped_; }
+    // Stopped agents brake to a halt and keep their destination for when they resume.
+    void SetStopped(bool stopped);
+    // Moves the agent (and its object) to the mesh point nearest `position`; false when there is
+    // none nearby (the agent is then off-mesh).
+    bool Warp(Vec3 position);
+    bool IsOnNavMesh() const { return crowdIndex_ >= 0; }
+
+    // --- parameters --------------------------------------------------------------------------
+    float GetSpeed() const { return speed_; }
+    void SetSpeed(float speed);                 // top speed, units/s [>= 0]
+    float GetAcceleration() const { return acceleration_; }
+    void SetAcceleration(float acceleration);   // units/s^2 [>= 0]
+    float GetAngularSpeed() const { return angularSpeed_; }
+    void SetAngularSpeed(float degreesPerSecond) { angularSpeed_ = std::max(0.0f, degreesPerSecond); }
+    // 0..99; lower is more important: others give way to it more.
+    int GetAvoidancePriority() const { return avoidancePriority_; }
+    void SetAvoidancePriority(int priority);
+    float GetRadius() const { return radius_; }
+    void SetRadius(float radius);               // units [> 0]
+    float GetHeight() const { return height_; }
+    void SetHeight(float height);               // units [> 0]
+    float GetStoppingDistance() const { return stoppingDistance_; }
+    void SetStoppingDistance(float d) { stoppingDistance_ = std::max(0.0f, d); }
+    // Whether the agent writes its position / yaw into its object each frame (default true).
+    bool GetUpdatePosition() const { return updatePosition_; }
+    void SetUpdatePosition(bool v) { updatePosition_ = v; }
+    bool GetUpdateRotation() const { return updateRotation_; }
+    void SetUpdateRotation(bool v) { updateRotation_ = v; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    friend class navdetail::NavWorld;
+
+    // parameters
+    float speed_ = 3.5f;
+    float acceleration_ = 8.0f;
+    float angularSpeed_ = 120.0f;
+    int avoidancePriority_ = 50;
+    float radius_ = 0.5f;
+    float height_ = 2.0f;
+    float stoppingDistance_ = 0.0f;
+    bool updatePosition_ = true;
+    bool updateRotation_ = true;
+    // path state
+    Vec3 destination_{0.0f};
+    bool hasDestination_ = false;  // a destination is set and being followed
+    bool targetOnMesh_ = false;    // the destination was snapped to the mesh
+    bool arrived_ = false;         // within stopping distance of the destination
+    bool stopped_ = false;
+    // crowd link (owned by the NavWorld)
+    NavSystem* system_ = nullptr;
+    int crowdIndex_ = -1;          // -1 = off the mesh
+    Vec3 lastWritten_{0.0f};       // position last written into the object
+    bool wroteOnce_ = false;
+};
+
+// ================================================================================================
+// NavMesh: queries on the current scene's mesh (Scene::Current()); false without one.
+// ================================================================================================
+namespace NavMesh {
+bool SamplePosition(Vec3 position, float maxDistance, NavMeshHit& hit);
+bool Raycast(Vec3 from, Vec3 to, NavMeshHit& hit);
+bool CalculatePath(Vec3 from, Vec3 to, std::vector<Vec3>& corners);
+}  // namespace NavMesh
+
+}  // namespace vx
