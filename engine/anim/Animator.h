@@ -1,0 +1,111 @@
+// Animator: the component that plays an AnimatorController on a scene object.
+//
+// - Parameters are set by name (SetBool / SetInteger / SetFloat / SetTrigger); unknown names are
+//   ignored, so code may drive parameters a controller does not have.
+// - The AnimationSystem advances every enabled animator once per frame, after the behaviours'
+//   Update, in scaled time times GetSpeed(). A disabled animator, or one on an inactive object,
+//   neither advances nor fires events; it keeps its state and continues when re-enabled.
+// - Clip events call the named operation (with its argument) on every behaviour of the
+//   animator's own object that has it, once per pass of the clip time over the event time.
+//   If an event disables the animator (a ragdoll switching its animation off), the remaining
+//   events of that frame are not delivered.
+// - Poses: each clip track names a descendant by path ("Torso/ArmR"); the animator writes the
+//   blended local rotation (and position, where the clip has position keys) of those parts.
+//   Parts not animated by the playing states keep their own pose. SetApplyPose(false) (or
+//   AnimationSystem::SetApplyPoses(false) for headless battles) skips all pose work: the state
+//   machine and its events still run.
+#pragma once
+
+#include "engine/anim/AnimatorStateMachine.h"
+#include "engine/core/Behaviour.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace vx {
+
+class AnimationSystem;
+
+class Animator : public Behaviour {
+public:
+    Animator() = default;
+    explicit Animator(AnimatorControllerPtr controller);
+    ~Animator() override;
+
+    // --- controller ---
+    // Replaces the controller: parameters reset to defaults, the default state restarts and the
+    // body parts are bound again on the next pose. Null leaves the animator idle.
+    void SetController(AnimatorControllerPtr controller);
+    const AnimatorControllerPtr& GetController() const { return machine_.GetController(); }
+    bool HasController() const { return machine_.GetController() != nullptr; }
+
+    // --- parameters ---
+    bool HasParameter(std::string_view name) const { return machine_.HasParameter(name); }
+    void SetBool(std::string_view name, bool value) { machine_.SetBool(name, value); }
+    bool GetBool(std::string_view name) const { return machine_.GetBool(name); }
+    void SetInteger(std::string_view name, int value) { machine_.SetInteger(name, value); }
+    int GetInteger(std::string_view name) const { return machine_.GetInteger(name); }
+    void SetFloat(std::string_view name, float value) { machine_.SetFloat(name, value); }
+    float GetFloat(std::string_view name) const { return machine_.GetFloat(name); }
+    void SetTrigger(std::string_view name) { machine_.SetTrigger(name); }
+    void ResetTrigger(std::string_view name) { machine_.ResetTrigger(name); }
+    // The controller's parameters (names and kinds), empty without a controller.
+    const std::vector<AnimatorParameter>& GetParameters() const;
+
+    // --- states ---
+    // Switches to a state at once; false (and nothing changes) when the state is unknown.
+    bool Play(std::string_view state, float normalizedTime = 0.0f) { return machine_.Play(state, normalizedTime); }
+    // Blends to a state over `seconds`.
+    bool CrossFade(std::string_view state, float seconds) { return machine_.CrossFade(state, seconds); }
+    std::string_view GetCurrentStateName() const { return machine_.GetCurrentStateName(); }
+    bool IsInTransition() const { return machine_.IsInTransition(); }
+    std::string_view GetNextStateName() const { return machine_.GetNextStateName(); }
+    float GetNormalizedTime() const { return machine_.GetNormalizedTime(); }
+
+    // --- playback ---
+    // Playback speed multiplier (>= 0; default 1).
+    void SetSpeed(float speed) { speed_ = speed < 0.0f ? 0.0f : speed; }
+    float GetSpeed() const { return speed_; }
+    // Whether this animator writes poses to its body parts (default true).
+    void SetApplyPose(bool apply) { applyPose_ = apply; }
+    bool GetApplyPose() const { return applyPose_; }
+    // Resolves the body parts again (after the hierarchy under the object changed).
+    void Rebind() { bound_ = false; }
+
+    AnimatorStateMachine& GetStateMachine() { return machine_; }
+    const AnimatorStateMachine& GetStateMachine() const { return machine_; }
+
+    // Advances by `dt` seconds of scaled time (times GetSpeed()), fires events and, when
+    // `applyPose`, writes the pose. Called by the AnimationSystem once per frame.
+    void Tick(float dt, bool applyPose);
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    friend class AnimationSystem;
+    struct Binding {
+        ObjectRef part;  // the posed object
+        Quat restRotation = IdentityQuat();
+        Vec3 restPosition{0.0f};
+    };
+    void Bind();
+    void ApplyPose();
+    void Unregister();
+
+    AnimatorStateMachine machine_;
+    float speed_ = 1.0f;
+    bool applyPose_ = true;
+    bool bound_ = false;
+    std::vector<Binding> bindings_;
+    // Scratch for pose blending, one entry per binding.
+    std::vector<Quat> rotA_, rotB_;
+    std::vector<Vec3> posA_, posB_;
+    std::vector<uint8_t> mask_;
+    AnimationSystem* system_ = nullptr;
+    int systemIndex_ = -1;
+};
+
+}  // namespace vx

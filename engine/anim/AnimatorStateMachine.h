@@ -1,0 +1,113 @@
+// AnimatorStateMachine: the per-instance playback of a shared AnimatorController, with no tie to
+// a scene. The Animator component wraps one; tests and tools can drive one directly.
+//
+// One Advance(dt, sink) does, in order:
+//   1. evaluate transitions (any-state ones first, then the current state's) unless a blend is
+//      under way; a transition that fires consumes its triggers and starts a blend (or switches
+//      at once when its duration is 0);
+//   2. advance the clip time of the current state (and of the destination while blending);
+//   3. report every event whose time the advance passed, once per loop of the clip: an event
+//      at time e fires when the clip time goes from before e to at or after e (an event at 0
+//      fires on the state's first advance). Looping clips fire once per loop completed;
+//   4. finish the blend when its duration has elapsed.
+// The event sink may change parameters, call Play or Stop; a Stop (or a sink that returns false)
+// ends the delivery of further events from this advance.
+#pragma once
+
+#include "engine/anim/AnimatorController.h"
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace vx {
+
+// Receives one event: the clip it belongs to and the event. Return false to stop delivery.
+using AnimationEventSink = std::function<bool(const AnimationClip&, const AnimationEvent&)>;
+
+class AnimatorStateMachine {
+public:
+    AnimatorStateMachine() = default;
+    explicit AnimatorStateMachine(AnimatorControllerPtr controller) { SetController(std::move(controller)); }
+
+    // Replaces the controller: parameters take their defaults, the default state starts at 0.
+    void SetController(AnimatorControllerPtr controller);
+    const AnimatorControllerPtr& GetController() const { return controller_; }
+
+    // Resets parameters to their defaults and restarts the default state.
+    void Reset();
+
+    // --- parameters (unknown names or wrong kinds are ignored; getters then return defaults) ---
+    bool HasParameter(std::string_view name) const;
+    bool SetBool(std::string_view name, bool value);
+    bool GetBool(std::string_view name) const;
+    bool SetInteger(std::string_view name, int value);
+    int GetInteger(std::string_view name) const;
+    bool SetFloat(std::string_view name, float value);
+    float GetFloat(std::string_view name) const;
+    bool SetTrigger(std::string_view name);
+    bool ResetTrigger(std::string_view name);
+    // Index-based access for hot paths (index from AnimatorController::FindParameter).
+    void SetBool(int parameter, bool value);
+    void SetInteger(int parameter, int value);
+    void SetFloat(int parameter, float value);
+    bool GetBool(int parameter) const;
+    int GetInteger(int parameter) const;
+    float GetFloat(int parameter) const;
+
+    // --- states ---
+    // Switches to a state at once (no blend), at the given normalised time; false when unknown.
+    bool Play(std::string_view state, float normalizedTime = 0.0f);
+    bool Play(int state, float normalizedTime = 0.0f);
+    // Starts a blend to a state over `seconds`; false when unknown.
+    bool CrossFade(std::string_view state, float seconds);
+    int GetCurrentState() const { return current_; }
+    // Name of the current state ("" without a controller). During a blend this is the source.
+    std::string_view GetCurrentStateName() const;
+    bool IsInTransition() const { return next_ >= 0; }
+    int GetNextState() const { return next_; }
+    std::string_view GetNextStateName() const;
+    // Normalised time of the current state: clip seconds / clip length (grows past 1).
+    float GetNormalizedTime() const;
+    // Seconds of clip time since the current state started.
+    float GetStateTime() const { return currentTime_; }
+    float GetNextStateTime() const { return nextTime_; }
+    // Blend weight of the destination state, 0..1 (0 when not blending).
+    float GetBlendWeight() const;
+
+    // Advances by `dt` seconds (already multiplied by the animator's speed), reporting events.
+    void Advance(float dt, const AnimationEventSink& sink);
+
+    // Stops event delivery of the advance under way (called from an event sink).
+    void StopEvents() { stopEvents_ = true; }
+
+private:
+    struct Value {
+        int i = 0;
+        float f = 0.0f;
+    };
+    bool ConditionHolds(const AnimatorCondition& c) const;
+    bool TransitionReady(const AnimatorTransition& t) const;
+    void StartTransition(const AnimatorTransition& t);
+    void EnterState(int state, float normalizedTime);
+    float StateLength(int state) const;
+    float StateSpeed(int state) const;
+    bool IsLooping(int state) const;
+    // Fires the events of `state` passed when its time goes from prev to cur.
+    bool FireEvents(int state, float prev, float cur, const AnimationEventSink& sink);
+    int ParamIndex(std::string_view name, AnimatorParameterType type) const;
+
+    AnimatorControllerPtr controller_;
+    std::vector<Value> values_;
+    int current_ = -1;
+    float currentTime_ = 0.0f;
+    float prevTime_ = 0.0f;  // clip time before the last advance (exit-time checks)
+    int next_ = -1;
+    float nextTime_ = 0.0f;
+    float blendElapsed_ = 0.0f;
+    float blendDuration_ = 0.0f;
+    bool stopEvents_ = false;
+    uint32_t playSerial_ = 0;  // bumped by every state change, to detect Play from a sink
+};
+
+}  // namespace vx
