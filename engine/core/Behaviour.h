@@ -71,14 +71,17 @@ public:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
-    virtual void OnPointerDown(const PointerEvent&) {}
-    virtual void OnPointerUp(const PointerEvent&) {}
-    virtual void OnPointerClick(const PointerEvent&) {}
-    virtual void OnPointerEnter(const PointerEvent&) {}
-    virtual void OnPointerExit(const PointerEvent&) {}
-    virtual void OnBeginDrag(const PointerEvent&) {}
-    virtual void OnDrag(const PointerEvent&) {}
-    virtual void OnEndDrag(const PointerEvent&) {}
+    // The default pointer hooks only raise pointerHookUnhandled_, so the event system can tell
+    // whether an object handles an event (then it stops) or lets it bubble to its parent.
+    virtual void OnPointerDown(const PointerEvent&) { pointerHookUnhandled_ = true; }
+    virtual void OnPointerUp(const PointerEvent&) { pointerHookUnhandled_ = true; }
+    virtual void OnPointerClick(const PointerEvent&) { pointerHookUnhandled_ = true; }
+    virtual void OnPointerEnter(const PointerEvent&) { pointerHookUnhandled_ = true; }
+    virtual void OnPointerExit(const PointerEvent&) { pointerHookUnhandled_ = true; }
+    virtual void OnBeginDrag(const PointerEvent&) { pointerHookUnhandled_ = true; }
+    virtual void OnDrag(const PointerEvent&) { pointerHookUnhandled_ = true; }
+    virtual void OnEndDrag(const PointerEvent&) { pointerHookUnhandled_ = true; }
+    static inline bool pointerHookUnhandled_ = false;
 
     virtual void OnTriggerEnter(Collider&) {}
     virtual void OnTriggerExit(Collider&) {}
