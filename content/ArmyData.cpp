@@ -1,0 +1,207 @@
+#include "content/ArmyData.h"
+
+#include "engine/core/Log.h"
+#include "engine/platform/Json.h"
+
+#include <filesystem>
+#include <unordered_set>
+
+namespace {
+
+std::string WithRecord(const vx::JsonRecord& rec, std::string_view what) {
+    return rec.error() + " (" + std::string(what) + ")";
+}
+
+// Reads a list of exactly kLanguageCount strings, or leaves the list filled with the fallback
+// text when the field is absent.
+bool ReadLanguageList(vx::JsonRecord& rec, std::string_view field, const std::string& fallback,
+                      std::vector<std::string>& out) {
+    out.assign(ArmyData::kLanguageCount, fallback);
+    const nlohmann::json* v = rec.Field(field);
+    if (v == nullptr) return true;
+    if (!v->is_array() || v->size() != ArmyData::kLanguageCount)
+        return rec.Fail(field, "expected a list of 14 texts, one per language");
+    for (size_t i = 0; i < v->size(); ++i) {
+        if (!(*v)[i].is_string()) return rec.Fail(field, "expected a list of 14 texts, one per language");
+        out[i] = (*v)[i].get<std::string>();
+    }
+    return true;
+}
+
+bool ReadStats(const vx::JsonDocument& doc, const std::string& pointer, UnitSoldierStats& s, std::string& error) {
+    vx::JsonRecord rec(doc, pointer);
+    std::string kind;
+    rec.String("kind", kind);
+    rec.Float("range", s.range);
+    rec.Float("speed", s.speed);
+    rec.Float("attack_period", s.attackPeriod);
+    rec.OptionalBool("leather", s.leather);
+    rec.OptionalFloat("attack_distance", s.attackDistance);
+    rec.OnlyFields({"kind", "range", "speed", "attack_period", "leather", "attack_distance"});
+    if (rec.ok()) {
+        if (kind == "melee") s.kind = UnitSoldierStats::Kind::Melee;
+        else if (kind == "ranged") s.kind = UnitSoldierStats::Kind::Ranged;
+        else rec.Fail("kind", "expected \"melee\" or \"ranged\"");
+    }
+    if (rec.ok() && !(s.range > 0.0f)) rec.Fail("range", "must be positive");
+    if (rec.ok() && !(s.speed > 0.0f)) rec.Fail("speed", "must be positive");
+    if (rec.ok() && !(s.attackPeriod > 0.0f)) rec.Fail("attack_period", "must be positive");
+    if (rec.ok() && !(s.attackDistance > 0.0f)) rec.Fail("attack_distance", "must be positive");
+    if (!rec.ok()) {
+        error = rec.error();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+vx::Status ArmyData::Load(const std::string& dataDir, const std::vector<std::string>& armyNames, ArmyData& out) {
+    out = ArmyData();
+    ArmyData data;
+    const std::filesystem::path root(dataDir);
+
+    // ---- unit records ---------------------------------------------------------------------
+    vx::JsonDocument unitsDoc;
+    if (vx::Status s = vx::JsonDocument::Load(root / "units.json", unitsDoc); !s) return s;
+    std::vector<vx::JsonRecord> records;
+    if (vx::Status s = vx::JsonRecords(unitsDoc, "/units", records); !s) return s;
+
+    std::unordered_set<std::string> seen;
+    for (size_t i = 0; i < records.size(); ++i) {
+        vx::JsonRecord& rec = records[i];
+        std::string id;
+        rec.String("id", id);
+        const std::string what = "unit record " + std::to_string(i) + (id.empty() ? "" : " \"" + id + "\"");
+        if (!rec.ok()) return vx::Status::Fail(WithRecord(rec, what));
+
+        Ranks r;
+        std::string rankName, tmpl, tmplFps;
+        rec.String("name", r._Name);
+        rec.String("rank", rankName);
+        rec.Int("recruitment_price", r._RecruitmentPrice);
+        rec.OptionalInt("price_gold", r._PriceGold);
+        rec.Int("health", r._Health);
+        rec.Int("damage", r._Damage);
+        rec.String("template", tmpl);
+        rec.OptionalString("template_fps", tmplFps);
+        rec.OptionalString("benefits", r._Benefits);
+        rec.OnlyFields({"id", "name", "rank", "recruitment_price", "price_gold", "health", "damage", "template",
+                        "template_fps", "benefits", "icons", "soldier", "localized_names", "localized_benefits"});
+        if (rec.ok() && !RankFromName(rankName.c_str(), r._Rank))
+            rec.Fail("rank", "unknown unit type \"" + rankName + "\"");
+        if (rec.ok() && r._RecruitmentPrice <= 0) rec.Fail("recruitment_price", "must be positive");
+        if (rec.ok() && r._PriceGold < 0) rec.Fail("price_gold", "must not be negative");
+        if (rec.ok() && r._Health <= 0) rec.Fail("health", "must be positive");
+        if (rec.ok() && r._Damage < 0) rec.Fail("damage", "must not be negative");
+        if (rec.ok() && tmpl.empty()) rec.Fail("template", "must name a soldier template");
+        if (rec.ok() && !seen.insert(id).second) rec.Fail("id", "appears twice");
+        if (rec.ok()) {
+            ReadLanguageList(rec, "localized_names", r._Name, r._LocalizedNames);
+            ReadLanguageList(rec, "localized_benefits", r._Benefits, r._LocalizedBenefits);
+        }
+        if (rec.ok() && rec.Has("icons")) {
+            vx::JsonRecord icons(unitsDoc, rec.Pointer() + "/icons");
+            icons.OptionalString("lightbox", r._LightboxViewImage);
+            icons.OptionalString("small", r._SmallIcon);
+            icons.OptionalString("grayscale", r._GrayscaleIcon);
+            icons.OnlyFields({"lightbox", "small", "grayscale"});
+            if (!icons.ok()) return vx::Status::Fail(WithRecord(icons, what));
+        }
+        if (!rec.ok()) return vx::Status::Fail(WithRecord(rec, what));
+
+        UnitSoldierStats stats;
+        if (rec.Has("soldier")) {
+            std::string error;
+            if (!ReadStats(unitsDoc, rec.Pointer() + "/soldier", stats, error))
+                return vx::Status::Fail(error + " (" + what + ")");
+        }
+        r._TemplateSoldiersRank = vx::Template(tmpl);
+        r._TemplateForFPS = vx::Template(tmplFps);
+        data.units_.push_back(std::move(r));
+        data.unitIds_.push_back(id);
+        data.stats_.push_back(stats);
+    }
+
+    // ---- armies ---------------------------------------------------------------------------
+    for (const std::string& name : armyNames) {
+        const std::string file = "armies/" + name + ".json";
+        vx::JsonDocument doc;
+        if (vx::Status s = vx::JsonDocument::Load(root / file, doc); !s) return s;
+        vx::JsonRecord rec(doc, "");
+        Army army;
+        rec.String("name", army._Name);
+        rec.OptionalString("flag", army._Flag);
+        rec.OptionalString("small_flag", army._SmallFlag);
+        rec.OnlyFields({"name", "display_name", "flag", "small_flag", "units"});
+        const nlohmann::json* units = rec.Field("units");
+        if (rec.ok() && (units == nullptr || !units->is_array())) rec.Fail("units", "expected a list of unit ids");
+        if (rec.ok() && army._Name != name) rec.Fail("name", "must equal the file name \"" + name + "\"");
+        const std::string what = "army \"" + name + "\"";
+        if (!rec.ok()) return vx::Status::Fail(WithRecord(rec, what));
+
+        // Entry r of _AllRanks must be the army's unit type of rank r.
+        for (size_t i = 0; i < units->size(); ++i) {
+            const std::string where = doc.Where(vx::JsonPointerChild("/units", i));
+            const nlohmann::json& u = (*units)[i];
+            if (!u.is_string())
+                return vx::Status::Fail(where + ": field \"units\": entry " + std::to_string(i) +
+                                        ": expected a unit id (" + what + ")");
+            Ranks* r = data.FindUnit(u.get<std::string>());
+            if (r == nullptr)
+                return vx::Status::Fail(where + ": field \"units\": entry " + std::to_string(i) + ": unknown unit \"" +
+                                        u.get<std::string>() + "\" (" + what + ")");
+            if (static_cast<size_t>(r->_Rank) != i)
+                return vx::Status::Fail(where + ": field \"units\": entry " + std::to_string(i) + ": unit \"" +
+                                        u.get<std::string>() + "\" is a " + RankName(r->_Rank) + ", expected a " +
+                                        (i < GlobalEnums::kRankCount ? RankName(static_cast<GlobalEnums::Rank>(i))
+                                                                      : "unit type within the known ranks") +
+                                        " (" + what + ")");
+            army._AllRanks.push_back(r);
+        }
+        data.armies_.push_back(std::move(army));
+    }
+
+    out = std::move(data);
+    return vx::Status::Ok();
+}
+
+ArmyData& ArmyData::Default() {
+    static ArmyData data = [] {
+        ArmyData d;
+        if (vx::Status s = Load(VX_CONTENT_DIR, {kRomans, kBarbarians}, d); !s) VX_ERROR("army data: " << s.error());
+        return d;
+    }();
+    return data;
+}
+
+Army* ArmyData::FindArmy(std::string_view name) {
+    for (Army& a : armies_)
+        if (a._Name == name) return &a;
+    return nullptr;
+}
+
+Ranks* ArmyData::FindUnit(std::string_view id) {
+    for (size_t i = 0; i < unitIds_.size(); ++i)
+        if (unitIds_[i] == id) return &units_[i];
+    return nullptr;
+}
+
+const UnitSoldierStats* ArmyData::FindStatsByTemplate(std::string_view templateName) const {
+    for (size_t i = 0; i < units_.size(); ++i)
+        if (units_[i]._TemplateSoldiersRank.GetName() == templateName) return &stats_[i];
+    return nullptr;
+}
+
+const UnitSoldierStats* ArmyData::FindStats(std::string_view unitId) const {
+    for (size_t i = 0; i < unitIds_.size(); ++i)
+        if (unitIds_[i] == unitId) return &stats_[i];
+    return nullptr;
+}
+
+const std::string& ArmyData::UnitId(const Ranks* rank) const {
+    static const std::string kNone;
+    for (size_t i = 0; i < units_.size(); ++i)
+        if (&units_[i] == rank) return unitIds_[i];
+    return kNone;
+}

@@ -1,0 +1,96 @@
+#pragma once
+// ModeManager: the one object per battle scene that knows the scene's mode (deployment,
+// sandbox placement, strategy view, first person) and moves it between modes. It starts the
+// battle, creates the player's soldiers with their unit-level bonuses, swaps a soldier for the
+// first-person character and back, leaves a corpse when that character dies, and reloads the
+// sandbox after a sandbox battle.
+//
+// Modes: Building (campaign) or Sandbox at scene start -> Strategy by StartBattle ->
+// Fps <-> Strategy. There is no way back to Building or Sandbox within a scene.
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Template.h"
+#include "engine/math/Math.h"
+#include "game/core/GlobalEnums.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace vx {
+class Camera;
+class Transform;
+}  // namespace vx
+
+class BuildArray;
+class BuildSlot;
+class Soldier;
+class Soldier_FPS;
+struct Ranks;
+struct Group;
+
+class ModeManager : public vx::Behaviour {
+    VX_OPERATIONS(ModeManager, vx::Behaviour, VX_OP(StartBattle), VX_OP(ChangeToFps), VX_OP(ChangeToRts),
+                  VX_OP(EscapeFpsMode), VX_OP(LeaveFpsMode), VX_OP(ControlAllReset), VX_OP(BackToSandboxMode))
+
+    vx::Ref<vx::Camera> _RtsCamera;         // the strategy camera
+    vx::ObjectRef _RtsCanvas;               // controls of the running battle
+    vx::ObjectRef _BuildingCanvas;          // controls of the deployment phase
+    vx::ObjectRef _FpsCanvas;               // first-person head-up display
+    vx::Ref<BuildArray> _BuildArrayCreator; // the level's deployment grid (set by the level setup)
+    GlobalEnums::GameMode _GameMode = GlobalEnums::GameMode::Building;
+    GlobalEnums::FactionColor _PlayerFactionColor = GlobalEnums::FactionColor::Red;
+    vx::Ref<Soldier_FPS> _PlayingFpsCharacter;  // the first-person character while one exists
+    vx::ObjectRef _Joystick;                // on-screen movement control (touch controls kit)
+    vx::ObjectRef _Touchpad;                // on-screen look control
+    bool _DeadPlayerInstanced = false;      // a corpse was made in the last 0.5 s
+    float _DeadPlayerTimer = 0.0f;          // age of that latch, seconds
+    bool _Sandbox = false;                  // true in the sandbox scene
+
+    const vx::Ref<Soldier_FPS>& PlayingFpsCharacter() const { return _PlayingFpsCharacter; }
+
+    // ---- bound to buttons -----------------------------------------------------------------
+    // Makes the player's soldiers clickable, forms their groups, auto-saves a sandbox, and
+    // starts the battle when allowed (tutorial ended, sandbox, or more than 4 own soldiers).
+    void StartBattle();
+    // Strategy -> Fps.
+    void ChangeToFps();
+    // Fps -> Strategy.
+    void ChangeToRts();
+    // Leaves first person for the strategy view (the Escape key).
+    void EscapeFpsMode();
+    // The first-person character becomes an ordinary soldier again.
+    void LeaveFpsMode();
+    // Returns the on-screen joystick and touchpad to rest, unless the game has ended.
+    void ControlAllReset();
+    // Reloads the sandbox scene (from the auto-save after a sandbox battle).
+    void BackToSandboxMode();
+
+    // ---- soldiers -------------------------------------------------------------------------
+    // Creates the first-person character from the template `rank` 2.5 units above pTransform.
+    void CreateFpsCharacter(const vx::Template& rank, int32_t health, int32_t damage, const vx::Transform* pTransform,
+                            std::shared_ptr<Group> pGroup, vx::Vec3 pGroupMemberOffset);
+    // A deployed soldier of the player at a slot, facing +X, with its unit-level bonuses.
+    Soldier* CreateSoldier(const Ranks& rank, const vx::Transform* pTransform, int32_t column, int32_t row,
+                           BuildSlot* pBuildSlot);
+    // The same at a world position (used where no slot object exists, e.g. headless battles).
+    Soldier* CreateSoldierAt(const Ranks& rank, vx::Vec3 position, int32_t column, int32_t row, BuildSlot* pBuildSlot);
+    // A crew member (number 1 or 2) of the first-person cannon; nullptr when not possible.
+    Soldier* CreateSoldier(const Ranks& rank, const vx::Transform* pTransform, int32_t number);
+
+    // Health bonus of the player's unit level for this unit type: 10 per level above 1.
+    static int32_t HealthBonusOfUnitLevel(const Ranks& rank);
+    // Damage bonus: 5 per level above 1; none for a unit type without damage of its own.
+    static int32_t DamageBonusOfUnitLevel(const Ranks& rank);
+
+    // The first-person character died at pTransform: leave one corpse per 0.5 s.
+    void FPShandsDie(const vx::Transform* pTransform);
+
+    const vx::Ref<vx::Camera>& GetRtsCamera() const { return _RtsCamera; }
+
+    void Start() override;
+    void Update() override;
+
+private:
+    static int32_t UnitLevel(const Ranks& rank);
+    void PlaySound(const vx::Template& sound) const;
+};

@@ -1,0 +1,50 @@
+#include "game/core/SavedValues.h"
+
+void SavedValues::ResetToInitialValues() {
+    _RunnedOnce = 0;
+    _LevelUnlockedUs = 1;
+    _LevelUnlockedUk = 1;
+    _SoundVolume = 1;
+    _FpsShootingAssist = 0;
+    _QualityLevel = 1;
+    _Difficulty = 0;
+    _ScreenResX = 0;
+    _ScreenResY = 0;
+    _LookSensitivity = 1.0f;
+    _SetArmy = nullptr;
+    _Faction = 1;
+    _FactionSandbox = 0;
+    _FpsWeaponIndex = 1;
+    _MenuToOpen.reset();
+    _IndexToOpen = 0;
+    _GamesWon = 0;
+    _IsTutorialEnded = 0;
+    _GameRated = 0;
+    _LevelToGoFromRatedMenu = "Scene_Menu";
+    _Chapter = 1;
+    _SlotUnits = {0, 1, 2, 3, 4, 0};
+    _BackFromBarracks = false;
+    _Gold = 0;
+    _DifficultyMultiplier = 1.0f;
+    _UsSlotUnits = {1, 2, 3, 4, 0, 0};
+    _UkSlotUnits = {1, 2, 3, 4, 0, 0};
+    _UsUnitsUnlocked = {1, 1, 1, 1, 0, 0, 0, 0};
+    _UkUnitsUnlocked = {1, 1, 1, 1, 0, 0, 0, 0};
+    _UsUnitLevels = {1, 1, 1, 1, 1, 1, 1, 1};
+    _UkUnitLevels = {1, 1, 1, 1, 1, 1, 1, 1};
+    _IsSaving = false;
+    _LoadSandboxScene.reset();
+    _LoadAutoSave = false;
+    _CameraPositionX = 0.0f;
+    _CameraPositionZ = 0.0f;
+    _SandboxAdTimer = 0;
+    _FpsSoldierIndex = -1;
+    _ActualLevelPlayingIndex = 0;
+    _LevelToLoad = "Level1";
+    _Language = 0;
+    _LanguageChoosed = 0;
+    _LevelDayTime = 0;
+    _LevelFog = 0;
+    _LevelRain = 0;
+    _IsProEditing = false;
+}
