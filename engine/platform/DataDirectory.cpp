@@ -1,0 +1,270 @@
+#include "engine/platform/DataDirectory.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <system_error>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace vx {
+namespace {
+
+std::string ErrnoText(int err) { return std::generic_category().message(err); }
+
+std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+
+// Closes a descriptor on scope exit unless released.
+struct FdGuard {
+    int fd = -1;
+    ~FdGuard() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// Writes all bytes, retrying on EINTR and short writes. Returns 0 or an errno value.
+int WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+std::atomic<unsigned> g_tempCounter{0};
+
+// Temporaries of atomic writes are named ".<target>.tmp-<pid>-<n>"; a crash may leave one behind,
+// and listings hide them.
+bool IsWriteTemporary(const std::string& name) {
+    return name.size() > 1 && name[0] == '.' && name.find(".tmp-") != std::string::npos;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Path checks
+
+bool IsSafeRelativePath(std::string_view path) {
+    if (path.find('\0') != std::string_view::npos) return false;
+    if (path.find('\\') != std::string_view::npos) return false;
+    if (!path.empty() && path.front() == '/') return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        if (path.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool IsPlainFileName(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Whole-file helpers on real paths
+
+Status ReadWholeFile(const fs::path& file, std::string& out) {
+    out.clear();
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Status::Fail("cannot open " + Quote(file) + ": " + ErrnoText(errno));
+    FdGuard guard{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+        return Status::Fail("cannot read " + Quote(file) + ": it is a directory");
+    if (st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
+    char buffer[64 * 1024];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            out.clear();
+            return Status::Fail("cannot read " + Quote(file) + ": " + ErrnoText(err));
+        }
+        if (n == 0) break;
+        out.append(buffer, static_cast<size_t>(n));
+    }
+    return Status::Ok();
+}
+
+Status WriteFileAtomic(const fs::path& file, std::string_view bytes) {
+    if (file.filename().empty()) return Status::Fail("cannot write " + Quote(file) + ": no file name");
+    const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    // The temporary lives beside the target so the rename stays on one file system.
+    const fs::path temp = dir / ("." + file.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+                                 std::to_string(g_tempCounter.fetch_add(1)));
+
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return Status::Fail("cannot write " + Quote(file) + ": " + ErrnoText(errno));
+    auto fail = [&](const char* step, int err) {
+        if (fd >= 0) ::close(fd);
+        ::unlink(temp.c_str());
+        return Status::Fail("cannot write " + Quote(file) + " (" + step + "): " + ErrnoText(err));
+    };
+    if (int err = WriteAll(fd, bytes.data(), bytes.size())) return fail("write", err);
+    if (::fsync(fd) != 0) return fail("flush", errno);
+    int closeResult = ::close(fd);
+    fd = -1;
+    if (closeResult != 0) return fail("close", errno);
+    if (::rename(temp.c_str(), file.c_str()) != 0) return fail("rename", errno);
+
+    // Make the rename itself durable; a failure here leaves a complete file, so it is not an error.
+    int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return Status::Ok();
+}
+
+// ---------------------------------------------------------------------------------------------
+// DataDirectory
+
+namespace {
+std::unique_ptr<DataDirectory>& CurrentSlot() {
+    static std::unique_ptr<DataDirectory> current;
+    return current;
+}
+}  // namespace
+
+DataDirectory::DataDirectory(fs::path root) {
+    std::error_code ec;
+    fs::path absolute = fs::absolute(root, ec);
+    root_ = (ec ? root : absolute).lexically_normal();
+    // "dir/" normalises to "dir/" with an empty file name; drop the trailing separator.
+    if (root_.has_relative_path() && root_.filename().empty()) root_ = root_.parent_path();
+}
+
+fs::path DataDirectory::DefaultRoot() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
+        return fs::path(xdg) / "vexilla";
+    const char* home = std::getenv("HOME");
+    std::string homeDir = home && home[0] ? home : "";
+    if (homeDir.empty()) {
+        if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) homeDir = pw->pw_dir;
+    }
+    if (homeDir.empty()) homeDir = ".";
+    return fs::path(homeDir) / ".local" / "share" / "vexilla";
+}
+
+DataDirectory& DataDirectory::Current() {
+    auto& slot = CurrentSlot();
+    if (!slot) slot = std::make_unique<DataDirectory>(DefaultRoot());
+    return *slot;
+}
+
+void DataDirectory::SetCurrentRoot(const fs::path& root) { CurrentSlot() = std::make_unique<DataDirectory>(root); }
+
+Status DataDirectory::EnsureRoot() const {
+    std::error_code ec;
+    fs::create_directories(root_, ec);
+    if (ec) return Status::Fail("cannot create data directory " + Quote(root_) + ": " + ec.message());
+    if (!fs::is_directory(root_, ec))
+        return Status::Fail("data directory " + Quote(root_) + " is not a directory");
+    return Status::Ok();
+}
+
+Status DataDirectory::Resolve(std::string_view relative, fs::path& out) const {
+    if (!IsSafeRelativePath(relative)) {
+        std::string shown(relative);
+        std::replace(shown.begin(), shown.end(), '\0', '?');
+        return Status::Fail("refused path '" + shown + "': paths must stay inside the data directory");
+    }
+    out = relative.empty() ? root_ : (root_ / fs::path(std::string(relative))).lexically_normal();
+    if (out.has_relative_path() && out.filename().empty()) out = out.parent_path();
+    return Status::Ok();
+}
+
+Status DataDirectory::Read(std::string_view relative, std::string& out) const {
+    out.clear();
+    fs::path file;
+    if (Status s = Resolve(relative, file); !s) return s;
+    return ReadWholeFile(file, out);
+}
+
+Status DataDirectory::Write(std::string_view relative, std::string_view bytes) const {
+    fs::path file;
+    if (Status s = Resolve(relative, file); !s) return s;
+    if (file == root_) return Status::Fail("cannot write the data directory itself as a file");
+    if (Status s = EnsureRoot(); !s) return s;
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    if (ec) return Status::Fail("cannot create folder " + Quote(file.parent_path()) + ": " + ec.message());
+    return WriteFileAtomic(file, bytes);
+}
+
+bool DataDirectory::Exists(std::string_view relative) const {
+    fs::path p;
+    if (!Resolve(relative, p)) return false;
+    std::error_code ec;
+    return fs::exists(p, ec);
+}
+
+bool DataDirectory::IsDirectory(std::string_view relative) const {
+    fs::path p;
+    if (!Resolve(relative, p)) return false;
+    std::error_code ec;
+    return fs::is_directory(p, ec);
+}
+
+Status DataDirectory::CreateDirectory(std::string_view relative) const {
+    fs::path p;
+    if (Status s = Resolve(relative, p); !s) return s;
+    std::error_code ec;
+    fs::create_directories(p, ec);
+    if (ec) return Status::Fail("cannot create folder " + Quote(p) + ": " + ec.message());
+    if (!fs::is_directory(p, ec)) return Status::Fail("cannot create folder " + Quote(p) + ": a file is in the way");
+    return Status::Ok();
+}
+
+Status DataDirectory::Delete(std::string_view relative) const {
+    fs::path p;
+    if (Status s = Resolve(relative, p); !s) return s;
+    if (p == root_) return Status::Fail("refused to delete the data directory itself");
+    std::error_code ec;
+    fs::remove(p, ec);
+    if (ec) return Status::Fail("cannot delete " + Quote(p) + ": " + ec.message());
+    return Status::Ok();
+}
+
+Status DataDirectory::List(std::string_view relative, std::vector<DirectoryEntry>& out) const {
+    out.clear();
+    fs::path p;
+    if (Status s = Resolve(relative, p); !s) return s;
+    std::error_code ec;
+    fs::directory_iterator it(p, ec);
+    if (ec) return Status::Fail("cannot list " + Quote(p) + ": " + ec.message());
+    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+        if (ec) break;
+        DirectoryEntry entry;
+        entry.name = it->path().filename().string();
+        if (IsWriteTemporary(entry.name)) continue;
+        std::error_code typeEc;
+        entry.isDirectory = it->is_directory(typeEc);
+        out.push_back(std::move(entry));
+    }
+    if (ec) {
+        out.clear();
+        return Status::Fail("cannot list " + Quote(p) + ": " + ec.message());
+    }
+    std::sort(out.begin(), out.end(), [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+    return Status::Ok();
+}
+
+}  // namespace vx

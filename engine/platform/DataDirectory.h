@@ -1,0 +1,78 @@
+// DataDirectory: the game's persistent data directory and the only way the game touches files.
+//
+// - The root is $XDG_DATA_HOME/vexilla, or ~/.local/share/vexilla when XDG_DATA_HOME is unset or
+//   not absolute; the app's --data-dir replaces it. The root is created on demand (first write).
+// - Every path handed in is relative to the root, with '/' separators: "Saves/Camp.txt".
+//   Absolute paths, ".." components, backslashes and NUL bytes are refused, so a name typed by a
+//   player can never reach outside the root. "" and "." name the root itself.
+// - Writes are atomic: the bytes go to a temporary file beside the target, which is flushed to
+//   disk and renamed over the target; a failed write leaves the previous file untouched.
+// - Errors come back as a Status naming the file; nothing throws.
+#pragma once
+
+#include "engine/platform/Status.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vx {
+
+// True when path is a safe relative path: no NUL, no leading '/', no '\\', no ".." component.
+bool IsSafeRelativePath(std::string_view path);
+// True when name is a plain file name: non-empty, not "." or "..", no '/', '\\' or NUL.
+bool IsPlainFileName(std::string_view name);
+
+// Reads a whole file given by a real path (content loaders). Cost: one read of the file.
+Status ReadWholeFile(const std::filesystem::path& file, std::string& out);
+// Atomically replaces a file given by a real path (temp + fsync + rename + directory fsync).
+// The parent directory must exist.
+Status WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes);
+
+// One entry of a folder listing.
+struct DirectoryEntry {
+    std::string name;        // file or folder name, no directory part
+    bool isDirectory = false;
+};
+
+class DataDirectory {
+public:
+    // A data directory rooted at root (made absolute; not created until needed).
+    explicit DataDirectory(std::filesystem::path root);
+
+    // $XDG_DATA_HOME/vexilla, else $HOME/.local/share/vexilla (home from the password file
+    // when HOME is unset).
+    static std::filesystem::path DefaultRoot();
+
+    // The process-wide data directory; rooted at DefaultRoot() until SetCurrentRoot is called.
+    static DataDirectory& Current();
+    // Re-roots the process-wide data directory (the app's --data-dir).
+    static void SetCurrentRoot(const std::filesystem::path& root);
+
+    const std::filesystem::path& Root() const { return root_; }
+    // Creates the root (and its parents) when missing.
+    Status EnsureRoot() const;
+
+    // Turns a relative path into a real path under the root; fails for unsafe paths.
+    Status Resolve(std::string_view relative, std::filesystem::path& out) const;
+
+    // Whole content of a file. Fails when missing or unreadable.
+    Status Read(std::string_view relative, std::string& out) const;
+    // Atomically replaces (or creates) a file; missing parent folders are created.
+    Status Write(std::string_view relative, std::string_view bytes) const;
+    // True when the path names an existing file or folder (false for unsafe paths).
+    bool Exists(std::string_view relative) const;
+    bool IsDirectory(std::string_view relative) const;
+    // Creates a folder and its parents; ok when it already exists.
+    Status CreateDirectory(std::string_view relative) const;
+    // Deletes a file or an empty folder; ok when nothing is there. The root cannot be deleted.
+    Status Delete(std::string_view relative) const;
+    // The entries of a folder sorted by name (byte order), so runs are repeatable.
+    Status List(std::string_view relative, std::vector<DirectoryEntry>& out) const;
+
+private:
+    std::filesystem::path root_;
+};
+
+}  // namespace vx

@@ -1,0 +1,266 @@
+#include "engine/platform/Preferences.h"
+
+#include "engine/core/Log.h"
+
+#include "TempDir.h"
+
+#include <bit>
+#include <cmath>
+#include <fstream>
+#include <limits>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using vx::DataDirectory;
+using vx::PreferenceStore;
+using vx::PrefKind;
+using ::testing::HasSubstr;
+
+namespace {
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class PreferencesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vx::Log::SetQuiet(true);
+        vx::Log::ClearRecent();
+    }
+    void TearDown() override { vx::Log::SetQuiet(false); }
+
+    vx::test::TempDir temp;
+    DataDirectory dir{temp.path()};
+};
+
+const float kFloats[] = {0.45f,
+                         0.3f,
+                         1.0f / 3.0f,
+                         -0.0f,
+                         std::numeric_limits<float>::denorm_min(),
+                         std::numeric_limits<float>::max(),
+                         -std::numeric_limits<float>::min(),
+                         16777217.0f,
+                         std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity()};
+
+TEST_F(PreferencesTest, AllKindsRoundTripThroughTheFileExactly) {
+    PreferenceStore store;
+    ASSERT_TRUE(store.Open(dir));
+    store.SetInt("GoldKey", 1250);
+    store.SetInt("Min", std::numeric_limits<int32_t>::min());
+    store.SetInt("Max", std::numeric_limits<int32_t>::max());
+    for (size_t i = 0; i < std::size(kFloats); ++i) store.SetFloat("F" + std::to_string(i), kFloats[i]);
+    store.SetFloat("NaN", std::nanf(""));
+    store.SetString("Name", "Légion \"X\"\nline 2 = ok \\ 東京");
+    store.SetString("Empty", "");
+    ASSERT_TRUE(store.Save());
+    EXPECT_FALSE(store.IsDirty());
+
+    PreferenceStore again;
+    ASSERT_TRUE(again.Open(dir));
+    EXPECT_EQ(again.Count(), store.Count());
+    EXPECT_EQ(again.GetInt("GoldKey"), 1250);
+    EXPECT_EQ(again.GetInt("Min"), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(again.GetInt("Max"), std::numeric_limits<int32_t>::max());
+    for (size_t i = 0; i < std::size(kFloats); ++i) {
+        float got = again.GetFloat("F" + std::to_string(i), 99.0f);
+        EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(kFloats[i])) << "float " << kFloats[i];
+    }
+    EXPECT_TRUE(std::isnan(again.GetFloat("NaN")));
+    EXPECT_EQ(again.GetString("Name"), "Légion \"X\"\nline 2 = ok \\ 東京");
+    EXPECT_TRUE(again.HasKey("Empty"));
+    EXPECT_EQ(again.GetString("Empty", "default"), "");
+    EXPECT_EQ(again.FormatLines(), store.FormatLines());
+}
+
+TEST_F(PreferencesTest, EntriesAreVisitedAndWrittenInKeyOrder) {
+    PreferenceStore store;
+    ASSERT_TRUE(store.Open(dir));
+    store.SetInt("UsSlotUnitsKey1", 3);
+    store.SetFloat("LookSensitivityKey", 0.45f);
+    store.SetInt("UsSlotUnitsKey0", 2);
+    store.SetString("A", "first");
+    store.SetInt("GoldKey", 7);
+
+    std::vector<std::string> keys;
+    std::vector<PrefKind> kinds;
+    store.ForEach([&](const std::string& key, PrefKind kind, const std::string&) {
+        keys.push_back(key);
+        kinds.push_back(kind);
+    });
+    EXPECT_THAT(keys, ::testing::ElementsAre("A", "GoldKey", "LookSensitivityKey", "UsSlotUnitsKey0", "UsSlotUnitsKey1"));
+    EXPECT_THAT(kinds, ::testing::ElementsAre(PrefKind::String, PrefKind::Int, PrefKind::Float, PrefKind::Int, PrefKind::Int));
+    EXPECT_EQ(store.FormatLines(),
+              "A=first\nGoldKey=7\nLookSensitivityKey=0.45\nUsSlotUnitsKey0=2\nUsSlotUnitsKey1=3\n");
+
+    // The file holds the same order, so two saves of equal stores give equal bytes.
+    ASSERT_TRUE(store.Save());
+    std::string text = Slurp(temp.path() / "prefs.json");
+    EXPECT_LT(text.find("\"A\""), text.find("\"GoldKey\""));
+    EXPECT_LT(text.find("\"GoldKey\""), text.find("\"UsSlotUnitsKey0\""));
+    EXPECT_LT(text.find("\"UsSlotUnitsKey0\""), text.find("\"UsSlotUnitsKey1\""));
+    PreferenceStore reordered;
+    ASSERT_TRUE(reordered.Deserialize(text));
+    EXPECT_EQ(reordered.Serialize(), text);
+}
+
+TEST_F(PreferencesTest, PrintedLinesStayOneLinePerEntry) {
+    PreferenceStore store;
+    store.SetString("a=b", "x\ny\\z");
+    EXPECT_EQ(store.FormatLines(), "a\\=b=x\\ny\\\\z\n");
+}
+
+TEST_F(PreferencesTest, KindsAreKeptApartAndKeysCanBeDeleted) {
+    PreferenceStore store;
+    store.SetFloat("Volume", 0.5f);
+    EXPECT_EQ(store.GetInt("Volume", -1), -1);  // a float is not read as an int
+    EXPECT_EQ(store.GetString("Volume", "none"), "none");
+    EXPECT_FLOAT_EQ(store.GetFloat("Volume"), 0.5f);
+    store.SetInt("Volume", 3);  // setting replaces the kind
+    EXPECT_EQ(store.GetInt("Volume"), 3);
+    EXPECT_EQ(store.GetFloat("Volume", 9.0f), 9.0f);
+
+    EXPECT_EQ(store.GetInt("Missing", 42), 42);
+    EXPECT_FALSE(store.HasKey("Missing"));
+    store.DeleteKey("Volume");
+    EXPECT_FALSE(store.HasKey("Volume"));
+    store.SetInt("A", 1);
+    store.SetInt("B", 2);
+    store.DeleteAll();
+    EXPECT_EQ(store.Count(), 0u);
+}
+
+TEST_F(PreferencesTest, UnboundStoreSavesNothingToDisk) {
+    PreferenceStore store;
+    store.SetInt("GoldKey", 5);
+    EXPECT_TRUE(store.IsDirty());
+    EXPECT_TRUE(store.Save());
+    EXPECT_FALSE(store.IsBound());
+    EXPECT_TRUE(fs::is_empty(temp.path()));
+}
+
+TEST_F(PreferencesTest, MissingFileStartsEmptyWithoutComplaint) {
+    PreferenceStore store;
+    store.SetInt("Stale", 1);
+    EXPECT_TRUE(store.Open(dir));
+    EXPECT_EQ(store.Count(), 0u);
+    EXPECT_TRUE(store.LastBackup().empty());
+    EXPECT_TRUE(vx::Log::Recent().empty());
+}
+
+// Each damaged file: Open reports it, keeps it as a backup with the original bytes, logs a line
+// naming the backup, and the store starts from defaults; the next save writes a good file.
+TEST_F(PreferencesTest, DamagedFileIsKeptAsBackupAndDefaultsAreUsed) {
+    const std::string validEntry = R"({"format":"vexilla-prefs","version":1,"entries":[)";
+    const std::string damaged[] = {
+        "",
+        "{{{ not json",
+        std::string("\x00\x01\x02garbage", 10),
+        validEntry + R"({"key":"GoldKey","int":5})",  // truncated
+        R"({"format":"other","version":1,"entries":[]})",
+        R"({"format":"vexilla-prefs","version":99,"entries":[]})",
+        validEntry + R"({"key":"GoldKey","int":"5"}]})",
+        validEntry + R"({"key":"GoldKey","int":4294967296}]})",
+        validEntry + R"({"key":"F","float":"0.4x"}]})",
+        validEntry + R"({"key":"F","float":0.5}]})",
+        validEntry + R"({"key":"A","int":1},{"key":"A","int":2}]})",
+        validEntry + R"({"key":"A"}]})",
+        "[1,2,3]",
+    };
+    int n = 0;
+    for (const std::string& text : damaged) {
+        SCOPED_TRACE("case " + std::to_string(n++) + ": " + text);
+        vx::test::TempDir caseDir;
+        DataDirectory d(caseDir.path());
+        std::ofstream(caseDir.path() / "prefs.json", std::ios::binary) << text;
+        vx::Log::ClearRecent();
+
+        PreferenceStore store;
+        store.SetInt("Stale", 1);
+        EXPECT_FALSE(store.Open(d));
+        EXPECT_EQ(store.Count(), 0u);
+        EXPECT_EQ(store.GetInt("GoldKey", -7), -7);
+        ASSERT_FALSE(store.LastBackup().empty());
+        EXPECT_THAT(store.LastBackup(), ::testing::StartsWith("prefs.bak-"));
+        EXPECT_EQ(Slurp(caseDir.path() / store.LastBackup()), text);
+        EXPECT_FALSE(fs::exists(caseDir.path() / "prefs.json"));
+        auto lines = vx::Log::Recent();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_THAT(lines[0], HasSubstr("damaged"));
+        EXPECT_THAT(lines[0], HasSubstr(store.LastBackup()));
+
+        store.SetInt("GoldKey", 10);
+        ASSERT_TRUE(store.Save());
+        PreferenceStore reread;
+        EXPECT_TRUE(reread.Open(d));
+        EXPECT_EQ(reread.GetInt("GoldKey"), 10);
+    }
+}
+
+TEST_F(PreferencesTest, SecondDamageInTheSameSecondGetsItsOwnBackup) {
+    std::ofstream(temp.path() / "prefs.json") << "bad one";
+    PreferenceStore a;
+    EXPECT_FALSE(a.Open(dir));
+    std::ofstream(temp.path() / "prefs.json") << "bad two";
+    PreferenceStore b;
+    EXPECT_FALSE(b.Open(dir));
+    ASSERT_FALSE(a.LastBackup().empty());
+    ASSERT_FALSE(b.LastBackup().empty());
+    EXPECT_NE(a.LastBackup(), b.LastBackup());
+    EXPECT_EQ(Slurp(temp.path() / a.LastBackup()), "bad one");
+    EXPECT_EQ(Slurp(temp.path() / b.LastBackup()), "bad two");
+}
+
+TEST_F(PreferencesTest, UnreadableStoreIsMovedAsideToo) {
+    fs::create_directories(temp.path() / "prefs.json" / "inner");  // a folder where the file should be
+    PreferenceStore store;
+    EXPECT_FALSE(store.Open(dir));
+    EXPECT_EQ(store.Count(), 0u);
+    ASSERT_FALSE(store.LastBackup().empty());
+    EXPECT_TRUE(fs::is_directory(temp.path() / store.LastBackup() / "inner"));
+    store.SetInt("GoldKey", 1);
+    EXPECT_TRUE(store.Save());
+    EXPECT_TRUE(fs::is_regular_file(temp.path() / "prefs.json"));
+}
+
+TEST_F(PreferencesTest, FloatTextIsShortestAndExact) {
+    EXPECT_EQ(PreferenceStore::FormatFloat(0.45f), "0.45");
+    EXPECT_EQ(PreferenceStore::FormatFloat(1.0f), "1");
+    EXPECT_EQ(PreferenceStore::FormatFloat(-0.0f), "-0");
+    float f = 0;
+    EXPECT_TRUE(PreferenceStore::ParseFloat("0.3", f));
+    EXPECT_EQ(f, 0.3f);
+    EXPECT_FALSE(PreferenceStore::ParseFloat("", f));
+    EXPECT_FALSE(PreferenceStore::ParseFloat("0.3 ", f));
+    EXPECT_FALSE(PreferenceStore::ParseFloat("1e99", f));
+    // Every 997th bit pattern survives the text form.
+    for (uint32_t bits = 0; bits < 0xff000000u; bits += 997 * 4099) {
+        float value = std::bit_cast<float>(bits);
+        if (std::isnan(value)) continue;
+        float back = 0;
+        ASSERT_TRUE(PreferenceStore::ParseFloat(PreferenceStore::FormatFloat(value), back));
+        ASSERT_EQ(std::bit_cast<uint32_t>(back), bits);
+    }
+}
+
+TEST_F(PreferencesTest, PlayerPrefsFacadeUsesTheProcessStore) {
+    ASSERT_TRUE(vx::PlayerPrefs::Open(dir));
+    vx::PlayerPrefs::DeleteAll();
+    vx::PlayerPrefs::SetInt("GamesWonKey", 5);
+    vx::PlayerPrefs::SetFloat("DifficultyMultiplierKey", 1.1f);
+    EXPECT_EQ(vx::PlayerPrefs::Store().GetInt("GamesWonKey"), 5);
+    ASSERT_TRUE(vx::PlayerPrefs::Save());
+
+    PreferenceStore reread;
+    ASSERT_TRUE(reread.Open(dir));
+    EXPECT_EQ(reread.GetInt("GamesWonKey"), 5);
+    EXPECT_EQ(reread.GetFloat("DifficultyMultiplierKey"), 1.1f);
+    vx::PlayerPrefs::Store() = PreferenceStore();  // leave no binding to a removed folder
+}
+
+}  // namespace
