@@ -18,7 +18,7 @@
 // - Parameters must be added before conditions name them; a condition on an unknown parameter
 //   (or of the wrong kind) logs an error and never holds.
 // - A transition with neither a condition nor an exit time never fires (it would fire every
-//   frame); building one logs a warning.
+//   frame).
 // - Transitions are tried in order: any-state transitions first, then the current state's.
 // - The triggers named by the conditions of a transition that fires are consumed.
 #pragma once

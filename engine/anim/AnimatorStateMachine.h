@@ -70,8 +70,8 @@ public:
     // Normalised time of the current state: clip seconds / clip length (grows past 1).
     float GetNormalizedTime() const;
     // Seconds of clip time since the current state started.
-    float GetStateTime() const { return currentTime_; }
-    float GetNextStateTime() const { return nextTime_; }
+    float GetStateTime() const { return static_cast<float>(currentTime_); }
+    float GetNextStateTime() const { return static_cast<float>(nextTime_); }
     // Blend weight of the destination state, 0..1 (0 when not blending).
     float GetBlendWeight() const;
 
@@ -94,16 +94,17 @@ private:
     float StateSpeed(int state) const;
     bool IsLooping(int state) const;
     // Fires the events of `state` passed when its time goes from prev to cur.
-    bool FireEvents(int state, float prev, float cur, const AnimationEventSink& sink);
+    bool FireEvents(int state, double prev, double cur, const AnimationEventSink& sink);
     int ParamIndex(std::string_view name, AnimatorParameterType type) const;
 
     AnimatorControllerPtr controller_;
     std::vector<Value> values_;
     int current_ = -1;
-    float currentTime_ = 0.0f;
-    float prevTime_ = 0.0f;  // clip time before the last advance (exit-time checks)
+    // Clip times in seconds since the state started (double: long loops keep their precision).
+    double currentTime_ = 0.0;
+    double prevTime_ = 0.0;  // clip time before the last advance (exit-time checks)
     int next_ = -1;
-    float nextTime_ = 0.0f;
+    double nextTime_ = 0.0;
     float blendElapsed_ = 0.0f;
     float blendDuration_ = 0.0f;
     bool stopEvents_ = false;
