@@ -1,0 +1,45 @@
+#include "game/battle/FighterBody.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Template.h"
+#include "game/battle/BattleServices.h"
+#include "game/core/Bone.h"
+#include "game/core/GameController.h"
+
+namespace fighter {
+
+void DestroyCapsuleCollider(vx::GameObject&) {}
+
+void DestroyBoxCollider(vx::GameObject&) {}
+
+void ReleaseBone(Bone& bone, int layer) {
+    if (layer >= 0) bone.GetGameObject().SetLayer(layer);
+}
+
+std::vector<vx::Ref<Bone>> FindBones(vx::GameObject& soldier) {
+    std::vector<vx::Ref<Bone>> out;
+    for (Bone* b : soldier.GetComponentsInChildren<Bone>(true)) out.emplace_back(b);
+    return out;
+}
+
+void SpawnBlood(vx::Vec3 position, vx::Quat rotation) {
+    if (GameController* hub = battle::Hub()) battle::Spawn(hub->_BloodTemplate, position, rotation);
+}
+
+void TurnToward(vx::GameObject& soldier, vx::Vec3 target, float t) {
+    vx::Transform& tr = soldier.GetTransform();
+    const vx::Vec3 pos = tr.GetPosition();
+    const vx::Vec3 offset(target.x - pos.x, 0.0f, target.z - pos.z);
+    const vx::Vec3 fwd = tr.GetForward();
+    vx::Vec3 next = fwd + (offset - fwd) * vx::Clamp01(t);
+    next.y = 0.0f;
+    if (vx::LengthSq(next) < 1e-12f) return;
+    tr.SetRotation(vx::LookRotation(vx::Normalize(next)));
+}
+
+void SetBool(vx::Animator* animator, const char* name, bool value) {
+    if (animator) animator->SetBool(name, value);
+}
+
+}  // namespace fighter

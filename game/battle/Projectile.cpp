@@ -1,0 +1,93 @@
+#include "game/battle/Projectile.h"
+
+#include "engine/core/Layers.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/Physics.h"
+#include "game/battle/BattleServices.h"
+#include "game/battle/FactionController.h"
+#include "game/battle/FighterBody.h"
+#include "game/battle/Soldier.h"
+#include "game/battle/Soldier_FPS.h"
+#include "game/core/AudioManager.h"
+#include "game/core/Bone.h"
+#include "game/core/GameController.h"
+
+void Projectile::SetTarget() {
+    if (_TargetSet) return;
+    Soldier* target = _Target.Get();
+    if (!target) return;
+    float raise = vx::Random::Range(2.0f, 5.0f);
+    if (target->_IsFPShands) raise -= 2.0f;
+    const vx::Vec3 aim = target->GetPosition() + vx::Vec3(0.0f, raise, 0.0f);
+    const vx::Vec3 dir = aim - GetTransform().GetPosition();
+    if (vx::LengthSq(dir) > 1e-12f) GetTransform().SetRotation(vx::LookRotation(vx::Normalize(dir)));
+    _TargetSet = true;
+}
+
+void Projectile::Start() {
+    if (!_Rb) _Rb = GetComponent<vx::Rigidbody>();
+    if (vx::Rigidbody* rb = _Rb.Get()) rb->AddForce(GetTransform().GetForward() * kLaunchImpulse, vx::ForceMode::Impulse);
+}
+
+void Projectile::Update() {
+    if (_IsMoving) return;
+    if (vx::Rigidbody* rb = _Rb.Get()) rb->SetVelocity(vx::Vec3(0.0f));
+}
+
+void Projectile::PlayImpact(size_t index) {
+    if (index < _ImpactSources.size())
+        AudioManager::PlayAt(_ImpactSources[index], GetTransform().GetPosition(), GetTransform().GetRotation());
+}
+
+void Projectile::Stick(vx::Collider& into, bool soldierHit) {
+    vx::Transform& me = GetTransform();
+    me.SetParent(&into.GetTransform(), true);
+    if (soldierHit) {
+        fighter::SpawnBlood(me.GetPosition() + me.GetForward() * 0.15f, vx::IdentityQuat());
+        PlayImpact(0);
+    } else {
+        PlayImpact(1);
+    }
+    vx::Scene& scene = GetScene();
+    if (vx::Rigidbody* rb = _Rb.Get()) {
+        rb->SetVelocity(vx::Vec3(0.0f));
+        scene.Destroy(rb);
+    }
+    if (vx::BoxCollider* box = GetComponent<vx::BoxCollider>()) scene.Destroy(box);
+    _IsMoving = false;
+    scene.Destroy(this);
+}
+
+void Projectile::OnTriggerEnter(vx::Collider& other) {
+    if (!_IsMoving || IsBeingDestroyed()) return;
+    vx::GameObject& object = other.GetGameObject();
+    // 1. Sandbox scenery is passed through.
+    static const int sandboxLayer = vx::Layers::NameToLayer("SandboxItem");
+    if (sandboxLayer >= 0 && object.GetLayer() == sandboxLayer) return;
+
+    GameController* hub = battle::Hub();
+    // 2. A soldier's body part: only enemies of the shooter's side are hit.
+    if (object.GetComponent<Bone>()) {
+        Soldier* soldier = object.GetComponentInParent<Soldier>();
+        if (!soldier || !hub) return;
+        FactionController* victims = _IsAllyProjectile ? hub->_Enemy.Get() : hub->_Ally.Get();
+        if (soldier->_FactionController.Get() != victims || !victims) return;
+        const bool ally = _IsAllyProjectile;
+        const int32_t damage = _Damage;
+        Stick(other, true);
+        soldier->TakeDamage(damage);
+        if (ally) soldier->_Range *= 2.0f;
+        return;
+    }
+    // 4. The first-person character: hit by the enemy's moving arrows only.
+    if (Soldier_FPS* character = object.GetComponentInParent<Soldier_FPS>()) {
+        if (_IsAllyProjectile) return;
+        const int32_t damage = _Damage;
+        Stick(other, true);
+        character->TakeDamage(damage);
+        return;
+    }
+    // 3. Anything else: the arrow sticks where it is, silent unless it has a second sound.
+    Stick(other, false);
+}

@@ -1,0 +1,364 @@
+#include "game/battle/Soldier.h"
+
+#include "engine/core/Layers.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/nav/Nav.h"
+#include "game/battle/BattleServices.h"
+#include "game/battle/FactionController.h"
+#include "game/battle/ModeManager.h"
+#include "game/battle/SoldierHooks.h"
+#include "game/core/AudioManager.h"
+#include "game/core/GameController.h"
+#include "game/core/Group.h"
+#include "game/core/Ranks.h"
+
+#include <cmath>
+
+using GameMode = GlobalEnums::GameMode;
+using Faction = GlobalEnums::Faction;
+
+// Largest distance between two soldiers of one group chain, world units.
+static constexpr float kGroupStep = 6.0f;
+// A second press within this time is a double press, seconds.
+static constexpr float kDoublePressTime = 0.4f;
+// Pointer movement in axis units per pixel (the sandbox turn reads the pointer's horizontal axis).
+static constexpr float kPointerAxisPerPixel = 0.05f;
+
+// Hands a group to an interface that takes either a shared or a plain pointer.
+struct GroupArg {
+    const std::shared_ptr<Group>& group;
+    operator std::shared_ptr<Group>() const { return group; }
+    operator Group*() const { return group.get(); }
+};
+
+vx::Vec3 Soldier::GetPosition() const { return GetTransform().GetPosition(); }
+
+void Soldier::SetDestination(vx::Vec3 p) {
+    if (vx::NavMeshAgent* agent = _Agent.Get()) agent->SetDestination(p);
+}
+
+// --- joining the battle ------------------------------------------------------------------------
+
+void Soldier::Start() { JoinBattle(); }
+
+void Soldier::JoinBattle() {
+    if (GameController* hub = battle::Hub())
+        _FactionController = _Faction == Faction::Enemy ? hub->_Enemy : hub->_Ally;
+    _UnitStartPosition = GetPosition();
+    Invoke("LateRegistration", battle::CurrentMode() == GameMode::Sandbox ? 0.1f : 0.02f);
+    InvokeRepeating("FindNearestEnemy", 0.5f, 0.5f);
+}
+
+void Soldier::LateRegistration() {
+    if (_Registered) return;
+    if (FactionController* registry = _FactionController.Get()) {
+        registry->RegisterSoldier(this);
+        _Registered = true;
+    }
+    if (vx::NavMeshAgent* agent = _Agent.Get()) agent->SetEnabled(true);
+    _UnitStartPosition = GetPosition();
+    if (_Faction == Faction::Ally && !_IsFPShands && battle::CurrentMode() == GameMode::Building)
+        GetGameObject().SetLayer(vx::Layers::NameToLayer("Ignore Raycast"));
+}
+
+void Soldier::Update() {
+    if (_Clicked) {
+        _ClickTimer += vx::Time::DeltaTime();
+        if (_ClickTimer >= kDoublePressTime) {
+            _Clicked = false;
+            _ClickTimer = 0.0f;
+        }
+    }
+    MainUpdate();
+}
+
+// --- target search -----------------------------------------------------------------------------
+
+void Soldier::FindNearestEnemy() {
+    if (!_IsAlive) return;
+    const GameMode mode = battle::CurrentMode();
+    if (mode == GameMode::Sandbox) return;
+    _NearestEnemyDistance = std::numeric_limits<float>::infinity();
+    _NearestEnemySoldier = nullptr;
+    if (mode == GameMode::Building) return;
+
+    FactionController* registry = _FactionController.Get();
+    FactionController* opponents = registry ? registry->_Enemy.Get() : nullptr;
+    if (!opponents) {
+        _InFight = false;
+        return;
+    }
+    const FactionController::SearchData& data = opponents->GetSearchData();
+    const std::vector<vx::Ref<Soldier>>& list = opponents->_FactionSoldiers;
+    const vx::Vec3 me = GetPosition();
+
+    // First pass: free enemies. Every one nearer than the best so far is paired with us.
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (!data.alive[i]) continue;
+        Soldier* enemy = list[i].Get();
+        if (!enemy || enemy->_InFight) continue;
+        const float d = vx::Distance(me, data.positions[i]);
+        if (d < _Range && d < _NearestEnemyDistance) {
+            _NearestEnemySoldier = enemy;
+            _NearestEnemyDistance = d;
+            enemy->_NearestEnemySoldier = this;
+            enemy->_NearestEnemyDistance = d;
+            _InFight = true;
+            enemy->_InFight = true;
+        }
+    }
+    // Second pass: anyone in range, engaged or not, without pairing.
+    if (!_NearestEnemySoldier) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (!data.alive[i]) continue;
+            Soldier* enemy = list[i].Get();
+            if (!enemy) continue;
+            const float d = vx::Distance(me, data.positions[i]);
+            if (d < _Range && d < _NearestEnemyDistance) {
+                _NearestEnemySoldier = enemy;
+                _NearestEnemyDistance = d;
+                _InFight = true;
+            }
+        }
+    }
+    if (!_NearestEnemySoldier) _InFight = false;
+}
+
+// --- damage and death --------------------------------------------------------------------------
+
+void Soldier::TakeDamage(int32_t pDamage) {
+    if (!_IsAlive) return;
+    _Health -= pDamage;
+    if (Soldier* target = _NearestEnemySoldier.Get()) {
+        GameController* hub = battle::Hub();
+        if (AudioManager* sounds = hub ? hub->_AudioManager.Get() : nullptr)
+            AudioManager::PlayAt(_IsLeather ? sounds->_LeatherHitSound : sounds->_HitSound,
+                          target->GetPosition(), vx::IdentityQuat());
+    }
+    if (_Health <= 0) {
+        _IsAlive = false;
+        Die();
+    }
+}
+
+void Soldier::Die() {
+    GameController* hub = battle::Hub();
+    ModeManager* modes = hub ? hub->_ModeManager.Get() : nullptr;
+    if (_IsFPShands) {
+        if (modes) {
+            modes->ChangeToRts();
+            modes->FPShandsDie(GetTransform());
+        }
+        GetScene().Destroy(&GetGameObject());
+        return;
+    }
+    if (battle::CurrentMode() == GameMode::Fps)
+        if (AudioManager* sounds = hub ? hub->_AudioManager.Get() : nullptr)
+            AudioManager::PlayAt(sounds->_FallBodyOnTheGrass, GetPosition(), vx::IdentityQuat());
+    LeaveRegistry();
+    if (SoldierCombat* combat = _SoldierCombat.Get()) GetScene().Destroy(combat);
+    GetScene().Destroy(this);
+}
+
+void Soldier::LeaveRegistry() {
+    if (!_Registered) return;
+    if (FactionController* registry = _FactionController.Get()) registry->UnregisterSoldier(this);
+    _Registered = false;
+}
+
+void Soldier::UnregisterSoldier() { LeaveRegistry(); }
+
+void Soldier::OnDestroy() { LeaveRegistry(); }
+
+// --- groups ------------------------------------------------------------------------------------
+
+void Soldier::FindGroup() {
+    // The flood fill is written with an explicit stack so that chains of thousands of soldiers
+    // cannot overflow the call stack; it visits soldiers in the same order as the recursion.
+    struct Frame {
+        Soldier* soldier;
+        std::vector<Soldier*> neighbours;
+        size_t next = 0;
+    };
+    auto enter = [](Soldier* s, std::vector<Frame>& stack) {
+        if (s->_GroupFinded) return;
+        s->_GroupFinded = true;
+        FactionController* registry = s->_FactionController.Get();
+        if (!registry) return;
+        Frame f{s, {}, 0};
+        const vx::Vec3 p = s->GetPosition();
+        bool neighbourHasGroup = false;
+        for (const vx::Ref<Soldier>& ref : registry->_FactionSoldiers) {
+            Soldier* other = ref.Get();
+            if (!other || vx::Distance(p, other->GetPosition()) > kGroupStep) continue;
+            f.neighbours.push_back(other);
+            neighbourHasGroup = neighbourHasGroup || other->_MyGroup != nullptr;
+        }
+        if (!s->_MyGroup) {
+            if (neighbourHasGroup) return;  // stays without a group
+            s->_MyGroup = registry->CreateGroup();
+            registry->JoinGroup(s->_MyGroup, s);
+            s->_HaveGroup = true;
+        }
+        stack.push_back(std::move(f));
+    };
+
+    std::vector<Frame> stack;
+    enter(this, stack);
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next >= top.neighbours.size()) {
+            stack.pop_back();
+            continue;
+        }
+        Soldier* owner = top.soldier;
+        Soldier* n = top.neighbours[top.next++];
+        if (n->_MyGroup) continue;
+        if (FactionController* registry = owner->_FactionController.Get())
+            registry->JoinGroup(owner->_MyGroup, n);
+        n->_MyGroup = owner->_MyGroup;
+        n->_HaveGroup = true;
+        enter(n, stack);  // may invalidate `top`
+    }
+}
+
+void Soldier::CountGroupMemberOffset() {
+    if (!_MyGroup) return;
+    vx::Vec3 sum{0.0f};
+    int count = 0;
+    for (const vx::Ref<Soldier>& ref : _MyGroup->_Members)
+        if (Soldier* m = ref.Get()) {
+            sum += m->GetPosition();
+            ++count;
+        }
+    if (count == 0) return;
+    _GroupMemberOffset = sum / static_cast<float>(count) - GetPosition();
+}
+
+void Soldier::RegisterToGroup(std::shared_ptr<Group> pGroup) {
+    _GroupFinded = true;
+    if (FactionController* registry = _FactionController.Get()) registry->RegisterSoldier(this);
+    _Registered = true;
+    _HaveGroup = true;
+    if (FactionController* registry = _FactionController.Get()) registry->JoinGroup(pGroup, this);
+}
+
+// --- orders ------------------------------------------------------------------------------------
+
+void Soldier::SetOffensePosition() {
+    if (_IsFPShands) return;
+    GameController* hub = battle::Hub();
+    FactionController* enemies = hub ? hub->_Enemy.Get() : nullptr;
+    if (!enemies || enemies->_FactionSoldiers.empty()) return;
+    const int index = vx::Random::Range(0, static_cast<int>(enemies->_FactionSoldiers.size()));
+    if (Soldier* target = enemies->_FactionSoldiers[static_cast<size_t>(index)].Get())
+        SetDestination(target->GetPosition());
+}
+
+void Soldier::SetDefensePosition() {
+    if (_IsFPShands) return;
+    SetDestination(_UnitStartPosition);
+    _ComandOffense = false;
+}
+
+void Soldier::SetGroupCommand() {
+    _GroupCommand = true;
+    Invoke("ResetGroupCommand", 3.0f);
+}
+
+void Soldier::ResetGroupCommand() { _GroupCommand = false; }
+
+void Soldier::MakeSoldierClickable(bool pClickable) {
+    GetGameObject().SetLayer(vx::Layers::NameToLayer(pClickable ? "Soldier" : "Ignore Raycast"));
+}
+
+void Soldier::StepSound() {
+    vx::NavMeshAgent* agent = _Agent.Get();
+    if (!agent || vx::Length(agent->GetVelocity()) <= 0.9f) return;
+    if (battle::CurrentMode() != GameMode::Fps) return;
+    GameController* hub = battle::Hub();
+    if (AudioManager* sounds = hub ? hub->_AudioManager.Get() : nullptr)
+        AudioManager::PlayAt(sounds->_Step, GetPosition(), vx::IdentityQuat());
+}
+
+void Soldier::RegisterToSoldierData() { soldier_hooks::AppendToSandboxSaveList(*this); }
+
+// --- first person ------------------------------------------------------------------------------
+
+void Soldier::ChangeIntoSoldier() {
+    if (!_IsAlive || battle::CurrentMode() != GameMode::Strategy || _Faction != Faction::Ally) return;
+    battle::ReportTutorialStep(7);
+    GameController* hub = battle::Hub();
+    ModeManager* modes = hub ? hub->_ModeManager.Get() : nullptr;
+    if (!modes) return;
+    if (_Rank) modes->CreateFpsCharacter(_Rank->_TemplateForFPS, _Health, _Damage, GetTransform(), GroupArg(_MyGroup),
+                                         _GroupMemberOffset);
+    modes->ChangeToFps();
+    LeaveRegistry();
+    GetScene().Destroy(&GetGameObject());
+}
+
+// --- pointer -----------------------------------------------------------------------------------
+
+void Soldier::OnPointerDown(const vx::PointerEvent&) {
+    if (battle::IsPaused() || !_IsAlive || !battle::CameraControl()) return;
+    FactionController* registry = _FactionController.Get();
+    if (registry) registry->_LastHit = GetGameObject().GetRef();
+    const GameMode mode = battle::CurrentMode();
+
+    // Deployment removal: the player takes a deployed soldier back and gets its price refunded.
+    if (mode == GameMode::Building && _Faction == Faction::Ally && !battle::IsSandboxScene() &&
+        soldier_hooks::DeploymentDeleteMode()) {
+        if (GameController* hub = battle::Hub())
+            if (AudioManager* sounds = hub->_AudioManager.Get()) sounds->CreateDeleteSoldierSound();
+        soldier_hooks::RefundAndShowSlot(*this);
+        GetScene().Destroy(&GetGameObject());
+    }
+    if (mode == GameMode::Sandbox) {
+        if (soldier_hooks::SandboxDeleteMode()) {
+            if (GameController* hub = battle::Hub())
+                if (AudioManager* sounds = hub->_AudioManager.Get()) sounds->CreateDeleteSoldierSound();
+            GetScene().Destroy(&GetGameObject());
+        }
+        if (soldier_hooks::SandboxEditMode() != GlobalEnums::EditMode::None) battle::SetCameraControl(false);
+    }
+    // Group selection: the drag's release sends the group (FactionController::Update).
+    GameController* hub = battle::Hub();
+    if (mode == GameMode::Strategy && _MyGroup && registry && hub && hub->_Ally.Get() == registry) {
+        hub->_ActualDraggingGroupPosition = GetPosition();
+        registry->_SelectedGroup = _MyGroup;
+        registry->SelectGroupVisual(_MyGroup, true);
+        battle::SetCameraControl(false);
+    }
+    // Double press: take the soldier over in first person.
+    if (_Clicked) {
+        if (mode == GameMode::Strategy && _Faction == Faction::Ally) {
+            battle::StartFadeCycle();
+            battle::CameraFollowSoldier(*this);
+            Invoke("ChangeIntoSoldier", 1.0f);
+        }
+    } else {
+        _Clicked = true;
+    }
+}
+
+void Soldier::OnDrag(const vx::PointerEvent& e) {
+    if (battle::CurrentMode() != GameMode::Sandbox) return;
+    switch (soldier_hooks::SandboxEditMode()) {
+        case GlobalEnums::EditMode::Copy:
+            soldier_hooks::HandSandboxItemToPlacement(*this);
+            break;
+        case GlobalEnums::EditMode::Rotate:
+            GetTransform().Rotate(
+                vx::Vec3(0.0f, e.delta.x * kPointerAxisPerPixel * 600.0f * -0.017453292f, 0.0f), true);
+            break;
+        case GlobalEnums::EditMode::Move:
+            soldier_hooks::HandSandboxItemToPlacement(*this);
+            GetScene().Destroy(&GetGameObject());
+            break;
+        default:
+            break;
+    }
+}
