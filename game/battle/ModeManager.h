@@ -69,9 +69,17 @@ class ModeManager : public vx::Behaviour {
     // Creates the first-person character from the template `rank` 2.5 units above pTransform.
     void CreateFpsCharacter(const vx::Template& rank, int32_t health, int32_t damage, const vx::Transform* pTransform,
                             std::shared_ptr<Group> pGroup, vx::Vec3 pGroupMemberOffset);
+    void CreateFpsCharacter(const vx::Template& rank, int32_t health, int32_t damage, const vx::Transform& pTransform,
+                            std::shared_ptr<Group> pGroup, vx::Vec3 pGroupMemberOffset) {
+        CreateFpsCharacter(rank, health, damage, &pTransform, std::move(pGroup), pGroupMemberOffset);
+    }
     // A deployed soldier of the player at a slot, facing +X, with its unit-level bonuses.
     Soldier* CreateSoldier(const Ranks& rank, const vx::Transform* pTransform, int32_t column, int32_t row,
                            BuildSlot* pBuildSlot);
+    Soldier* CreateSoldier(const Ranks& rank, const vx::Transform& pTransform, int32_t column, int32_t row,
+                           BuildSlot* pBuildSlot) {
+        return CreateSoldier(rank, &pTransform, column, row, pBuildSlot);
+    }
     // The same at a world position (used where no slot object exists, e.g. headless battles).
     Soldier* CreateSoldierAt(const Ranks& rank, vx::Vec3 position, int32_t column, int32_t row, BuildSlot* pBuildSlot);
     // A crew member (number 1 or 2) of the first-person cannon; nullptr when not possible.
@@ -84,6 +92,7 @@ class ModeManager : public vx::Behaviour {
 
     // The first-person character died at pTransform: leave one corpse per 0.5 s.
     void FPShandsDie(const vx::Transform* pTransform);
+    void FPShandsDie(const vx::Transform& pTransform) { FPShandsDie(&pTransform); }
 
     const vx::Ref<vx::Camera>& GetRtsCamera() const { return _RtsCamera; }
 

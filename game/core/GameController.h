@@ -78,7 +78,7 @@ class GameController : public vx::Behaviour {
     vx::Ref<vx::CanvasGroup> _NotificationCanvasGroup;    // the notification panel
     vx::Ref<vx::LineRenderer> _LineRenderer;              // dragged group -> pointer
     bool _MovingGroup = false;                            // a group is being dragged
-    std::shared_ptr<::Group> _ActualMovingGroup;          // owned by the player's registry
+    std::shared_ptr<::Group> _ActualMovingGroup;          // shared with the player's registry
     vx::Vec3 _ActualDraggingGroupPosition{0.0f};          // where the drag started
     float _BuildPressTimer = 0.0f;                        // long-press timer (0.55 s threshold)
     bool _CameraControll = true;                          // the player may move the camera
