@@ -28,12 +28,13 @@
 
 namespace vx {
 
+class NavSystem;
 namespace navdetail {
 class NavWorld;
 }
 
-// Gives world-space triangles: appends vertices and three indices per triangle (indices count
-// from the start of `verts` as passed in, so a collector may simply append its own vertex list).
+// Gives world-space triangles: fills `verts` and three indices into it per triangle. Always
+// called with empty vectors, on the main thread, when a build starts.
 using NavGeometryCollector = std::function<void(std::vector<Vec3>& verts, std::vector<uint32_t>& tris)>;
 
 // ================================================================================================
@@ -44,7 +45,7 @@ class NavMeshSourceTag : public Behaviour {
 public:
     void SetCollector(NavGeometryCollector collector) { collector_ = std::move(collector); }
     const NavGeometryCollector& GetCollector() const { return collector_; }
-    // Appends this source's world triangles (indices relative to the start of `verts`).
+    // Appends this source's world triangles to the lists (indices point into the whole `verts`).
     void Collect(std::vector<Vec3>& verts, std::vector<uint32_t>& tris) const;
 
     void OnEnable() override;
@@ -52,8 +53,11 @@ public:
     void OnDestroy() override;
 
 private:
+    friend class navdetail::NavWorld;
+    // Same, limited where cheap (terrains) to the x-z box `area` when given.
+    void CollectIn(std::vector<Vec3>& verts, std::vector<uint32_t>& tris, const Bounds* area) const;
     NavGeometryCollector collector_;
-    bool registered_ = false;
+    NavSystem* system_ = nullptr;  // the system it is registered with while enabled
 };
 
 // ================================================================================================
@@ -208,8 +212,11 @@ private:
     // crowd link (owned by the NavWorld)
     NavSystem* system_ = nullptr;
     int crowdIndex_ = -1;          // -1 = off the mesh
+    Vec3 snappedTarget_{0.0f};     // destination snapped to the mesh
     Vec3 lastWritten_{0.0f};       // position last written into the object
     bool wroteOnce_ = false;
+    uint64_t lastTryGeneration_ = ~uint64_t{0};  // mesh tiles version of the last failed placement
+    Vec3 lastTryPosition_{0.0f};
 };
 
 // ================================================================================================

@@ -108,6 +108,19 @@ std::vector<std::vector<int>> BinTriangles(const BuildJob& job, float border) {
     return bins;
 }
 
+// Marks the columns whose centre lies outside the x-z box as unwalkable.
+void ClipToBox(rcCompactHeightfield& chf, Vec3 mn, Vec3 mx) {
+    for (int y = 0; y < chf.height; ++y) {
+        const float z = chf.bmin[2] + (y + 0.5f) * chf.cs;
+        for (int x = 0; x < chf.width; ++x) {
+            const float wx = chf.bmin[0] + (x + 0.5f) * chf.cs;
+            if (wx >= mn.x && wx <= mx.x && z >= mn.z && z <= mx.z) continue;
+            const rcCompactCell& c = chf.cells[x + y * chf.width];
+            for (unsigned i = c.index, n = c.index + c.count; i < n; ++i) chf.areas[i] = RC_NULL_AREA;
+        }
+    }
+}
+
 // Runs the Recast pipeline for one tile. Returns empty data when nothing walkable is inside.
 TileData BuildTile(const BuildJob& job, const std::vector<int>& triIds, int tx, int ty) {
     const NavBuildSettings& s = job.settings;
@@ -180,6 +193,7 @@ TileData BuildTile(const BuildJob& job, const std::vector<int>& triIds, int tx, 
         return TileData(tx, ty, nullptr, 0);
     rcFreeHeightField(sc.solid);
     sc.solid = nullptr;
+    ClipToBox(*sc.chf, job.clipMin, job.clipMax);
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *sc.chf)) return TileData(tx, ty, nullptr, 0);
     if (!rcBuildDistanceField(&ctx, *sc.chf)) return TileData(tx, ty, nullptr, 0);
     if (!rcBuildRegions(&ctx, *sc.chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea))
@@ -226,6 +240,11 @@ TileData BuildTile(const BuildJob& job, const std::vector<int>& triIds, int tx, 
     params.tileLayer = 0;
     std::memcpy(params.bmin, sc.pmesh->bmin, sizeof(params.bmin));
     std::memcpy(params.bmax, sc.pmesh->bmax, sizeof(params.bmax));
+    // Voxel tops sit up to one cell height above the surface (a flat floor lands exactly one
+    // above): lower the mesh by a cell height so agents stand on the ground, not above it.
+    params.bmin[1] -= cfg.ch;
+    params.bmax[1] -= cfg.ch;
+    for (int i = 0; i < sc.dmesh->nverts; ++i) sc.dmesh->verts[i * 3 + 1] -= cfg.ch;
     params.cs = cfg.cs;
     params.ch = cfg.ch;
     params.buildBvTree = true;

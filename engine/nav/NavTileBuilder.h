@@ -62,6 +62,9 @@ struct BuildJob {
     Vec3 origin{0.0f};   // tile grid origin (x, z); y unused
     float minY = -100.0f, maxY = 100.0f;  // vertical extent of the voxel volume
     TileRect tiles;
+    // Walkable surface outside this x-z box is dropped (full builds keep to their volume;
+    // window builds redo whole tiles and leave it unbounded).
+    Vec3 clipMin{-1e30f}, clipMax{1e30f};
 };
 
 // Builds every tile of the job. `done` counts finished tiles (for progress), `cancel` stops early

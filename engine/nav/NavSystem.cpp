@@ -1,0 +1,247 @@
+#include "engine/nav/NavWorld.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+
+#include <recastnavigation/DetourCrowd.h>
+#include <recastnavigation/DetourNavMesh.h>
+
+#if defined(VX_NAV_WITH_TERRAIN)
+#include "engine/terrain/Terrain.h"
+#endif
+
+namespace vx {
+
+using navdetail::BuildRequest;
+
+// ---------------------------------------------------------------------------------------------
+// NavSystem
+// ---------------------------------------------------------------------------------------------
+
+NavSystem::NavSystem() : world_(std::make_unique<navdetail::NavWorld>(*this)) {}
+NavSystem::~NavSystem() = default;
+
+void NavSystem::SetBuildSettings(const NavBuildSettings& settings) { world_->settings = settings; }
+const NavBuildSettings& NavSystem::GetBuildSettings() const { return world_->settings; }
+
+bool NavSystem::BuildNavMesh(const NavBuildSettings& settings, const Bounds& bounds) {
+    return world_->BuildNow({BuildRequest::Kind::Full, settings, bounds});
+}
+
+bool NavSystem::BuildNavMeshAsync(const NavBuildSettings& settings, const Bounds& bounds) {
+    return world_->Enqueue({BuildRequest::Kind::Full, settings, bounds});
+}
+
+bool NavSystem::RebuildWindow(Vec3 centre, Vec3 halfExtents) {
+    return world_->BuildNow({BuildRequest::Kind::Window, world_->settings, Bounds{centre, glm::abs(halfExtents)}});
+}
+
+bool NavSystem::RebuildWindowAsync(Vec3 centre, Vec3 halfExtents) {
+    return world_->Enqueue({BuildRequest::Kind::Window, world_->settings, Bounds{centre, glm::abs(halfExtents)}});
+}
+
+void NavSystem::ClearNavMesh() { world_->Clear(); }
+bool NavSystem::HasNavMesh() const { return world_->mesh != nullptr; }
+
+int NavSystem::GetTileCount() const {
+    if (!world_->mesh) return 0;
+    const dtNavMesh* m = world_->mesh;
+    int n = 0;
+    for (int i = 0; i < m->getMaxTiles(); ++i) {
+        const dtMeshTile* t = m->getTile(i);
+        if (t && t->header) ++n;
+    }
+    return n;
+}
+
+bool NavSystem::IsBuilding() const { return world_->running || !world_->queue.empty(); }
+float NavSystem::GetBuildProgress() const { return world_->Progress(); }
+void NavSystem::SetDeterministic(bool deterministic) { world_->deterministic = deterministic; }
+bool NavSystem::IsDeterministic() const { return world_->deterministic; }
+void NavSystem::CompleteBuilds() { world_->PollBuilds(true, true); }
+
+bool NavSystem::SamplePosition(Vec3 position, float maxDistance, NavMeshHit& hit) const {
+    return world_->SamplePosition(position, maxDistance, hit);
+}
+bool NavSystem::Raycast(Vec3 from, Vec3 to, NavMeshHit& hit) const { return world_->Raycast(from, to, hit); }
+bool NavSystem::CalculatePath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) const {
+    return world_->CalculatePath(from, to, corners);
+}
+
+void NavSystem::SetAvoidanceQuality(int quality) { world_->SetAvoidanceQuality(quality); }
+int NavSystem::GetAvoidanceQuality() const { return world_->avoidanceQuality; }
+int NavSystem::GetAgentCount() const { return static_cast<int>(world_->agents.size()); }
+int NavSystem::GetCrowdCapacity() const { return world_->crowdCapacity; }
+
+void NavSystem::PreUpdate(float) {
+    // Deterministic runs take a background result on the frame after it was asked for.
+    world_->PollBuilds(world_->deterministic, false);
+}
+
+void NavSystem::PostUpdate(float dt) { world_->StepAgents(dt); }
+
+void NavSystem::OnSceneLoaded() { world_->Clear(); }
+
+// ---------------------------------------------------------------------------------------------
+// NavMeshSourceTag
+// ---------------------------------------------------------------------------------------------
+
+void NavMeshSourceTag::Collect(std::vector<Vec3>& verts, std::vector<uint32_t>& tris) const {
+    CollectIn(verts, tris, nullptr);
+}
+
+void NavMeshSourceTag::CollectIn(std::vector<Vec3>& verts, std::vector<uint32_t>& tris, const Bounds* area) const {
+    std::vector<Vec3> v;
+    std::vector<uint32_t> t;
+    if (collector_) {
+        collector_(v, t);
+    } else {
+#if defined(VX_NAV_WITH_TERRAIN)
+        if (const Terrain* terrain = GetComponent<Terrain>()) {
+            if (area) terrain->AppendWorldTriangles(v, t, area->Min(), area->Max());
+            else terrain->AppendWorldTriangles(v, t);
+        }
+#else
+        (void)area;
+#endif
+    }
+    const uint32_t base = static_cast<uint32_t>(verts.size());
+    verts.insert(verts.end(), v.begin(), v.end());
+    tris.reserve(tris.size() + t.size());
+    for (uint32_t i : t) tris.push_back(i + base);
+}
+
+void NavMeshSourceTag::OnEnable() { GetScene().GetOrCreateSystem<NavSystem>().world_->AddSource(*this); }
+
+void NavMeshSourceTag::OnDisable() {
+    if (system_) system_->world_->RemoveSource(*this);
+}
+
+void NavMeshSourceTag::OnDestroy() {
+    if (system_) system_->world_->RemoveSource(*this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// NavMeshAgent
+// ---------------------------------------------------------------------------------------------
+
+void NavMeshAgent::OnEnable() { GetScene().GetOrCreateSystem<NavSystem>().world_->AddAgent(*this); }
+
+void NavMeshAgent::OnDisable() {
+    hasDestination_ = false;
+    arrived_ = false;
+    if (system_) system_->world_->RemoveAgent(*this);
+}
+
+void NavMeshAgent::OnDestroy() {
+    if (system_) system_->world_->RemoveAgent(*this);
+}
+
+bool NavMeshAgent::SetDestination(Vec3 target) {
+    destination_ = target;
+    hasDestination_ = true;
+    if (!system_) return false;
+    return system_->world_->RequestTarget(*this);
+}
+
+void NavMeshAgent::ResetPath() {
+    hasDestination_ = false;
+    targetOnMesh_ = false;
+    arrived_ = false;
+    if (system_ && crowdIndex_ >= 0 && system_->world_->crowd) {
+        const float zero[3] = {0, 0, 0};
+        system_->world_->crowd->requestMoveVelocity(crowdIndex_, zero);
+    }
+}
+
+bool NavMeshAgent::HasPath() const { return hasDestination_ && targetOnMesh_ && crowdIndex_ >= 0; }
+
+float NavMeshAgent::GetRemainingDistance() const {
+    return system_ ? system_->world_->RemainingDistance(*this) : 0.0f;
+}
+
+Vec3 NavMeshAgent::GetVelocity() const { return system_ ? system_->world_->AgentVelocity(*this) : Vec3{0.0f}; }
+
+void NavMeshAgent::SetVelocity(Vec3 velocity) {
+    if (system_) system_->world_->SetAgentVelocity(*this, velocity);
+}
+
+void NavMeshAgent::SetStopped(bool stopped) {
+    if (stopped_ == stopped) return;
+    stopped_ = stopped;
+    if (!system_ || crowdIndex_ < 0) return;
+    if (hasDestination_) {
+        system_->world_->RequestTarget(*this);
+    } else if (stopped) {
+        const float zero[3] = {0, 0, 0};
+        system_->world_->crowd->requestMoveVelocity(crowdIndex_, zero);
+    }
+}
+
+bool NavMeshAgent::Warp(Vec3 position) {
+    if (!system_) {
+        GetTransform().SetPosition(position);
+        return false;
+    }
+    const bool placed = system_->world_->PlaceAgent(*this, position, Vec3{0.0f});
+    if (!placed) GetTransform().SetPosition(position);
+    return placed;
+}
+
+void NavMeshAgent::SetSpeed(float speed) {
+    speed_ = std::max(0.0f, speed);
+    if (system_) system_->world_->PushParams(*this);
+}
+
+void NavMeshAgent::SetAcceleration(float acceleration) {
+    acceleration_ = std::max(0.0f, acceleration);
+    if (system_) system_->world_->PushParams(*this);
+}
+
+void NavMeshAgent::SetAvoidancePriority(int priority) {
+    avoidancePriority_ = std::clamp(priority, 0, 99);
+    if (system_) system_->world_->PushParams(*this);
+}
+
+void NavMeshAgent::SetRadius(float radius) {
+    radius_ = std::max(0.01f, radius);
+    if (system_) system_->world_->PushParams(*this);
+}
+
+void NavMeshAgent::SetHeight(float height) {
+    height_ = std::max(0.01f, height);
+    if (system_) system_->world_->PushParams(*this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// NavMesh
+// ---------------------------------------------------------------------------------------------
+
+namespace NavMesh {
+
+static NavSystem* CurrentSystem() {
+    Scene* s = Scene::Current();
+    return s ? s->GetSystem<NavSystem>() : nullptr;
+}
+
+bool SamplePosition(Vec3 position, float maxDistance, NavMeshHit& hit) {
+    hit = NavMeshHit{};
+    NavSystem* n = CurrentSystem();
+    return n && n->SamplePosition(position, maxDistance, hit);
+}
+
+bool Raycast(Vec3 from, Vec3 to, NavMeshHit& hit) {
+    hit = NavMeshHit{};
+    NavSystem* n = CurrentSystem();
+    return n && n->Raycast(from, to, hit);
+}
+
+bool CalculatePath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) {
+    corners.clear();
+    NavSystem* n = CurrentSystem();
+    return n && n->CalculatePath(from, to, corners);
+}
+
+}  // namespace NavMesh
+
+}  // namespace vx

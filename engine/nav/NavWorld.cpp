@@ -1,0 +1,658 @@
+#include "engine/nav/NavWorld.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+
+#include <recastnavigation/DetourCommon.h>
+#include <recastnavigation/DetourCrowd.h>
+#include <recastnavigation/DetourNavMesh.h>
+#include <recastnavigation/DetourNavMeshQuery.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vx::navdetail {
+
+namespace {
+
+constexpr int kQueryNodes = 2048;
+constexpr int kInitialCrowdCapacity = 512;
+constexpr int kMaxPathPolys = 256;
+// Poly refs are 32 bits: tile bits + poly bits + at least 10 salt bits.
+constexpr int kRefBits = 22;
+
+inline const float* F(const Vec3& v) { return &v.x; }
+inline Vec3 V(const float* f) { return {f[0], f[1], f[2]}; }
+
+int Log2Ceil(int v) {
+    int b = 0;
+    while ((1 << b) < v) ++b;
+    return b;
+}
+
+// Search box used to put an agent onto the mesh under it: wide enough to find ground that was
+// raised or lowered under a standing character.
+Vec3 PlacementExtents(const NavMeshAgent& a, float radius, float height) {
+    (void)a;
+    return {std::max(2.0f, radius * 4.0f), std::max(8.0f, height * 4.0f), std::max(2.0f, radius * 4.0f)};
+}
+
+// Obstacle avoidance presets, cheapest first.
+dtObstacleAvoidanceParams AvoidancePreset(int q) {
+    dtObstacleAvoidanceParams p;
+    p.velBias = 0.4f;
+    p.weightDesVel = 2.0f;
+    p.weightCurVel = 0.75f;
+    p.weightSide = 0.75f;
+    p.weightToi = 2.5f;
+    p.horizTime = 2.5f;
+    p.gridSize = 33;
+    switch (q) {
+        case 0: p.velBias = 0.5f; p.adaptiveDivs = 5; p.adaptiveRings = 2; p.adaptiveDepth = 1; break;
+        case 1: p.velBias = 0.5f; p.adaptiveDivs = 5; p.adaptiveRings = 2; p.adaptiveDepth = 2; break;
+        case 2: p.velBias = 0.5f; p.adaptiveDivs = 7; p.adaptiveRings = 2; p.adaptiveDepth = 3; break;
+        default: p.velBias = 0.5f; p.adaptiveDivs = 7; p.adaptiveRings = 3; p.adaptiveDepth = 3; break;
+    }
+    return p;
+}
+
+}  // namespace
+
+NavWorld::NavWorld(NavSystem& sys) : system(sys), filter(std::make_unique<dtQueryFilter>()) {
+    filter->setIncludeFlags(0xffff);
+    filter->setExcludeFlags(0);
+}
+
+NavWorld::~NavWorld() {
+    CancelBuilds();
+    for (NavMeshAgent* a : agents) {
+        a->system_ = nullptr;
+        a->crowdIndex_ = -1;
+    }
+    for (NavMeshSourceTag* t : sources) t->system_ = nullptr;
+    agents.clear();
+    sources.clear();
+    DestroyMesh();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sources
+// ---------------------------------------------------------------------------------------------
+
+void NavWorld::AddSource(NavMeshSourceTag& tag) {
+    if (std::find(sources.begin(), sources.end(), &tag) == sources.end()) sources.push_back(&tag);
+    tag.system_ = &system;
+}
+
+void NavWorld::RemoveSource(NavMeshSourceTag& tag) {
+    sources.erase(std::remove(sources.begin(), sources.end(), &tag), sources.end());
+    tag.system_ = nullptr;
+}
+
+std::shared_ptr<navbuild::Geometry> NavWorld::CollectGeometry(const Bounds* area) const {
+    auto geo = std::make_shared<navbuild::Geometry>();
+    std::vector<Vec3> verts;
+    std::vector<uint32_t> tris;
+    for (NavMeshSourceTag* tag : sources) {
+        if (!tag->IsActiveAndEnabled()) continue;
+        verts.clear();
+        tris.clear();
+        tag->CollectIn(verts, tris, area);
+        geo->Append(verts, tris);
+    }
+    return geo;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Builds
+// ---------------------------------------------------------------------------------------------
+
+bool NavWorld::ValidSettings(const NavBuildSettings& s) {
+    return s.agentRadius > 0.0f && s.agentHeight > 0.0f && s.agentClimb >= 0.0f && s.agentMaxSlope >= 0.0f &&
+           s.agentMaxSlope <= 90.0f && s.cellSize > 0.0f && s.cellHeight > 0.0f && s.tileSize >= 16 &&
+           s.tileSize <= 256 && s.minRegionArea >= 0.0f && s.mergeRegionArea >= 0.0f && s.maxEdgeLength >= 0.0f &&
+           s.maxEdgeError >= 0.0f && s.detailSampleDistance >= 0.0f && s.detailSampleMaxError >= 0.0f;
+}
+
+navbuild::BuildJob NavWorld::MakeJob(const BuildRequest& req, std::shared_ptr<const navbuild::Geometry> geo) const {
+    navbuild::BuildJob job;
+    job.geometry = std::move(geo);
+    const Vec3 mn = req.box.Min(), mx = req.box.Max();
+    job.minY = mn.y;
+    job.maxY = mx.y;
+    if (req.kind == BuildRequest::Kind::Window && mesh) {
+        job.settings = meshSettings;
+        job.origin = meshOrigin;
+    } else {
+        job.settings = req.settings;
+        job.origin = mn;
+        job.clipMin = mn;
+        job.clipMax = mx;
+    }
+    job.tiles = navbuild::TilesOverlapping(job.origin, job.settings.TileWorldSize(), mn, mx);
+    return job;
+}
+
+// The x-z area whose geometry a build needs: its tiles plus the voxel border around them.
+Bounds NavWorld::CollectArea(const BuildRequest& req) const {
+    const NavBuildSettings& s = (req.kind == BuildRequest::Kind::Window && mesh) ? meshSettings : req.settings;
+    Bounds b = req.box;
+    const float margin = s.TileWorldSize() + (s.agentRadius + 4.0f * s.cellSize);
+    b.extents += Vec3{margin, 0.0f, margin};
+    return b;
+}
+
+bool NavWorld::BuildNow(const BuildRequest& req) {
+    if (!ValidSettings(req.settings)) {
+        VX_LOG("NavSystem: invalid build settings, build skipped");
+        return false;
+    }
+    const Bounds area = CollectArea(req);
+    navbuild::BuildJob job = MakeJob(req, CollectGeometry(&area));
+    std::vector<navbuild::TileData> tiles = navbuild::RunBuildJob(job);
+    Apply(req, job, tiles);
+    return true;
+}
+
+bool NavWorld::Enqueue(const BuildRequest& req) {
+    if (!ValidSettings(req.settings)) {
+        VX_LOG("NavSystem: invalid build settings, build skipped");
+        return false;
+    }
+    queue.push_back(req);
+    if (!running) StartNext();
+    return true;
+}
+
+void NavWorld::StartNext() {
+    if (running || queue.empty()) return;
+    BuildRequest req = queue.front();
+    queue.pop_front();
+    running = std::make_unique<RunningBuild>();
+    running->request = req;
+    // Sources are read here, on the main thread; the worker only sees the copy.
+    const Bounds area = CollectArea(req);
+    running->job = MakeJob(req, CollectGeometry(&area));
+    running->meshGeneration = meshGeneration;
+    RunningBuild* rb = running.get();
+    rb->thread = std::thread([rb] {
+        rb->result = navbuild::RunBuildJob(rb->job, &rb->done, &rb->cancel);
+        rb->finished.store(true, std::memory_order_release);
+    });
+}
+
+void NavWorld::PollBuilds(bool wait, bool all) {
+    while (running) {
+        if (!wait && !running->finished.load(std::memory_order_acquire)) return;
+        running->thread.join();
+        std::unique_ptr<RunningBuild> rb = std::move(running);
+        const bool windowForOldMesh = rb->request.kind == BuildRequest::Kind::Window && mesh &&
+                                      rb->meshGeneration != meshGeneration;
+        if (windowForOldMesh) {
+            // The mesh was replaced while this window was built for its predecessor's grid.
+            VX_LOG("NavSystem: window build dropped, the mesh was replaced meanwhile");
+        } else {
+            Apply(rb->request, rb->job, rb->result);
+        }
+        StartNext();
+        if (!all) return;  // one result per frame keeps the frame short
+    }
+}
+
+void NavWorld::CancelBuilds() {
+    queue.clear();
+    if (running) {
+        running->cancel.store(true);
+        running->thread.join();
+        running.reset();
+    }
+}
+
+void NavWorld::Clear() {
+    CancelBuilds();
+    for (NavMeshAgent* a : agents) UnplaceAgent(*a);
+    DestroyMesh();
+    ++meshGeneration;
+}
+
+float NavWorld::Progress() const {
+    if (!running) return queue.empty() ? 1.0f : 0.0f;
+    const int total = running->job.tiles.Count();
+    if (total <= 0) return 1.0f;
+    return std::min(1.0f, static_cast<float>(running->done.load()) / static_cast<float>(total));
+}
+
+bool NavWorld::CreateMesh(const NavBuildSettings& s, Vec3 origin, int expectedTiles) {
+    dtNavMesh* m = dtAllocNavMesh();
+    if (!m) return false;
+    const int tileBits = std::clamp(Log2Ceil(std::max(expectedTiles * 2, 1)), 12, 14);
+    dtNavMeshParams p;
+    p.orig[0] = origin.x;
+    p.orig[1] = origin.y;
+    p.orig[2] = origin.z;
+    p.tileWidth = s.TileWorldSize();
+    p.tileHeight = s.TileWorldSize();
+    p.maxTiles = 1 << tileBits;
+    p.maxPolys = 1 << (kRefBits - tileBits);
+    if (dtStatusFailed(m->init(&p))) {
+        dtFreeNavMesh(m);
+        return false;
+    }
+    DestroyMesh();
+    mesh = m;
+    meshSettings = s;
+    meshOrigin = origin;
+    polyBits = kRefBits - tileBits;
+    ++meshGeneration;
+    query = dtAllocNavMeshQuery();
+    query->init(mesh, kQueryNodes);
+    return true;
+}
+
+void NavWorld::DestroyMesh() {
+    for (NavMeshAgent* a : agents) a->crowdIndex_ = -1;
+    if (crowd) {
+        dtFreeCrowd(crowd);
+        crowd = nullptr;
+        crowdCapacity = 0;
+    }
+    if (query) {
+        dtFreeNavMeshQuery(query);
+        query = nullptr;
+    }
+    if (mesh) {
+        dtFreeNavMesh(mesh);
+        mesh = nullptr;
+    }
+}
+
+bool NavWorld::InsertTile(navbuild::TileData& tile) {
+    if (dtTileRef old = mesh->getTileRefAt(tile.X(), tile.Y(), 0)) mesh->removeTile(old, nullptr, nullptr);
+    if (tile.Empty()) return true;
+    const int size = tile.Size();
+    unsigned char* data = tile.Release();
+    const dtMeshHeader* header = reinterpret_cast<const dtMeshHeader*>(data);
+    if (header->polyCount >= (1 << polyBits) ||
+        dtStatusFailed(mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) {
+        VX_LOG("NavSystem: tile (" << tile.X() << ", " << tile.Y() << ") could not be added");
+        dtFree(data);
+        return false;
+    }
+    return true;
+}
+
+void NavWorld::Apply(const BuildRequest& req, const navbuild::BuildJob& job, std::vector<navbuild::TileData>& tiles) {
+    const bool fresh = req.kind == BuildRequest::Kind::Full || !mesh;
+    std::vector<Vec3> vel(agents.size(), Vec3{0.0f});
+    for (size_t i = 0; i < agents.size(); ++i) vel[i] = AgentVelocity(*agents[i]);
+    ++meshTilesVersion;
+    if (fresh) {
+        if (!CreateMesh(job.settings, job.origin, job.tiles.Count())) {
+            VX_LOG("NavSystem: could not create the navigation mesh");
+            return;
+        }
+    }
+    for (navbuild::TileData& t : tiles) InsertTile(t);
+    if (fresh) {
+        ReplaceAll(&vel);
+    } else {
+        const float tw = meshSettings.TileWorldSize();
+        const Vec3 mn{meshOrigin.x + job.tiles.x0 * tw, job.minY, meshOrigin.z + job.tiles.y0 * tw};
+        const Vec3 mx{meshOrigin.x + (job.tiles.x1 + 1) * tw, job.maxY, meshOrigin.z + (job.tiles.y1 + 1) * tw};
+        ReplaceIn(mn, mx);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queries
+// ---------------------------------------------------------------------------------------------
+
+bool NavWorld::SamplePosition(Vec3 p, float maxDistance, NavMeshHit& hit) const {
+    hit = NavMeshHit{};
+    if (!query || maxDistance < 0.0f) return false;
+    const Vec3 ext{maxDistance, maxDistance, maxDistance};
+    dtPolyRef ref = 0;
+    Vec3 nearest = p;
+    if (dtStatusFailed(query->findNearestPoly(F(p), F(ext), filter.get(), &ref, &nearest.x)) || !ref) return false;
+    const float d = Distance(p, nearest);
+    if (d > maxDistance) return false;
+    hit.position = nearest;
+    hit.distance = d;
+    hit.hit = true;
+    return true;
+}
+
+bool NavWorld::Raycast(Vec3 from, Vec3 to, NavMeshHit& hit) const {
+    hit = NavMeshHit{};
+    if (!query) return false;
+    const Vec3 ext{2.0f, 4.0f, 2.0f};
+    dtPolyRef start = 0;
+    Vec3 s = from;
+    if (dtStatusFailed(query->findNearestPoly(F(from), F(ext), filter.get(), &start, &s.x)) || !start) {
+        hit.position = from;
+        hit.hit = true;  // starting off the mesh counts as blocked at once
+        return true;
+    }
+    float t = 0.0f;
+    float normal[3] = {0, 0, 0};
+    dtPolyRef path[kMaxPathPolys];
+    int npath = 0;
+    if (dtStatusFailed(query->raycast(start, &s.x, F(to), filter.get(), &t, normal, path, &npath, kMaxPathPolys)))
+        return false;
+    if (t > 1.0f) {  // reached the end
+        hit.position = to;
+        hit.distance = Distance(from, to);
+        if (npath > 0) query->getPolyHeight(path[npath - 1], F(to), &hit.position.y);
+        return false;
+    }
+    hit.position = s + (to - s) * t;
+    if (npath > 0) query->getPolyHeight(path[npath - 1], F(hit.position), &hit.position.y);
+    hit.normal = V(normal);
+    hit.distance = Distance(from, hit.position);
+    hit.hit = true;
+    return true;
+}
+
+bool NavWorld::CalculatePath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) const {
+    corners.clear();
+    if (!query) return false;
+    const Vec3 ext{2.0f, 4.0f, 2.0f};
+    dtPolyRef a = 0, b = 0;
+    Vec3 sa = from, sb = to;
+    query->findNearestPoly(F(from), F(ext), filter.get(), &a, &sa.x);
+    query->findNearestPoly(F(to), F(ext), filter.get(), &b, &sb.x);
+    if (!a || !b) return false;
+    std::vector<dtPolyRef> polys(kMaxPathPolys);
+    int n = 0;
+    if (dtStatusFailed(query->findPath(a, b, &sa.x, &sb.x, filter.get(), polys.data(), &n, kMaxPathPolys)) || n == 0)
+        return false;
+    Vec3 end = sb;
+    if (polys[static_cast<size_t>(n - 1)] != b)  // partial: go to the closest point of the last poly
+        query->closestPointOnPoly(polys[static_cast<size_t>(n - 1)], &sb.x, &end.x, nullptr);
+    std::vector<float> pts(kMaxPathPolys * 3);
+    int np = 0;
+    if (dtStatusFailed(query->findStraightPath(&sa.x, &end.x, polys.data(), n, pts.data(), nullptr, nullptr, &np,
+                                               kMaxPathPolys)))
+        return false;
+    for (int i = 0; i < np; ++i) corners.push_back(V(&pts[static_cast<size_t>(i) * 3]));
+    return !corners.empty();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Agents
+// ---------------------------------------------------------------------------------------------
+
+void NavWorld::AddAgent(NavMeshAgent& a) {
+    if (std::find(agents.begin(), agents.end(), &a) == agents.end()) agents.push_back(&a);
+    a.system_ = &system;
+    a.crowdIndex_ = -1;
+    a.wroteOnce_ = false;
+    PlaceAgent(a, a.GetTransform().GetPosition(), Vec3{0.0f});
+}
+
+void NavWorld::RemoveAgent(NavMeshAgent& a) {
+    UnplaceAgent(a);
+    agents.erase(std::remove(agents.begin(), agents.end(), &a), agents.end());
+    a.system_ = nullptr;
+}
+
+void NavWorld::ResetCrowd(int capacity, float maxRadius) {
+    for (NavMeshAgent* a : agents) a->crowdIndex_ = -1;
+    if (!mesh) return;
+    if (!crowd) crowd = dtAllocCrowd();
+    if (!crowd->init(capacity, maxRadius, mesh)) {
+        VX_LOG("NavSystem: crowd init failed for " << capacity << " agents");
+        dtFreeCrowd(crowd);
+        crowd = nullptr;
+        crowdCapacity = 0;
+        return;
+    }
+    crowdCapacity = capacity;
+    crowdMaxRadius = maxRadius;
+    for (int q = 0; q < 4; ++q) {
+        const dtObstacleAvoidanceParams p = AvoidancePreset(q);
+        crowd->setObstacleAvoidanceParams(q, &p);
+    }
+}
+
+// Puts every agent back on the mesh at its object's position (after the crowd was rebuilt).
+void NavWorld::ReplaceAll(const std::vector<Vec3>* keptVelocities) {
+    std::vector<Vec3> vel(agents.size(), Vec3{0.0f});
+    if (keptVelocities && keptVelocities->size() == agents.size()) vel = *keptVelocities;
+    else for (size_t i = 0; i < agents.size(); ++i) vel[i] = AgentVelocity(*agents[i]);
+    float maxR = 0.5f;
+    for (NavMeshAgent* a : agents) maxR = std::max(maxR, a->radius_);
+    int cap = std::max(kInitialCrowdCapacity, crowdCapacity);
+    while (cap < static_cast<int>(agents.size())) cap *= 2;
+    ResetCrowd(cap, maxR);
+    for (size_t i = 0; i < agents.size(); ++i)
+        PlaceAgent(*agents[i], agents[i]->GetTransform().GetPosition(), vel[i]);
+}
+
+// Re-places the agents standing in a rebuilt area, whose polygons were just replaced.
+void NavWorld::ReplaceIn(Vec3 mn, Vec3 mx) {
+    for (NavMeshAgent* a : agents) {
+        const Vec3 p = a->GetTransform().GetPosition();
+        const float r = a->radius_ + 1.0f;
+        if (a->crowdIndex_ >= 0 && (p.x < mn.x - r || p.x > mx.x + r || p.z < mn.z - r || p.z > mx.z + r)) continue;
+        const Vec3 v = AgentVelocity(*a);
+        UnplaceAgent(*a);
+        PlaceAgent(*a, p, v);
+    }
+}
+
+void NavWorld::UnplaceAgent(NavMeshAgent& a) {
+    if (crowd && a.crowdIndex_ >= 0) crowd->removeAgent(a.crowdIndex_);
+    a.crowdIndex_ = -1;
+}
+
+static dtCrowdAgentParams MakeParams(const NavMeshAgent& a, float r, float h, float speed, float acc, int prio,
+                                     int quality) {
+    dtCrowdAgentParams p{};
+    p.radius = r;
+    p.height = h;
+    p.maxAcceleration = acc;
+    p.maxSpeed = speed;
+    // Neighbours within five radii are avoided and kept apart; a wider range makes dense
+    // crowds push each other around far from any contact and never settle at their goals.
+    p.collisionQueryRange = r * 5.0f;
+    p.pathOptimizationRange = r * 30.0f;
+    // Less important agents (higher number) push away from neighbours harder, so they give way.
+    p.separationWeight = 0.5f + static_cast<float>(prio) / 99.0f;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
+                    DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    p.obstacleAvoidanceType = static_cast<unsigned char>(quality);
+    p.queryFilterType = 0;
+    p.userData = const_cast<NavMeshAgent*>(&a);
+    return p;
+}
+
+bool NavWorld::PlaceAgent(NavMeshAgent& a, Vec3 position, Vec3 velocity) {
+    if (a.crowdIndex_ >= 0) UnplaceAgent(a);
+    if (!mesh || !query) return false;
+    if (!crowd || a.radius_ > crowdMaxRadius) {
+        // First agent on this mesh, or one wider than the crowd was sized for.
+        float maxR = std::max(0.5f, a.radius_);
+        for (NavMeshAgent* o : agents) maxR = std::max(maxR, o->radius_);
+        if (crowd) {
+            ReplaceAll();  // re-adds every agent, this one included
+            return a.crowdIndex_ >= 0;
+        }
+        ResetCrowd(std::max(kInitialCrowdCapacity, crowdCapacity), maxR);
+        if (!crowd) return false;
+    }
+    const Vec3 ext = PlacementExtents(a, a.radius_, a.height_);
+    dtPolyRef ref = 0;
+    Vec3 nearest = position;
+    if (dtStatusFailed(query->findNearestPoly(F(position), F(ext), filter.get(), &ref, &nearest.x)) || !ref)
+        return false;
+    const dtCrowdAgentParams p =
+        MakeParams(a, a.radius_, a.height_, a.speed_, a.acceleration_, a.avoidancePriority_, avoidanceQuality);
+    int idx = crowd->addAgent(F(nearest), &p);
+    if (idx < 0) {
+        // Crowd full: double it and put everyone back.
+        crowdCapacity *= 2;
+        ReplaceAll();
+        if (a.crowdIndex_ >= 0) return true;
+        idx = crowd ? crowd->addAgent(F(nearest), &p) : -1;
+        if (idx < 0) return false;
+    }
+    const dtCrowdAgent* ag = crowd->getAgent(idx);
+    if (!ag || ag->state == DT_CROWDAGENT_STATE_INVALID) {
+        crowd->removeAgent(idx);
+        return false;
+    }
+    a.crowdIndex_ = idx;
+    dtCrowdAgent* e = crowd->getEditableAgent(idx);
+    e->vel[0] = velocity.x;
+    e->vel[2] = velocity.z;
+    if (a.updatePosition_) {
+        a.GetTransform().SetPosition(V(ag->npos));
+        a.lastWritten_ = V(ag->npos);
+        a.wroteOnce_ = true;
+    }
+    if (a.hasDestination_) RequestTarget(a);
+    return true;
+}
+
+bool NavWorld::RequestTarget(NavMeshAgent& a) {
+    a.arrived_ = false;
+    a.targetOnMesh_ = false;
+    if (!crowd || a.crowdIndex_ < 0 || !query) return false;
+    const Vec3 ext = PlacementExtents(a, a.radius_, a.height_);
+    dtPolyRef ref = 0;
+    Vec3 nearest = a.destination_;
+    if (dtStatusFailed(query->findNearestPoly(F(a.destination_), F(ext), filter.get(), &ref, &nearest.x)) || !ref) {
+        crowd->resetMoveTarget(a.crowdIndex_);
+        return false;
+    }
+    a.targetOnMesh_ = true;
+    if (a.stopped_) {
+        const float zero[3] = {0, 0, 0};
+        crowd->requestMoveVelocity(a.crowdIndex_, zero);
+        a.snappedTarget_ = nearest;
+        return true;
+    }
+    a.snappedTarget_ = nearest;
+    return crowd->requestMoveTarget(a.crowdIndex_, ref, F(nearest));
+}
+
+void NavWorld::PushParams(NavMeshAgent& a) {
+    if (!crowd || a.crowdIndex_ < 0) return;
+    if (a.radius_ > crowdMaxRadius) {
+        ReplaceAll();
+        return;
+    }
+    const dtCrowdAgentParams p =
+        MakeParams(a, a.radius_, a.height_, a.speed_, a.acceleration_, a.avoidancePriority_, avoidanceQuality);
+    crowd->updateAgentParameters(a.crowdIndex_, &p);
+}
+
+Vec3 NavWorld::AgentVelocity(const NavMeshAgent& a) const {
+    if (!crowd || a.crowdIndex_ < 0) return Vec3{0.0f};
+    const dtCrowdAgent* ag = crowd->getAgent(a.crowdIndex_);
+    return ag ? V(ag->vel) : Vec3{0.0f};
+}
+
+void NavWorld::SetAgentVelocity(NavMeshAgent& a, Vec3 v) {
+    if (!crowd || a.crowdIndex_ < 0) return;
+    dtCrowdAgent* ag = crowd->getEditableAgent(a.crowdIndex_);
+    if (!ag) return;
+    dtVcopy(ag->vel, F(v));
+    dtVcopy(ag->nvel, F(v));
+    dtVcopy(ag->dvel, F(v));
+}
+
+float NavWorld::RemainingDistance(const NavMeshAgent& a) const {
+    if (!a.hasDestination_) return 0.0f;
+    const Vec3 target = a.targetOnMesh_ ? a.snappedTarget_ : a.destination_;
+    if (!crowd || a.crowdIndex_ < 0) return Distance(a.GetTransform().GetPosition(), target);
+    const dtCrowdAgent* ag = crowd->getAgent(a.crowdIndex_);
+    Vec3 p = V(ag->npos);
+    if (a.arrived_ || a.stopped_ || ag->targetState != DT_CROWDAGENT_TARGET_VALID || ag->ncorners == 0)
+        return Distance(p, target);
+    float d = 0.0f;
+    for (int i = 0; i < ag->ncorners; ++i) {
+        const Vec3 c = V(&ag->cornerVerts[i * 3]);
+        d += Distance(p, c);
+        p = c;
+    }
+    if (!(ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) d += Distance(p, target);
+    return d;
+}
+
+void NavWorld::SetAvoidanceQuality(int q) {
+    avoidanceQuality = std::clamp(q, 0, 3);
+    for (NavMeshAgent* a : agents) PushParams(*a);
+}
+
+void NavWorld::StepAgents(float dt) {
+    if (dt <= 0.0f) return;
+
+    // 1. Agents waiting off the mesh try again where their objects now stand.
+    if (mesh) {
+        for (size_t i = 0; i < agents.size(); ++i) {
+            NavMeshAgent* a = agents[i];
+            if (a->crowdIndex_ >= 0) continue;
+            const Vec3 p = a->GetTransform().GetPosition();
+            if (a->lastTryGeneration_ == meshTilesVersion && LengthSq(p - a->lastTryPosition_) < 1e-6f) continue;
+            a->lastTryGeneration_ = meshTilesVersion;
+            a->lastTryPosition_ = p;
+            PlaceAgent(*a, p, Vec3{0.0f});
+        }
+    }
+    if (!crowd) return;
+
+    // 2. Objects moved by someone else take their agents along.
+    for (NavMeshAgent* a : agents) {
+        if (a->crowdIndex_ < 0 || !a->updatePosition_ || !a->wroteOnce_) continue;
+        const Vec3 p = a->GetTransform().GetPosition();
+        if (LengthSq(p - a->lastWritten_) > 1e-6f) PlaceAgent(*a, p, AgentVelocity(*a));
+    }
+
+    // 3. Arrival within the stopping distance: brake and hold.
+    for (NavMeshAgent* a : agents) {
+        if (a->crowdIndex_ < 0 || !a->hasDestination_ || !a->targetOnMesh_ || a->arrived_ || a->stopped_) continue;
+        const dtCrowdAgent* ag = crowd->getAgent(a->crowdIndex_);
+        if (ag->targetState != DT_CROWDAGENT_TARGET_VALID) continue;
+        if (a->stoppingDistance_ > 0.0f && RemainingDistance(*a) <= a->stoppingDistance_) {
+            const float zero[3] = {0, 0, 0};
+            crowd->requestMoveVelocity(a->crowdIndex_, zero);
+            a->arrived_ = true;
+        }
+    }
+
+    // 4. Steering, avoidance, integration and collision resolution.
+    crowd->update(dt, nullptr);
+
+    // 5. Write positions and turn objects toward their movement.
+    for (NavMeshAgent* a : agents) {
+        if (a->crowdIndex_ < 0) continue;
+        const dtCrowdAgent* ag = crowd->getAgent(a->crowdIndex_);
+        if (!ag->active || ag->state == DT_CROWDAGENT_STATE_INVALID) {
+            UnplaceAgent(*a);  // lost the mesh; retried in step 1
+            continue;
+        }
+        Transform& t = a->GetTransform();
+        if (a->updatePosition_) {
+            const Vec3 p = V(ag->npos);
+            t.SetPosition(p);
+            a->lastWritten_ = p;
+            a->wroteOnce_ = true;
+        }
+        if (a->updateRotation_) {
+            const float vx = ag->vel[0], vz = ag->vel[2];
+            if (vx * vx + vz * vz > 0.01f) {
+                const Quat rot = t.GetRotation();
+                const Vec3 f = rot * Vec3s::Forward;
+                const float cur = std::atan2(f.x, f.z) * kRad2Deg;
+                const float want = std::atan2(vx, vz) * kRad2Deg;
+                const float next = MoveTowardsAngle(cur, want, a->angularSpeed_ * dt);
+                const float delta = DeltaAngle(cur, next);
+                if (delta != 0.0f) t.SetRotation(Normalize(AngleAxis(delta, Vec3s::Up) * rot));
+            }
+        }
+    }
+}
+
+}  // namespace vx::navdetail

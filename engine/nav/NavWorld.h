@@ -1,0 +1,114 @@
+// Internal to engine/nav: the Detour mesh, the crowd and the build queue behind NavSystem.
+// Holds Detour objects through forward declarations only.
+#pragma once
+
+#include "engine/nav/Nav.h"
+#include "engine/nav/NavTileBuilder.h"
+
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <thread>
+#include <vector>
+
+class dtNavMesh;
+class dtNavMeshQuery;
+class dtCrowd;
+class dtQueryFilter;
+
+namespace vx::navdetail {
+
+// A build waiting for its turn or running on a worker.
+struct BuildRequest {
+    enum class Kind { Full, Window };
+    Kind kind = Kind::Full;
+    NavBuildSettings settings;
+    Bounds box;  // Full: the new mesh's volume; Window: the rebuilt window
+};
+
+struct RunningBuild {
+    BuildRequest request;
+    navbuild::BuildJob job;
+    uint64_t meshGeneration = 0;  // the mesh a window build was started for
+    std::thread thread;
+    std::atomic<int> done{0};
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> finished{false};
+    std::vector<navbuild::TileData> result;
+};
+
+class NavWorld {
+public:
+    explicit NavWorld(NavSystem& system);
+    ~NavWorld();
+
+    // --- sources ---
+    void AddSource(NavMeshSourceTag& tag);
+    void RemoveSource(NavMeshSourceTag& tag);
+    std::shared_ptr<navbuild::Geometry> CollectGeometry(const Bounds* area) const;
+
+    // --- builds ---
+    static bool ValidSettings(const NavBuildSettings& s);
+    bool BuildNow(const BuildRequest& req);
+    bool Enqueue(const BuildRequest& req);
+    // Applies a finished build (waiting for it when `wait`), then starts the next; `all` repeats
+    // until the queue is empty.
+    void PollBuilds(bool wait, bool all);
+    void CancelBuilds();
+    void Clear();
+    float Progress() const;
+
+    // --- queries ---
+    bool SamplePosition(Vec3 p, float maxDistance, NavMeshHit& hit) const;
+    bool Raycast(Vec3 from, Vec3 to, NavMeshHit& hit) const;
+    bool CalculatePath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) const;
+
+    // --- agents ---
+    void AddAgent(NavMeshAgent& a);
+    void RemoveAgent(NavMeshAgent& a);
+    bool PlaceAgent(NavMeshAgent& a, Vec3 position, Vec3 velocity);
+    void UnplaceAgent(NavMeshAgent& a);
+    bool RequestTarget(NavMeshAgent& a);
+    void PushParams(NavMeshAgent& a);
+    Vec3 AgentVelocity(const NavMeshAgent& a) const;
+    void SetAgentVelocity(NavMeshAgent& a, Vec3 v);
+    float RemainingDistance(const NavMeshAgent& a) const;
+    void SetAvoidanceQuality(int q);
+    void StepAgents(float dt);
+
+    // state read by NavSystem
+    NavSystem& system;
+    NavBuildSettings settings;      // default settings
+    bool deterministic = false;
+    int avoidanceQuality = 0;
+    std::vector<NavMeshAgent*> agents;
+    std::vector<NavMeshSourceTag*> sources;
+    std::deque<BuildRequest> queue;
+    std::unique_ptr<RunningBuild> running;
+
+    dtNavMesh* mesh = nullptr;
+    dtNavMeshQuery* query = nullptr;
+    std::unique_ptr<dtQueryFilter> filter;
+    dtCrowd* crowd = nullptr;
+    int crowdCapacity = 0;
+    float crowdMaxRadius = 0.0f;
+    NavBuildSettings meshSettings;  // settings the current mesh was built with
+    Vec3 meshOrigin{0.0f};
+    uint64_t meshGeneration = 0;    // bumps whenever the mesh object is replaced
+    uint64_t meshTilesVersion = 0;  // bumps whenever tiles change
+    int polyBits = 10;
+
+private:
+    void StartNext();
+    Bounds CollectArea(const BuildRequest& req) const;
+    navbuild::BuildJob MakeJob(const BuildRequest& req, std::shared_ptr<const navbuild::Geometry> geo) const;
+    void Apply(const BuildRequest& req, const navbuild::BuildJob& job, std::vector<navbuild::TileData>& tiles);
+    bool CreateMesh(const NavBuildSettings& s, Vec3 origin, int expectedTiles);
+    void DestroyMesh();
+    void ResetCrowd(int capacity, float maxRadius);
+    void ReplaceAll(const std::vector<Vec3>* keptVelocities = nullptr);
+    void ReplaceIn(Vec3 mn, Vec3 mx);
+    bool InsertTile(navbuild::TileData& tile);
+};
+
+}  // namespace vx::navdetail
