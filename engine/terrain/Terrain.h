@@ -8,7 +8,8 @@
 //   same size (recomputed whenever one of them moves, resizes, appears or disappears).
 // - Writing heights into the data refreshes, at once, the height-field collider of every
 //   terrain using it (the TerrainCollider on the same object) and bumps GetChangeCount().
-// - Active terrains register with the scene's TerrainSystem (TerrainSystem.h) to be enumerated.
+// - Active terrains register with the scene's TerrainSystem (TerrainSystem.h) to be enumerated:
+//   TerrainSystem::ActiveTerrains(scene).
 #pragma once
 
 #include "engine/core/Behaviour.h"
@@ -95,6 +96,8 @@ private:
     friend class TerrainSystem;
     void OnDataHeightsChanged();
     void RefreshConnections() const;
+    // Pushes heights when the collider is missing them; true when it pushed.
+    bool SyncColliderIfStale();
 
     std::shared_ptr<TerrainData> data_;
     Ref<Terrain> left_, top_, right_, bottom_;
@@ -102,6 +105,10 @@ private:
     int groupingId_ = 0;
     uint64_t changeCount_ = 1;
     TerrainSystem* system_ = nullptr;
+    bool live_ = false;             // between OnEnable and OnDisable
+    uint64_t syncedHeights_ = 0;    // data heights revision last pushed to the collider
+    Id syncedCollider_;             // the collider it was pushed to
+    uint64_t seenTransform_ = 0;    // transform version last seen (placement changes)
 };
 
 }  // namespace vx
