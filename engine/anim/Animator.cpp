@@ -94,7 +94,7 @@ void Animator::Unregister() {
 }
 
 void Animator::Tick(float dt, bool applyPose) {
-    if (!HasController()) return;
+    if (!HasController() || IsBeingDestroyed()) return;  // a destroyed object plays no more
     machine_.Advance(dt * speed_, [this](const AnimationClip&, const AnimationEvent& e) {
         GetGameObject().SendOperation(e.operation, &e.argument);
         // An event that switched this animator (or its object) off ends the frame's events.

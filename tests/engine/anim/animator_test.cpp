@@ -15,18 +15,25 @@ namespace {
 
 // Stands in for a soldier: counts hit-frame events and records their arguments.
 class HitReceiver : public Behaviour {
-    VX_OPERATIONS(HitReceiver, Behaviour, VX_OP(TakeDamageAnimKey), VX_OP_INT(Footstep), VX_OP(ActivateRagdoll))
+    VX_OPERATIONS(HitReceiver, Behaviour, VX_OP(TakeDamageAnimKey), VX_OP_INT(Footstep), VX_OP(ActivateRagdoll),
+                  VX_OP(Vanish))
 public:
     std::vector<double> hitTimes;
     std::vector<int> footsteps;
     int ragdolls = 0;
-    void TakeDamageAnimKey() { hitTimes.push_back(GetScene().GetTime().time); }
+    static inline int totalHits = 0;  // outlives the receiver
+    void TakeDamageAnimKey() {
+        hitTimes.push_back(GetScene().GetTime().time);
+        ++totalHits;
+    }
     void Footstep(int foot) { footsteps.push_back(foot); }
     // Like a dying soldier: switches its animation off from inside an event.
     void ActivateRagdoll() {
         ++ragdolls;
         GetComponent<Animator>()->SetEnabled(false);
     }
+    // Like a first-person character dying: destroys its own object.
+    void Vanish() { GetScene().Destroy(&GetGameObject()); }
 };
 
 // A second receiver on the same object: every behaviour with the operation is called.
@@ -120,6 +127,20 @@ TEST_F(AnimatorTest, EventThatSwitchesTheAnimatorOffEndsItsEvents) {
     EXPECT_FALSE(animator->IsEnabled());
     Steps(5);
     EXPECT_EQ(receiver->ragdolls, 1);
+}
+
+TEST_F(AnimatorTest, EventThatDestroysTheObjectEndsItsEvents) {
+    auto c = std::make_shared<AnimatorController>();
+    auto die = std::make_shared<AnimationClip>("Die", 1.0f, false);
+    die->AddEvent(0.1f, "Vanish").AddEvent(0.15f, "TakeDamageAnimKey");
+    c->AddState("Die", die);
+    animator->SetController(c);
+    Ref<HitReceiver> watch(receiver);
+    HitReceiver::totalHits = 0;
+    Steps(1, 0.3f);
+    EXPECT_FALSE(watch);  // gone at the end of the frame
+    EXPECT_EQ(HitReceiver::totalHits, 0);  // the later event of that frame was not delivered
+    EXPECT_EQ(scene.GetSystem<AnimationSystem>()->GetAnimatorCount(), 0u);
 }
 
 TEST_F(AnimatorTest, SpeedScalesTheClipAndControllerSwapResetsParameters) {
