@@ -1,0 +1,160 @@
+#include "engine/input/ScriptPlayer.h"
+
+#include "engine/platform/DataDirectory.h"
+#include "engine/platform/Json.h"
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+
+namespace vx {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kActions[] = {"pointer_down", "pointer_move", "pointer_up", "key_down", "key_up",
+                                    "touch_down",   "touch_move",   "touch_up",   "wheel",    "text",
+                                    "quit",         "click"};
+
+// Due times are compared with a little slack so an event at 0.5 s is not missed by a clock that
+// sums frame times to 0.49999999.
+constexpr double kTimeSlack = 1e-6;
+
+std::string FormatNumber(double v) {
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
+
+// Reads [x, y] (count 2) or [finger, x, y] (count 3) of numbers.
+bool NumberArray(const json& v, size_t count, double* out) {
+    if (!v.is_array() || v.size() != count) return false;
+    for (size_t i = 0; i < count; ++i) {
+        if (!v[i].is_number()) return false;
+        out[i] = v[i].get<double>();
+        if (!std::isfinite(out[i])) return false;
+    }
+    return true;
+}
+
+// Parses one event object; returns "" or the problem.
+std::string ParseEvent(const json& item, ScriptEvent& out) {
+    if (!item.is_object()) return std::string("expected an object, found ") + JsonTypeName(item);
+
+    auto at = item.find("at");
+    if (at == item.end()) return "missing \"at\" (the time in seconds)";
+    if (!at->is_number()) return std::string("\"at\" must be a number of seconds, found ") + JsonTypeName(*at);
+    out.at = at->get<double>();
+    if (!std::isfinite(out.at) || out.at < 0.0) return "\"at\" must be zero or more seconds";
+
+    // Exactly one action, and only the fields that go with it.
+    std::string action;
+    for (const auto& [key, value] : item.items()) {
+        bool isAction = false;
+        for (const char* a : kActions) isAction = isAction || key == a;
+        if (isAction) {
+            if (!action.empty()) return "more than one action (\"" + action + "\" and \"" + key + "\")";
+            action = key;
+        } else if (key != "at" && key != "note" && key != "button" && key != "if_present") {
+            return "unknown field \"" + key + "\"";
+        }
+    }
+    if (action.empty()) return "no action (pointer_down/move/up, key_down/up, touch_down/move/up, wheel, text, quit or click)";
+    const bool pointerAction = action.rfind("pointer_", 0) == 0;
+    if (item.contains("button") && !pointerAction) return "\"button\" belongs to pointer events only";
+    if (item.contains("if_present") && action != "click") return "\"if_present\" belongs to click events only";
+    if (auto note = item.find("note"); note != item.end() && !note->is_string()) return "\"note\" must be a string";
+
+    const json& v = item.at(action);
+    InputEvent& e = out.event;
+    if (pointerAction) {
+        double xy[2];
+        if (!NumberArray(v, 2, xy)) return "\"" + action + "\" must be [x, y] in pixels";
+        int button = 0;
+        if (auto b = item.find("button"); b != item.end()) {
+            if (!b->is_number_integer() || b->get<int64_t>() < 0 || b->get<int64_t>() > 2)
+                return "\"button\" must be 0, 1 or 2";
+            button = static_cast<int>(b->get<int64_t>());
+        }
+        Vec2 p(static_cast<float>(xy[0]), static_cast<float>(xy[1]));
+        if (action == "pointer_down") e = InputEvent::PointerDown(p, button);
+        else if (action == "pointer_move") e = InputEvent::PointerMove(p);
+        else e = InputEvent::PointerUp(p, button);
+    } else if (action == "key_down" || action == "key_up") {
+        if (!v.is_string()) return "\"" + action + "\" must be a key name such as \"Escape\"";
+        Key k = KeyFromName(v.get<std::string>());
+        if (k == Key::None) return "unknown key \"" + v.get<std::string>() + "\"";
+        e = action == "key_down" ? InputEvent::KeyDown(k) : InputEvent::KeyUp(k);
+    } else if (action.rfind("touch_", 0) == 0) {
+        double fxy[3];
+        if (!NumberArray(v, 3, fxy)) return "\"" + action + "\" must be [finger, x, y]";
+        if (fxy[0] != std::floor(fxy[0]) || std::fabs(fxy[0]) > 1e6) return "the finger of \"" + action + "\" must be a whole number";
+        int finger = static_cast<int>(fxy[0]);
+        Vec2 p(static_cast<float>(fxy[1]), static_cast<float>(fxy[2]));
+        if (action == "touch_down") e = InputEvent::TouchDown(finger, p);
+        else if (action == "touch_move") e = InputEvent::TouchMove(finger, p);
+        else e = InputEvent::TouchUp(finger, p);
+    } else if (action == "wheel") {
+        double d[2] = {0.0, 0.0};
+        if (v.is_number() && std::isfinite(v.get<double>())) d[1] = v.get<double>();
+        else if (!NumberArray(v, 2, d)) return "\"wheel\" must be dy or [dx, dy]";
+        e = InputEvent::Wheel(Vec2(static_cast<float>(d[0]), static_cast<float>(d[1])));
+    } else if (action == "text") {
+        if (!v.is_string()) return "\"text\" must be a string";
+        e = InputEvent::TextTyped(v.get<std::string>());
+    } else if (action == "quit") {
+        if (!v.is_boolean() || !v.get<bool>()) return "\"quit\" must be true";
+        e = InputEvent::QuitRequest();
+    } else {  // click
+        if (!v.is_string() || v.get<std::string>().empty()) return "\"click\" must name an object";
+        bool ifPresent = false;
+        if (auto f = item.find("if_present"); f != item.end()) {
+            if (!f->is_boolean()) return "\"if_present\" must be true or false";
+            ifPresent = f->get<bool>();
+        }
+        e = InputEvent::Click(v.get<std::string>(), ifPresent);
+    }
+    return "";
+}
+
+}  // namespace
+
+Status ScriptPlayer::Parse(std::string_view text, std::string fileName, ScriptPlayer& out) {
+    out = ScriptPlayer();
+    JsonDocument doc;
+    if (Status s = JsonDocument::Parse(text, fileName, doc); !s) return s;
+    if (!doc.Root().is_array())
+        return Status::Fail(doc.Where("") + ": a script is an array of events, found " + JsonTypeName(doc.Root()));
+
+    ScriptPlayer parsed;
+    const json& list = doc.Root();
+    for (size_t i = 0; i < list.size(); ++i) {
+        const std::string pointer = JsonPointerChild("", i);
+        ScriptEvent ev;
+        ev.line = doc.LineOf(pointer);
+        std::string problem = ParseEvent(list[i], ev);
+        if (problem.empty() && !parsed.events_.empty() && ev.at < parsed.events_.back().at)
+            problem = "\"at\" " + FormatNumber(ev.at) + " is earlier than the event before it (" +
+                      FormatNumber(parsed.events_.back().at) + ")";
+        if (!problem.empty())
+            return Status::Fail(doc.Where(pointer) + ": event " + std::to_string(i + 1) + ": " + problem);
+        parsed.events_.push_back(std::move(ev));
+    }
+    out = std::move(parsed);
+    return Status::Ok();
+}
+
+Status ScriptPlayer::Load(const std::filesystem::path& file, ScriptPlayer& out) {
+    out = ScriptPlayer();
+    std::string text;
+    if (Status s = ReadWholeFile(file, text); !s) return s;
+    return Parse(text, file.string(), out);
+}
+
+std::vector<InputEvent> ScriptPlayer::Poll(double unscaledTime) {
+    std::vector<InputEvent> due;
+    while (next_ < events_.size() && events_[next_].at <= unscaledTime + kTimeSlack) due.push_back(events_[next_++].event);
+    return due;
+}
+
+}  // namespace vx

@@ -1,0 +1,57 @@
+// ScriptPlayer: recorded input played back at given times (the app's --script).
+//
+// A script is a JSON array of timed events, times in unscaled seconds since the start:
+//   [{"at": 0.5, "pointer_down": [640, 360]},            (optional "button": 0, 1 or 2)
+//    {"at": 0.6, "pointer_move": [700, 360]},
+//    {"at": 0.7, "pointer_up": [700, 360]},
+//    {"at": 1.0, "key_down": "Escape"}, {"at": 1.1, "key_up": "Escape"},
+//    {"at": 2.0, "touch_down": [1, 100, 200]},            ([finger, x, y])
+//    {"at": 2.2, "touch_move": [1, 150, 200]}, {"at": 2.5, "touch_up": [1, 150, 200]},
+//    {"at": 3.0, "wheel": 1},                             (dy, or [dx, dy])
+//    {"at": 3.5, "text": "Camp"},
+//    {"at": 4.0, "click": "StartButton", "if_present": true},
+//    {"at": 9.0, "quit": true}]
+// Positions are screen pixels, origin bottom-left. Each event has exactly one action; "note" may
+// hold a comment. Times never decrease. A malformed script is refused as a whole by Parse, with
+// a message naming the file and line of the first problem.
+#pragma once
+
+#include "engine/input/Input.h"
+#include "engine/platform/Status.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vx {
+
+struct ScriptEvent {
+    double at = 0.0;  // unscaled seconds since start
+    InputEvent event;
+    int line = 0;     // line of the event in the script
+};
+
+class ScriptPlayer {
+public:
+    // Parses a script; fileName names it in messages. On failure out is left empty.
+    static Status Parse(std::string_view text, std::string fileName, ScriptPlayer& out);
+    // Reads and parses a script file.
+    static Status Load(const std::filesystem::path& file, ScriptPlayer& out);
+
+    // The events due at unscaledTime (at <= time) that were not returned before, in script order.
+    std::vector<InputEvent> Poll(double unscaledTime);
+    // True when every event has been returned.
+    bool Finished() const { return next_ >= events_.size(); }
+    // Time of the last event (0 for an empty script).
+    double EndTime() const { return events_.empty() ? 0.0 : events_.back().at; }
+    const std::vector<ScriptEvent>& Events() const { return events_; }
+    // Starts over from the first event.
+    void Rewind() { next_ = 0; }
+
+private:
+    std::vector<ScriptEvent> events_;
+    size_t next_ = 0;
+};
+
+}  // namespace vx

@@ -1,0 +1,159 @@
+#include "engine/input/ScriptPlayer.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using vx::InputEvent;
+using vx::InputEventType;
+using vx::ScriptPlayer;
+using vx::Status;
+using vx::Vec2;
+using ::testing::HasSubstr;
+
+namespace {
+
+const char* kScript = R"([
+  {"at": 0.5, "pointer_down": [640, 360]},
+  {"at": 0.6, "pointer_move": [700, 360]},
+  {"at": 0.7, "pointer_up": [700, 360], "button": 1},
+  {"at": 1.0, "key_down": "Escape"},
+  {"at": 1.1, "key_up": "Escape", "note": "leave first person"},
+  {"at": 2.0, "touch_down": [1, 100, 200]},
+  {"at": 2.2, "touch_move": [1, 150, 200]},
+  {"at": 2.5, "touch_up": [1, 150, 200]},
+  {"at": 3.0, "wheel": 1},
+  {"at": 3.0, "wheel": [0.5, -2]},
+  {"at": 3.5, "text": "Camp"},
+  {"at": 4.0, "click": "StartButton", "if_present": true},
+  {"at": 4.5, "click": "PauseButton"},
+  {"at": 9.0, "quit": true}
+])";
+
+TEST(ScriptPlayer, ParsesEveryKindOfEvent) {
+    ScriptPlayer player;
+    Status s = ScriptPlayer::Parse(kScript, "run.json", player);
+    ASSERT_TRUE(s) << s.error();
+    const auto& ev = player.Events();
+    ASSERT_EQ(ev.size(), 14u);
+    EXPECT_EQ(player.EndTime(), 9.0);
+
+    EXPECT_EQ(ev[0].event.type, InputEventType::PointerDown);
+    EXPECT_EQ(ev[0].event.position, Vec2(640, 360));
+    EXPECT_EQ(ev[0].event.button, 0);
+    EXPECT_EQ(ev[0].line, 2);
+    EXPECT_EQ(ev[1].event.type, InputEventType::PointerMove);
+    EXPECT_EQ(ev[2].event.type, InputEventType::PointerUp);
+    EXPECT_EQ(ev[2].event.button, 1);
+    EXPECT_EQ(ev[3].event.type, InputEventType::KeyDown);
+    EXPECT_EQ(ev[3].event.key, vx::Key::Escape);
+    EXPECT_EQ(ev[4].event.type, InputEventType::KeyUp);
+    EXPECT_EQ(ev[5].event.type, InputEventType::TouchDown);
+    EXPECT_EQ(ev[5].event.fingerId, 1);
+    EXPECT_EQ(ev[5].event.position, Vec2(100, 200));
+    EXPECT_EQ(ev[6].event.type, InputEventType::TouchMove);
+    EXPECT_EQ(ev[7].event.type, InputEventType::TouchUp);
+    EXPECT_EQ(ev[8].event.wheel, Vec2(0, 1));
+    EXPECT_EQ(ev[9].event.wheel, Vec2(0.5f, -2));
+    EXPECT_EQ(ev[10].event.text, "Camp");
+    EXPECT_EQ(ev[11].event.type, InputEventType::Click);
+    EXPECT_EQ(ev[11].event.text, "StartButton");
+    EXPECT_TRUE(ev[11].event.ifPresent);
+    EXPECT_FALSE(ev[12].event.ifPresent);
+    EXPECT_EQ(ev[13].event.type, InputEventType::Quit);
+    EXPECT_EQ(ev[13].line, 15);
+}
+
+TEST(ScriptPlayer, PollHandsOutDueEventsOnce) {
+    ScriptPlayer player;
+    ASSERT_TRUE(ScriptPlayer::Parse(kScript, "run.json", player));
+    EXPECT_TRUE(player.Poll(0.4).empty());
+    // A clock that sums 1/60 s frames reaches 0.5 as 0.49999...; the event is still due.
+    double t = 0;
+    for (int i = 0; i < 30; ++i) t += 1.0f / 60.0f;
+    auto due = player.Poll(t);
+    ASSERT_EQ(due.size(), 1u);
+    EXPECT_EQ(due[0].type, InputEventType::PointerDown);
+    EXPECT_TRUE(player.Poll(0.55).empty());
+    EXPECT_EQ(player.Poll(1.05).size(), 3u);  // 0.6, 0.7, 1.0
+    EXPECT_FALSE(player.Finished());
+    EXPECT_EQ(player.Poll(100).size(), 10u);
+    EXPECT_TRUE(player.Finished());
+    EXPECT_TRUE(player.Poll(200).empty());
+    player.Rewind();
+    EXPECT_EQ(player.Poll(100).size(), 14u);
+}
+
+TEST(ScriptPlayer, EmptyScriptIsFine) {
+    ScriptPlayer player;
+    ASSERT_TRUE(ScriptPlayer::Parse("[]", "empty.json", player));
+    EXPECT_TRUE(player.Finished());
+    EXPECT_EQ(player.EndTime(), 0.0);
+}
+
+// Each malformed script is refused as a whole, naming the line of the bad event and the problem.
+TEST(ScriptPlayer, MalformedScriptsNameTheLineAndProblem) {
+    struct Case {
+        const char* script;
+        const char* where;  // expected "file:line" prefix
+        const char* problem;
+    } cases[] = {
+        {"[\n{\"at\": 0.5, \"pointer_down\": [1, 2]},\n{\"at\": 0.6, \"pointer_down\": [1, 2]\n]", "bad.json:4:",
+         "expected"},
+        {"{\"at\": 1, \"quit\": true}", "bad.json:1:", "array of events"},
+        {"[\n1]", "bad.json:2:", "expected an object"},
+        {"[\n{\"pointer_down\": [1, 2]}]", "bad.json:2:", "missing \"at\""},
+        {"[\n{\"at\": \"soon\", \"quit\": true}]", "bad.json:2:", "number of seconds"},
+        {"[\n{\"at\": -1, \"quit\": true}]", "bad.json:2:", "zero or more"},
+        {"[{\"at\": 1, \"quit\": true},\n {\"at\": 0.5, \"quit\": true}]", "bad.json:2:", "earlier than"},
+        {"[\n\n{\"at\": 1}]", "bad.json:3:", "no action"},
+        {"[\n{\"at\": 1, \"key_down\": \"Escape\", \"key_up\": \"Escape\"}]", "bad.json:2:", "more than one action"},
+        {"[\n{\"at\": 1, \"key_down\": \"Escap\"}]", "bad.json:2:", "unknown key \"Escap\""},
+        {"[\n{\"at\": 1, \"key_down\": 27}]", "bad.json:2:", "key name"},
+        {"[\n{\"at\": 1, \"pointer_down\": [1]}]", "bad.json:2:", "[x, y]"},
+        {"[\n{\"at\": 1, \"pointer_down\": [1, \"2\"]}]", "bad.json:2:", "[x, y]"},
+        {"[\n{\"at\": 1, \"pointer_down\": [1, 2], \"button\": 3}]", "bad.json:2:", "0, 1 or 2"},
+        {"[\n{\"at\": 1, \"touch_down\": [100, 200]}]", "bad.json:2:", "[finger, x, y]"},
+        {"[\n{\"at\": 1, \"touch_up\": [1.5, 100, 200]}]", "bad.json:2:", "whole number"},
+        {"[\n{\"at\": 1, \"wheel\": \"up\"}]", "bad.json:2:", "dy or [dx, dy]"},
+        {"[\n{\"at\": 1, \"quit\": false}]", "bad.json:2:", "must be true"},
+        {"[\n{\"at\": 1, \"click\": \"\"}]", "bad.json:2:", "name an object"},
+        {"[\n{\"at\": 1, \"click\": \"A\", \"if_present\": 1}]", "bad.json:2:", "true or false"},
+        {"[\n{\"at\": 1, \"key_down\": \"A\", \"if_present\": true}]", "bad.json:2:", "click events only"},
+        {"[\n{\"at\": 1, \"quit\": true, \"buton\": 1}]", "bad.json:2:", "unknown field \"buton\""},
+        {"[\n{\"at\": 1, \"text\": 5}]", "bad.json:2:", "\"text\" must be a string"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        ScriptPlayer player;
+        ASSERT_TRUE(ScriptPlayer::Parse("[{\"at\": 0, \"quit\": true}]", "ok.json", player));
+        Status s = ScriptPlayer::Parse(c.script, "bad.json", player);
+        ASSERT_FALSE(s);
+        EXPECT_THAT(s.error(), ::testing::StartsWith(c.where));
+        EXPECT_THAT(s.error(), HasSubstr(c.problem));
+        EXPECT_TRUE(player.Events().empty());  // nothing of a refused script is kept
+    }
+}
+
+TEST(ScriptPlayer, LoadReadsAFileAndNamesItInErrors) {
+    auto dir = std::filesystem::temp_directory_path() / ("vx-script-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "good.json") << kScript;
+    std::ofstream(dir / "bad.json") << "[\n{\"at\": 1, \"quit\": true},\n{\"at\": 2, \"jump\": true}\n]";
+
+    ScriptPlayer player;
+    ASSERT_TRUE(ScriptPlayer::Load(dir / "good.json", player));
+    EXPECT_EQ(player.Events().size(), 14u);
+    Status s = ScriptPlayer::Load(dir / "bad.json", player);
+    ASSERT_FALSE(s);
+    EXPECT_THAT(s.error(), ::testing::StartsWith((dir / "bad.json").string() + ":3: event 2:"));
+    s = ScriptPlayer::Load(dir / "missing.json", player);
+    ASSERT_FALSE(s);
+    EXPECT_THAT(s.error(), HasSubstr("missing.json"));
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
