@@ -37,8 +37,13 @@ Vec3 PlacementExtents(const NavMeshAgent& a, float radius, float height) {
     return {std::max(2.0f, radius * 4.0f), std::max(8.0f, height * 4.0f), std::max(2.0f, radius * 4.0f)};
 }
 
-// Obstacle avoidance presets, cheapest first.
-dtObstacleAvoidanceParams AvoidancePreset(int q) {
+// Avoidance priority below this is "important": such agents hold their course and leave most
+// of the avoiding to the others (the crowd's avoidance is otherwise reciprocal).
+constexpr int kImportantBelow = 50;
+
+// Obstacle avoidance presets, cheapest first; slots 4..7 are the same qualities for important
+// agents, which weigh keeping their desired velocity far above avoiding collisions.
+dtObstacleAvoidanceParams AvoidancePreset(int q, bool important) {
     dtObstacleAvoidanceParams p;
     p.velBias = 0.4f;
     p.weightDesVel = 2.0f;
@@ -52,6 +57,11 @@ dtObstacleAvoidanceParams AvoidancePreset(int q) {
         case 1: p.velBias = 0.5f; p.adaptiveDivs = 5; p.adaptiveRings = 2; p.adaptiveDepth = 2; break;
         case 2: p.velBias = 0.5f; p.adaptiveDivs = 7; p.adaptiveRings = 2; p.adaptiveDepth = 3; break;
         default: p.velBias = 0.5f; p.adaptiveDivs = 7; p.adaptiveRings = 3; p.adaptiveDepth = 3; break;
+    }
+    if (important) {
+        p.weightDesVel = 4.0f;
+        p.weightSide = 0.1f;
+        p.weightToi = 0.3f;
     }
     return p;
 }
@@ -410,8 +420,10 @@ void NavWorld::ResetCrowd(int capacity, float maxRadius) {
     crowdCapacity = capacity;
     crowdMaxRadius = maxRadius;
     for (int q = 0; q < 4; ++q) {
-        const dtObstacleAvoidanceParams p = AvoidancePreset(q);
-        crowd->setObstacleAvoidanceParams(q, &p);
+        const dtObstacleAvoidanceParams normal = AvoidancePreset(q, false);
+        const dtObstacleAvoidanceParams important = AvoidancePreset(q, true);
+        crowd->setObstacleAvoidanceParams(q, &normal);
+        crowd->setObstacleAvoidanceParams(q + 4, &important);
     }
 }
 
@@ -461,7 +473,7 @@ static dtCrowdAgentParams MakeParams(const NavMeshAgent& a, float r, float h, fl
     p.separationWeight = 0.5f + static_cast<float>(prio) / 99.0f;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
                     DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
-    p.obstacleAvoidanceType = static_cast<unsigned char>(quality);
+    p.obstacleAvoidanceType = static_cast<unsigned char>(quality + (prio < kImportantBelow ? 4 : 0));
     p.queryFilterType = 0;
     p.userData = const_cast<NavMeshAgent*>(&a);
     return p;

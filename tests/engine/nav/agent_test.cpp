@@ -102,6 +102,40 @@ TEST(NavAgent, TwoHundredAgentsCrossingAllArriveWithoutBadOverlap) {
     EXPECT_GT(closest, 0.6f);
 }
 
+// Two agents meet head on; returns how far each strayed sideways from its straight line.
+std::pair<float, float> HeadOnDeviation(int priorityA, int priorityB) {
+    World w;
+    w.ground->Quad(-20, -20, 20, 20, 0);
+    w.AddGroundSource();
+    EXPECT_TRUE(w.nav.BuildNavMesh(navtest::Box({0, 0, 0}, {20, 5, 20})));
+    NavMeshAgent* a = w.AddAgent({-8, 0, 0.05f}, "A");
+    NavMeshAgent* b = w.AddAgent({8, 0, -0.05f}, "B");
+    a->SetAvoidancePriority(priorityA);
+    b->SetAvoidancePriority(priorityB);
+    a->SetDestination({8, 0, 0.05f});
+    b->SetDestination({-8, 0, -0.05f});
+    float da = 0, db = 0;
+    for (int f = 0; f < 600; ++f) {
+        w.scene.Step(1.0f / 60.0f);
+        da = std::max(da, std::fabs(a->GetTransform().GetPosition().z - 0.05f));
+        db = std::max(db, std::fabs(b->GetTransform().GetPosition().z + 0.05f));
+        EXPECT_GT(HorizontalDistance(a->GetTransform().GetPosition(), b->GetTransform().GetPosition()), 0.9f);
+    }
+    EXPECT_LT(HorizontalDistance(a->GetTransform().GetPosition(), {8, 0, 0.05f}), 0.3f);
+    EXPECT_LT(HorizontalDistance(b->GetTransform().GetPosition(), {-8, 0, -0.05f}), 0.3f);
+    return {da, db};
+}
+
+TEST(NavAgent, LessImportantAgentsGiveWay) {
+    const auto [even1, even2] = HeadOnDeviation(50, 50);
+    EXPECT_NEAR(even1, even2, 0.05f);
+    // A fighter whose priority was lowered by one holds its line; the walker steps aside.
+    const auto [fighter, walker] = HeadOnDeviation(49, 50);
+    EXPECT_LT(fighter, walker * 0.8f);
+    const auto [walker2, fighter2] = HeadOnDeviation(50, 49);
+    EXPECT_LT(fighter2, walker2 * 0.8f);
+}
+
 TEST(NavAgent, DisableEnablePutsTheAgentBackOnTheMesh) {
     WallWorld w;
     NavMeshAgent* a = w.AddAgent({0, 0, -8});
@@ -219,6 +253,11 @@ TEST(NavAgent, StoppingDistanceAndStoppedFlag) {
 TEST(NavAgent, SetVelocityAndWarp) {
     WallWorld w;
     NavMeshAgent* a = w.AddAgent({-8, 0, -8});
+    EXPECT_EQ(a->GetAvoidancePriority(), 50);
+    a->SetAvoidancePriority(150);
+    EXPECT_EQ(a->GetAvoidancePriority(), 99);
+    a->SetAvoidancePriority(-3);
+    EXPECT_EQ(a->GetAvoidancePriority(), 0);
     a->SetVelocity({2, 0, 0});
     EXPECT_NEAR(a->GetVelocity().x, 2.0f, 1e-5f);
     w.Step(1);
