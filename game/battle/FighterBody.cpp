@@ -3,18 +3,34 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Template.h"
+#include "engine/physics/Physics.h"
 #include "game/battle/BattleServices.h"
 #include "game/core/Bone.h"
 #include "game/core/GameController.h"
 
 namespace fighter {
 
-void DestroyCapsuleCollider(vx::GameObject&) {}
+void DestroyCapsuleCollider(vx::GameObject& soldier) {
+    if (vx::CapsuleCollider* c = soldier.GetComponent<vx::CapsuleCollider>()) soldier.GetScene().Destroy(c);
+}
 
-void DestroyBoxCollider(vx::GameObject&) {}
+void DestroyBoxCollider(vx::GameObject& soldier) {
+    if (vx::BoxCollider* c = soldier.GetComponent<vx::BoxCollider>()) soldier.GetScene().Destroy(c);
+}
 
 void ReleaseBone(Bone& bone, int layer) {
-    if (layer >= 0) bone.GetGameObject().SetLayer(layer);
+    vx::GameObject& part = bone.GetGameObject();
+    if (layer >= 0) part.SetLayer(layer);
+    // Body parts that did not take part in physics while the soldier lived join it now.
+    if (vx::Rigidbody* rb = part.GetComponent<vx::Rigidbody>()) {
+        rb->SetKinematic(false);
+        rb->SetUseGravity(true);
+        if (!rb->IsEnabled()) rb->SetEnabled(true);
+    }
+    for (vx::Collider* c : part.GetComponents<vx::Collider>())
+        if (!c->IsEnabled()) c->SetEnabled(true);
+    if (vx::CharacterJoint* joint = part.GetComponent<vx::CharacterJoint>(); joint && !joint->IsEnabled())
+        joint->SetEnabled(true);
 }
 
 std::vector<vx::Ref<Bone>> FindBones(vx::GameObject& soldier) {

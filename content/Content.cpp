@@ -1,0 +1,19 @@
+#include "content/Content.h"
+
+#include "content/scenes/BattleScene.h"
+#include "content/templates/SoldierTemplates.h"
+#include "engine/core/Scene.h"
+
+namespace content {
+
+bool RegisterContent(std::string& error) {
+    if (!RegisterBattleTemplates(error)) return false;
+    static bool scenes = false;
+    if (!scenes) {
+        scenes = true;
+        vx::SceneRegistry::Register(kBattlePlainsScene, [](vx::Scene& s) { BuildBattleScene(s, BattleSceneOptions{}); });
+    }
+    return true;
+}
+
+}  // namespace content

@@ -1,0 +1,148 @@
+#include "content/scenes/BattleScene.h"
+
+#include "content/ArmyData.h"
+#include "content/templates/SoldierTemplates.h"
+#include "engine/core/Scene.h"
+#include "engine/nav/Nav.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/terrain/Terrain.h"
+#include "engine/terrain/TerrainData.h"
+#include "game/battle/BattleCommands.h"
+#include "game/battle/FactionController.h"
+#include "game/battle/ModeManager.h"
+#include "game/battle/WinLossChecker.h"
+#include "game/core/AudioManager.h"
+#include "game/core/GameController.h"
+#include "game/deployment/BuildEnemyFormation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace content {
+namespace {
+
+// Builds the navigation mesh over the plain once the terrain has joined the scene.
+class BattleMapSetup : public vx::Behaviour {
+public:
+    float halfSize = 120.0f;
+    float hillHeight = 3.0f;
+
+    void Awake() override {
+        vx::NavSystem& nav = GetScene().GetOrCreateSystem<vx::NavSystem>();
+        nav.SetDeterministic(true);
+        vx::NavBuildSettings settings;
+        settings.agentRadius = 0.5f;
+        settings.agentHeight = 2.2f;
+        settings.cellSize = 0.6f;
+        settings.cellHeight = 0.25f;
+        settings.tileSize = 64;
+        settings.agentClimb = 0.6f;
+        settings.maxEdgeLength = 24.0f;
+        nav.SetBuildSettings(settings);
+        const vx::Vec3 mn(-halfSize, -2.0f, -halfSize), mx(halfSize, hillHeight + 4.0f, halfSize);
+        nav.BuildNavMesh(settings, vx::Bounds::FromMinMax(mn, mx));
+    }
+};
+
+// Height 0..1 of the rolling plain at normalised coordinates: long low swells.
+float PlainHeight(float nx, float nz) {
+    const float a = std::sin(nx * 6.2831853f * 1.5f) * std::cos(nz * 6.2831853f * 1.1f);
+    const float b = std::sin((nx + nz) * 6.2831853f * 0.7f + 1.3f);
+    return std::clamp(0.5f + 0.3f * a + 0.2f * b, 0.0f, 1.0f);
+}
+
+vx::GameObject* BuildTerrain(vx::Scene& scene, const BattleSceneOptions& o) {
+    const float size = std::clamp(o.mapSize, 20.0f, 4000.0f);
+    const int res = 65;
+    auto data = std::make_shared<vx::TerrainData>();
+    data->SetHeightmapResolution(res);
+    data->SetSize(vx::Vec3(size, std::max(o.hillHeight, 0.01f), size));
+    std::vector<float> heights(static_cast<size_t>(res) * res);
+    for (int z = 0; z < res; ++z)
+        for (int x = 0; x < res; ++x)
+            heights[static_cast<size_t>(z) * res + x] =
+                o.hillHeight > 0.0f ? PlainHeight(x / float(res - 1), z / float(res - 1)) : 0.0f;
+    data->SetHeights(0, 0, res, res, heights);
+
+    vx::GameObject* ground = scene.CreateObject("Terrain");
+    ground->SetTag("Ground");
+    ground->GetTransform().SetPosition(vx::Vec3(-size * 0.5f, 0.0f, -size * 0.5f));
+    ground->AddComponent<vx::TerrainCollider>();
+    ground->AddComponent<vx::Terrain>(data);
+    ground->AddComponent<vx::NavMeshSourceTag>();
+    return ground;
+}
+
+void WireSounds(AudioManager& a) {
+    a._Click = vx::Template("Sound_Click");
+    a._Pop = vx::Template("Sound_Pop");
+    a._StartBattle = vx::Template("Sound_StartBattle");
+    a._ChangeChapter = vx::Template("Sound_ChangeChapter");
+    a._DeleteSoldier = vx::Template("Sound_DeleteSoldier");
+    a._FallBodyOnTheGrass = vx::Template("Sound_FallBody");
+    a._Step = vx::Template("Sound_Step");
+    a._Whoosh = vx::Template("Sound_Whoosh");
+    a._DrawArrow = vx::Template("Sound_DrawArrow");
+    a._ArrowRelease = vx::Template("Sound_ArrowRelease");
+    a._HitSound = vx::Template("Sound_Hit");
+    a._LeatherHitSound = vx::Template("Sound_LeatherHit");
+}
+
+}  // namespace
+
+void BuildBattleScene(vx::Scene& scene, const BattleSceneOptions& o) {
+    vx::Scene::BuildScope scope(scene);
+    const float half = std::clamp(o.mapSize, 20.0f, 4000.0f) * 0.5f;
+
+    BuildTerrain(scene, o);
+    vx::GameObject* setupObject = scene.CreateObject("NavigationSetup");
+    auto* setup = setupObject->AddComponent<BattleMapSetup>();
+    setup->halfSize = half;
+    setup->hillHeight = o.hillHeight;
+
+    // Strategy camera placeholder: a camera looking over the field from behind the player's side.
+    vx::GameObject* cameraObject = scene.CreateObject("StrategyCamera");
+    cameraObject->GetTransform().SetPosition(vx::Vec3(-half * 0.6f, 45.0f, -half * 0.6f));
+    cameraObject->GetTransform().LookAt(vx::Vec3(0.0f));
+    auto* camera = cameraObject->AddComponent<vx::Camera>();
+
+    // The two sides.
+    vx::GameObject* allyObject = scene.CreateObject("Ally");
+    auto* ally = allyObject->AddComponent<FactionController>();
+    ally->_BattleCommands = allyObject->AddComponent<BattleCommands>();
+    vx::GameObject* enemyObject = scene.CreateObject("Enemy");
+    auto* enemy = enemyObject->AddComponent<FactionController>();
+    enemy->_BattleCommands = enemyObject->AddComponent<EnemyBattleCommads>();
+    ally->_Enemy = enemy;
+    enemy->_Enemy = ally;
+
+    // The hub and the controllers it reaches.
+    vx::GameObject* hubObject = scene.CreateObject("GameController");
+    auto* sounds = hubObject->AddComponent<AudioManager>();
+    WireSounds(*sounds);
+    auto* modes = hubObject->AddComponent<ModeManager>();
+    modes->_RtsCamera = camera;
+    modes->_Sandbox = false;
+    hubObject->AddComponent<WinLossChecker>();
+    auto* builder = hubObject->AddComponent<BuildEnemyFormation>();
+    builder->_BritishArmy = ArmyData::Default().FindArmy(ArmyData::kRomans);
+    builder->_ContinentalArmy = ArmyData::Default().FindArmy(ArmyData::kBarbarians);
+    auto* hub = hubObject->AddComponent<GameController>();
+    hub->_ModeManager = modes;
+    hub->_Ally = ally;
+    hub->_Enemy = enemy;
+    hub->_BuildEnemyFormation = builder;
+    hub->_AudioManager = sounds;
+    hub->_BloodTemplate = vx::Template(kBloodTemplate);
+    hub->_PointerParticleTemplate = vx::Template(kMarkerTemplate);
+    hub->_PointerParticleAttackTemplate = vx::Template(kAttackMarkerTemplate);
+
+    if (o.levelCommandOffense) {
+        vx::GameObject* levelObject = scene.CreateObject("LevelCommand");
+        levelObject->AddComponent<LevelCommand>()->_Command = LevelCommand::Command::Offense;
+    }
+}
+
+}  // namespace content

@@ -1,0 +1,25 @@
+#pragma once
+// The battle scene builder: a gently rolling plain (terrain with its collider and navigation
+// mesh), the hub with the mode manager, battle-end checker, enemy army builder and sound table,
+// the two faction registries with their order objects, and a strategy camera placeholder.
+
+#include <cstdint>
+
+namespace vx {
+class Scene;
+}
+
+namespace content {
+
+struct BattleSceneOptions {
+    float mapSize = 240.0f;     // side of the square plain, world units [20, 4000]
+    float hillHeight = 3.0f;    // largest rise of the rolling ground, world units
+    bool levelCommandOffense = false;  // the level sends the enemy on the offensive at start
+};
+
+// Builds the battle into `scene` (which should be empty).
+void BuildBattleScene(vx::Scene& scene, const BattleSceneOptions& options);
+
+inline constexpr const char* kBattlePlainsScene = "Scene_Battle_Plains";
+
+}  // namespace content

@@ -1,0 +1,561 @@
+#include "content/templates/SoldierTemplates.h"
+
+#include "content/ArmyData.h"
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/ClipLibrary.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Template.h"
+#include "engine/nav/Nav.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/battle/Firearm.h"
+#include "game/battle/MeleeSoldier.h"
+#include "game/battle/Projectile.h"
+#include "game/battle/RangedSoldier.h"
+#include "game/battle/SoldierAnimations.h"
+#include "game/core/Bone.h"
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace content {
+namespace {
+
+using nlohmann::json;
+
+// ---- authored numbers ---------------------------------------------------------------------
+
+struct BodyPartDef {
+    std::string name, parent;
+    vx::Vec3 position{0.0f};      // local to the parent part (or the soldier), world units
+    enum class Shape { Box, Sphere, Capsule } shape = Shape::Box;
+    vx::Vec3 size{0.3f};          // box
+    float radius = 0.1f, height = 0.5f;  // sphere, capsule
+    float mass = 5.0f;            // kg
+    bool alive = true;            // takes arrow hits while the soldier lives
+    bool head = false;
+    vx::Color color{};
+};
+
+struct BodyDef {
+    float capsuleRadius = 0.45f, capsuleHeight = 2.2f;
+    float agentRadius = 0.5f, agentHeight = 2.2f, agentAcceleration = 80.0f, agentAngularSpeed = 400.0f;
+    int avoidancePriority = 50;
+    std::vector<BodyPartDef> parts;
+    float runLength = 0.7f;
+    std::vector<float> stepTimes;
+    float meleeWhooshFraction = 0.35f, meleeHitFraction = 0.6f;
+    float rangedDrawFraction = 0.1f, rangedLoadFraction = 0.15f, rangedFireFraction = 0.75f;
+    float deadLength = 1.2f;
+    float arrowMass = 1.0f;
+    vx::Vec3 arrowSize{0.06f, 0.06f, 0.8f}, arrowSpawn{0.0f, 1.7f, 0.7f};
+    std::vector<std::string> arrowImpactSounds;
+    float selectionRadius = 0.7f;
+    vx::Color selectionColor{0.3f, 0.9f, 0.3f, 1.0f};
+    float markerLifetime = 1.5f, bloodLifetime = 1.0f;
+};
+
+struct DataError {
+    std::string message;
+};
+
+const json& Need(const json& obj, const char* key, const std::string& where) {
+    auto it = obj.find(key);
+    if (it == obj.end()) throw DataError{where + "." + key + ": missing"};
+    return *it;
+}
+
+float Num(const json& obj, const char* key, const std::string& where) {
+    const json& v = Need(obj, key, where);
+    if (!v.is_number()) throw DataError{where + "." + key + ": expected a number"};
+    return v.get<float>();
+}
+
+vx::Vec3 Vec(const json& obj, const char* key, const std::string& where) {
+    const json& v = Need(obj, key, where);
+    if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
+        throw DataError{where + "." + key + ": expected three numbers"};
+    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+}
+
+vx::Color Col(const json& obj, const char* key, const std::string& where) {
+    if (obj.find(key) == obj.end()) return {};
+    vx::Vec3 c = Vec(obj, key, where);
+    return {c.x, c.y, c.z, 1.0f};
+}
+
+BodyDef ParseBody(const json& root) {
+    BodyDef d;
+    const json& cap = Need(root, "capsule", "body");
+    d.capsuleRadius = Num(cap, "radius", "capsule");
+    d.capsuleHeight = Num(cap, "height", "capsule");
+    const json& agent = Need(root, "agent", "body");
+    d.agentRadius = Num(agent, "radius", "agent");
+    d.agentHeight = Num(agent, "height", "agent");
+    d.agentAcceleration = Num(agent, "acceleration", "agent");
+    d.agentAngularSpeed = Num(agent, "angular_speed", "agent");
+    d.avoidancePriority = static_cast<int>(Num(agent, "avoidance_priority", "agent"));
+    const json& parts = Need(root, "body_parts", "body");
+    if (!parts.is_array() || parts.empty()) throw DataError{"body.body_parts: expected a list of parts"};
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const json& p = parts[i];
+        const std::string where = "body_parts[" + std::to_string(i) + "]";
+        BodyPartDef b;
+        b.name = Need(p, "name", where).get<std::string>();
+        b.parent = Need(p, "parent", where).get<std::string>();
+        b.position = Vec(p, "position", where);
+        const std::string shape = Need(p, "shape", where).get<std::string>();
+        if (shape == "box") {
+            b.shape = BodyPartDef::Shape::Box;
+            b.size = Vec(p, "size", where);
+        } else if (shape == "sphere") {
+            b.shape = BodyPartDef::Shape::Sphere;
+            b.radius = Num(p, "radius", where);
+        } else if (shape == "capsule") {
+            b.shape = BodyPartDef::Shape::Capsule;
+            b.radius = Num(p, "radius", where);
+            b.height = Num(p, "height", where);
+        } else {
+            throw DataError{where + ".shape: unknown shape \"" + shape + "\""};
+        }
+        b.mass = Num(p, "mass", where);
+        b.alive = Need(p, "alive", where).get<bool>();
+        b.head = p.value("head", false);
+        b.color = Col(p, "color", where);
+        bool parentKnown = b.parent.empty();
+        for (const BodyPartDef& earlier : d.parts) parentKnown = parentKnown || earlier.name == b.parent;
+        if (!parentKnown) throw DataError{where + ".parent: \"" + b.parent + "\" is not an earlier part"};
+        d.parts.push_back(b);
+    }
+    const json& anim = Need(root, "animation", "body");
+    d.runLength = Num(anim, "run_length", "animation");
+    for (const json& t : Need(anim, "step_times", "animation")) d.stepTimes.push_back(t.get<float>());
+    d.meleeWhooshFraction = Num(anim, "melee_whoosh_fraction", "animation");
+    d.meleeHitFraction = Num(anim, "melee_hit_fraction", "animation");
+    d.rangedDrawFraction = Num(anim, "ranged_draw_fraction", "animation");
+    d.rangedLoadFraction = Num(anim, "ranged_load_fraction", "animation");
+    d.rangedFireFraction = Num(anim, "ranged_fire_fraction", "animation");
+    d.deadLength = Num(anim, "dead_length", "animation");
+    const json& arrow = Need(root, "arrow", "body");
+    d.arrowMass = Num(arrow, "mass", "arrow");
+    d.arrowSize = Vec(arrow, "size", "arrow");
+    d.arrowSpawn = Vec(arrow, "spawn", "arrow");
+    for (const json& s : Need(arrow, "impact_sounds", "arrow")) d.arrowImpactSounds.push_back(s.get<std::string>());
+    const json& sel = Need(root, "selection", "body");
+    d.selectionRadius = Num(sel, "radius", "selection");
+    d.selectionColor = Col(sel, "color", "selection");
+    d.markerLifetime = Num(root, "marker_lifetime", "body");
+    d.bloodLifetime = Num(root, "blood_lifetime", "body");
+    return d;
+}
+
+// ---- shared state of the templates ----------------------------------------------------------
+
+struct Shared {
+    BodyDef body;
+    std::map<std::string, std::string> partPaths;  // part name -> path from the soldier root
+    std::map<float, vx::AnimatorControllerPtr> meleeControllers, rangedControllers;
+    vx::AnimatorControllerPtr bowController;
+    std::map<std::string, vx::MeshPtr> meshes;
+};
+
+Shared& State() {
+    static Shared s;
+    return s;
+}
+
+BattleLayers& LayersStore() {
+    static BattleLayers l{8, 9, 10, 11};
+    return l;
+}
+
+vx::MeshPtr MeshFor(const BodyPartDef& p) {
+    auto& cache = State().meshes;
+    auto it = cache.find(p.name);
+    if (it != cache.end()) return it->second;
+    vx::Mesh mesh = p.shape == BodyPartDef::Shape::Box      ? vx::MeshBuilder::Box(p.size)
+                    : p.shape == BodyPartDef::Shape::Sphere ? vx::MeshBuilder::Sphere(p.radius)
+                                                            : vx::MeshBuilder::Capsule(p.radius, p.height);
+    return cache[p.name] = vx::MakeMesh(std::move(mesh));
+}
+
+// Clips pose the body parts: legs and arms swing while running, the sword arm strikes, the
+// bow arm draws; the events are the combat's hit, shot, swing and footstep frames.
+vx::AnimatorControllerPtr BuildSoldierController(bool ranged, float attackPeriod) {
+    const BodyDef& b = State().body;
+    const auto& path = State().partPaths;
+    auto at = [&](const char* part) {
+        auto it = path.find(part);
+        return it == path.end() ? std::string(part) : it->second;
+    };
+
+    auto idle = std::make_shared<vx::AnimationClip>("Idle", 1.0f, true);
+    idle->AddEulerKey(at("Chest"), 0.0f, {0, 0, 0}).AddEulerKey(at("Chest"), 0.5f, {2, 0, 0}).AddEulerKey(at("Chest"), 1.0f, {0, 0, 0});
+
+    auto run = std::make_shared<vx::AnimationClip>("Run", b.runLength, true);
+    const float h = b.runLength * 0.5f;
+    run->AddEulerKey(at("LegL"), 0.0f, {30, 0, 0}).AddEulerKey(at("LegL"), h, {-30, 0, 0}).AddEulerKey(at("LegL"), b.runLength, {30, 0, 0});
+    run->AddEulerKey(at("LegR"), 0.0f, {-30, 0, 0}).AddEulerKey(at("LegR"), h, {30, 0, 0}).AddEulerKey(at("LegR"), b.runLength, {-30, 0, 0});
+    run->AddEulerKey(at("ArmL"), 0.0f, {-25, 0, 0}).AddEulerKey(at("ArmL"), h, {25, 0, 0}).AddEulerKey(at("ArmL"), b.runLength, {-25, 0, 0});
+    run->AddEulerKey(at("ArmR"), 0.0f, {25, 0, 0}).AddEulerKey(at("ArmR"), h, {-25, 0, 0}).AddEulerKey(at("ArmR"), b.runLength, {25, 0, 0});
+    for (float t : b.stepTimes) run->AddEvent(t, "StepSound");
+
+    auto attack = std::make_shared<vx::AnimationClip>("Attack", attackPeriod, true);
+    if (ranged) {
+        attack->AddEulerKey(at("ArmL"), 0.0f, {-90, 0, 0}).AddEulerKey(at("ArmL"), attackPeriod, {-90, 0, 0});
+        attack->AddEulerKey(at("ArmR"), 0.0f, {-80, 0, 0})
+            .AddEulerKey(at("ArmR"), attackPeriod * b.rangedFireFraction, {-90, 40, 0})
+            .AddEulerKey(at("ArmR"), attackPeriod, {-80, 0, 0});
+        attack->AddEvent(attackPeriod * b.rangedDrawFraction, "DrawArrowSound");
+        attack->AddEvent(attackPeriod * b.rangedDrawFraction, "ShowArrow");
+        attack->AddEvent(attackPeriod * b.rangedLoadFraction, "LoadFirearm");
+        attack->AddEvent(attackPeriod * b.rangedFireFraction, "FireFirearm");
+        attack->AddEvent(attackPeriod * b.rangedFireFraction, "ReleaseArrowSound");
+        attack->AddEvent(attackPeriod * b.rangedFireFraction, "HideArrow");
+    } else {
+        attack->AddEulerKey(at("ArmR"), 0.0f, {-20, 0, 0})
+            .AddEulerKey(at("ArmR"), attackPeriod * b.meleeWhooshFraction, {-150, 0, 0})
+            .AddEulerKey(at("ArmR"), attackPeriod * b.meleeHitFraction, {-30, 0, 0})
+            .AddEulerKey(at("ArmR"), attackPeriod, {-20, 0, 0});
+        attack->AddEvent(attackPeriod * b.meleeWhooshFraction, "WhooshSound");
+        attack->AddEvent(attackPeriod * b.meleeHitFraction, "TakeDamageAnimKey");
+    }
+
+    auto dead = std::make_shared<vx::AnimationClip>("Dead", b.deadLength, false);
+    dead->AddEulerKey(at("Hips"), 0.0f, {0, 0, 0}).AddEulerKey(at("Hips"), b.deadLength, {-85, 0, 0});
+
+    auto c = std::make_shared<vx::AnimatorController>(ranged ? "RangedSoldier" : "MeleeSoldier");
+    c->AddBool("Run");
+    c->AddBool("Attack");
+    c->AddBool("Dead");
+    c->AddInt("DeathIndex");
+    const int sIdle = c->AddState("Idle", idle);
+    const int sRun = c->AddState("Run", run);
+    const int sAttack = c->AddState("Attack", attack);
+    const int sDead = c->AddState("Dead", dead);
+    c->AddAnyStateTransition(sDead).If("Dead");
+    c->AddTransition(sIdle, sAttack).If("Attack").SetDuration(0.05f);
+    c->AddTransition(sRun, sAttack).If("Attack").SetDuration(0.05f);
+    c->AddTransition(sIdle, sRun).If("Run").SetDuration(0.1f);
+    c->AddTransition(sRun, sIdle).IfNot("Run").SetDuration(0.1f);
+    if (ranged) {
+        // A shooter stops drawing as soon as it has nothing to shoot at.
+        c->AddTransition(sAttack, sIdle).IfNot("Attack").SetDuration(0.1f);
+    } else {
+        // A strike always finishes its swing; the next one follows while "Attack" is on again.
+        c->AddTransition(sAttack, sIdle).IfNot("Attack").SetExitTime(0.98f).SetDuration(0.05f);
+    }
+    return c;
+}
+
+vx::AnimatorControllerPtr ControllerFor(bool ranged, float attackPeriod) {
+    auto& cache = ranged ? State().rangedControllers : State().meleeControllers;
+    auto it = cache.find(attackPeriod);
+    if (it != cache.end()) return it->second;
+    return cache[attackPeriod] = BuildSoldierController(ranged, attackPeriod);
+}
+
+vx::AnimatorControllerPtr BowController() {
+    if (State().bowController) return State().bowController;
+    auto c = std::make_shared<vx::AnimatorController>("Bow");
+    c->AddBool("Fire");
+    c->AddBool("Load");
+    const int rest = c->AddState("Rest", nullptr);
+    const int load = c->AddState("Load", std::make_shared<vx::AnimationClip>("Load", 0.5f, false));
+    const int fire = c->AddState("Fire", std::make_shared<vx::AnimationClip>("Fire", 0.2f, false));
+    c->AddTransition(rest, load).If("Load");
+    c->AddTransition(load, fire).If("Fire");
+    c->AddTransition(fire, load).If("Load");
+    return State().bowController = c;
+}
+
+// ---- builders -------------------------------------------------------------------------------
+
+void AddBodyParts(vx::Scene& scene, vx::GameObject* root, std::vector<vx::Ref<Bone>>& bones) {
+    const BattleLayers& layers = LayersStore();
+    std::map<std::string, vx::GameObject*> made;
+    for (const BodyPartDef& p : State().body.parts) {
+        vx::GameObject* parent = p.parent.empty() ? root : made[p.parent];
+        vx::GameObject* part = scene.CreateObject(p.name, parent);
+        part->SetLayer(layers.bodyPart);
+        part->GetTransform().SetLocalPosition(p.position);
+        made[p.name] = part;
+
+        auto* rb = part->AddComponent<vx::Rigidbody>();
+        rb->SetMass(p.mass);
+        rb->SetKinematic(true);
+        rb->SetUseGravity(false);
+        vx::Collider* collider = nullptr;
+        switch (p.shape) {
+            case BodyPartDef::Shape::Box: {
+                auto* c = part->AddComponent<vx::BoxCollider>();
+                c->SetSize(p.size);
+                collider = c;
+                break;
+            }
+            case BodyPartDef::Shape::Sphere: {
+                auto* c = part->AddComponent<vx::SphereCollider>();
+                c->SetRadius(p.radius);
+                collider = c;
+                break;
+            }
+            case BodyPartDef::Shape::Capsule: {
+                auto* c = part->AddComponent<vx::CapsuleCollider>();
+                c->SetRadius(p.radius);
+                c->SetHeight(p.height);
+                c->SetCenter(vx::Vec3(0.0f, -p.height * 0.5f, 0.0f));  // hangs from its joint
+                collider = c;
+                break;
+            }
+        }
+        auto* bone = part->AddComponent<Bone>();
+        bone->_IsHead = p.head;
+        bones.emplace_back(bone);
+        if (!p.parent.empty()) {
+            auto* joint = part->AddComponent<vx::CharacterJoint>();
+            joint->SetConnectedBody(made[p.parent]->GetComponent<vx::Rigidbody>());
+            joint->SetTwistLimits(-30.0f, 45.0f);
+            joint->SetSwingLimits(40.0f, 25.0f);
+        }
+        // Parts that take no hits while the soldier lives join the physics world when it dies.
+        if (!p.alive) {
+            collider->SetEnabled(false);
+            rb->SetEnabled(false);
+            if (auto* joint = part->GetComponent<vx::CharacterJoint>()) joint->SetEnabled(false);
+        }
+        part->AddComponent<vx::MeshRenderer>(MeshFor(p), p.color);
+    }
+}
+
+vx::GameObject* BuildSoldier(vx::Scene& scene, const std::string& name, const UnitSoldierStats& stats,
+                             const vx::Color& tint) {
+    const BodyDef& b = State().body;
+    const BattleLayers& layers = LayersStore();
+    const bool ranged = stats.kind == UnitSoldierStats::Kind::Ranged;
+
+    vx::GameObject* root = scene.CreateObject(name);
+    root->SetLayer(layers.soldier);
+    root->SetTag("Soldier");
+    auto* capsule = root->AddComponent<vx::CapsuleCollider>();
+    capsule->SetRadius(b.capsuleRadius);
+    capsule->SetHeight(b.capsuleHeight);
+    capsule->SetCenter(vx::Vec3(0.0f, b.capsuleHeight * 0.5f, 0.0f));
+
+    auto* agent = root->AddComponent<vx::NavMeshAgent>();
+    agent->SetRadius(b.agentRadius);
+    agent->SetHeight(b.agentHeight);
+    agent->SetSpeed(stats.speed);
+    agent->SetAcceleration(b.agentAcceleration);
+    agent->SetAngularSpeed(b.agentAngularSpeed);
+    agent->SetAvoidancePriority(b.avoidancePriority);
+    agent->SetEnabled(false);  // enabled when the soldier registers with its side
+
+    auto* animator = root->AddComponent<vx::Animator>(ControllerFor(ranged, stats.attackPeriod));
+    auto* animations = root->AddComponent<SoldierAnimations>();
+    animations->_SoldierAnimator = animator;
+    auto* combat = root->AddComponent<SoldierCombat>();
+    combat->_SoldierAnimations = animations;
+    combat->_Animator = animator;
+
+    std::vector<vx::Ref<Bone>> bones;
+    AddBodyParts(scene, root, bones);
+    for (const vx::Ref<Bone>& bone : bones)
+        if (vx::MeshRenderer* r = bone->GetComponent<vx::MeshRenderer>(); r && bone->GetGameObject().GetName() == "Chest")
+            r->color = tint;
+
+    vx::GameObject* selection = scene.CreateObject("Selection", root);
+    selection->GetTransform().SetLocalPosition(vx::Vec3(0.0f, 0.05f, 0.0f));
+    auto* ring = selection->AddComponent<vx::MeshRenderer>(
+        vx::MakeMesh(vx::MeshBuilder::Capsule(b.selectionRadius, 2.0f * b.selectionRadius)), b.selectionColor);
+    ring->unlit = true;
+    ring->castShadows = false;
+    selection->GetTransform().SetLocalScale(vx::Vec3(1.0f, 0.05f, 1.0f));
+    selection->SetActive(false);
+
+    Soldier* soldier = nullptr;
+    if (ranged) {
+        auto* r = root->AddComponent<RangedSoldier>();
+        r->_DefaultSpeed = stats.speed;
+        r->_Animator = animator;
+        r->_MyBones = bones;
+        r->_ProjectileTemplate = vx::Template(kArrowTemplate);
+        vx::GameObject* spawn = scene.CreateObject("ArrowSpawn", root);
+        spawn->GetTransform().SetLocalPosition(b.arrowSpawn);
+        r->ProjectileCreationPlace = spawn->GetRef();
+        vx::GameObject* bow = scene.CreateObject("Bow", root);
+        bow->GetTransform().SetLocalPosition(vx::Vec3(-0.45f, 1.6f, 0.4f));
+        auto* bowAnimator = bow->AddComponent<vx::Animator>(BowController());
+        auto* firearm = bow->AddComponent<Firearm>();
+        firearm->_WeaponAnimator = bowAnimator;
+        r->_Firearm = firearm;
+        vx::GameObject* drawn = scene.CreateObject("DrawingArrow", bow);
+        drawn->AddComponent<vx::MeshRenderer>(vx::MakeMesh(vx::MeshBuilder::Box(b.arrowSize)), vx::Color{0.5f, 0.35f, 0.2f, 1.0f});
+        drawn->SetActive(false);
+        r->_DrawingArrow = drawn->GetRef();
+        soldier = r;
+    } else {
+        auto* m = root->AddComponent<MeleeSoldier>();
+        m->_DefaultSpeed = stats.speed;
+        m->_AttackDistance = stats.attackDistance;
+        m->_Animator = animator;
+        m->_MyBones = bones;
+        soldier = m;
+    }
+    soldier->_Range = stats.range;
+    soldier->_IsLeather = stats.leather;
+    soldier->_Agent = agent;
+    soldier->_SoldierCombat = combat;
+    soldier->_SelectionParticle = selection->GetRef();
+    combat->_Soldier = soldier;
+    return root;
+}
+
+vx::GameObject* BuildArrow(vx::Scene& scene) {
+    const BodyDef& b = State().body;
+    vx::GameObject* root = scene.CreateObject(kArrowTemplate);
+    root->SetLayer(LayersStore().projectile);
+    auto* rb = root->AddComponent<vx::Rigidbody>();
+    rb->SetMass(b.arrowMass);
+    rb->SetContinuousCollision(true);
+    auto* box = root->AddComponent<vx::BoxCollider>();
+    box->SetSize(b.arrowSize);
+    box->SetTrigger(true);
+    auto* p = root->AddComponent<Projectile>();
+    p->_Rb = rb;
+    for (const std::string& s : b.arrowImpactSounds) p->_ImpactSources.emplace_back(s);
+    root->AddComponent<vx::MeshRenderer>(vx::MakeMesh(vx::MeshBuilder::Box(b.arrowSize)), vx::Color{0.5f, 0.35f, 0.2f, 1.0f});
+    return root;
+}
+
+// An effect that removes itself after a while (markers, blood).
+class SelfDestruct : public vx::Behaviour {
+    VX_OPERATIONS(SelfDestruct, vx::Behaviour, VX_OP(Expire))
+public:
+    float lifetime = 1.0f;  // seconds
+    void Start() override { Invoke("Expire", lifetime); }
+    void Expire() { GetScene().Destroy(&GetGameObject()); }
+};
+
+vx::GameObject* BuildEffect(vx::Scene& scene, const char* name, vx::Mesh mesh, vx::Color color, float lifetime) {
+    vx::GameObject* root = scene.CreateObject(name);
+    auto* r = root->AddComponent<vx::MeshRenderer>(vx::MakeMesh(std::move(mesh)), color);
+    r->unlit = true;
+    r->castShadows = false;
+    root->AddComponent<SelfDestruct>()->lifetime = lifetime;
+    return root;
+}
+
+// A one-shot sound object: plays its library clip at once and removes itself when done.
+vx::GameObject* BuildSound(vx::Scene& scene, const std::string& name, const std::string& clip) {
+    vx::GameObject* root = scene.CreateObject(name);
+    auto* source = root->AddComponent<vx::AudioSource>();
+    source->SetClip(vx::ClipLibrary::Get(clip));
+    source->SetPlayOnAwake(true);
+    source->SetSpatialBlend(1.0f);
+    source->SetDestroyWhenDone(true);
+    return root;
+}
+
+}  // namespace
+
+const BattleLayers& GetBattleLayers() { return LayersStore(); }
+
+bool RegisterBattleTemplates(std::string& error) {
+    static bool done = false;
+    static std::string firstError;
+    if (done) {
+        error = firstError;
+        return firstError.empty();
+    }
+    done = true;
+
+    const std::string path = std::string(VX_CONTENT_DIR) + "/soldier_body.json";
+    try {
+        std::ifstream in(path);
+        if (!in) throw DataError{"cannot read"};
+        json root;
+        try {
+            root = json::parse(in);
+        } catch (const json::parse_error& e) {
+            throw DataError{"not valid JSON (byte " + std::to_string(e.byte) + ")"};
+        }
+        State().body = ParseBody(root);
+    } catch (const DataError& e) {
+        firstError = path + ": " + e.message;
+    } catch (const json::exception& e) {
+        firstError = path + ": " + e.what();
+    }
+    if (!firstError.empty()) {
+        error = firstError;
+        return false;
+    }
+
+    // Layers and what meets what: flying arrows meet ground, scenery and body parts, never the
+    // soldiers' capsules (which only catch pointer presses) nor each other.
+    BattleLayers& l = LayersStore();
+    vx::Layers::SetLayerName(l.soldier, "Soldier");
+    vx::Layers::SetLayerName(l.bodyPart, "BodyPart");
+    vx::Layers::SetLayerName(l.projectile, "Projectile");
+    vx::Layers::SetLayerName(l.sandboxItem, "SandboxItem");
+    const int ignoreRaycast = 2, water = 4;
+    vx::Physics::SetLayerCollision(l.projectile, l.soldier, false);
+    vx::Physics::SetLayerCollision(l.projectile, ignoreRaycast, false);
+    vx::Physics::SetLayerCollision(l.projectile, l.projectile, false);
+    vx::Physics::SetLayerCollision(l.soldier, l.bodyPart, false);
+    vx::Physics::SetLayerCollision(l.soldier, l.soldier, false);
+    vx::Physics::SetLayerCollision(ignoreRaycast, l.bodyPart, false);
+    vx::Physics::SetLayerCollision(l.bodyPart, l.bodyPart, false);
+    vx::Physics::SetLayerCollision(water, l.soldier, false);
+    vx::Physics::SetLayerCollision(water, ignoreRaycast, false);
+    vx::Physics::SetLayerCollision(water, l.bodyPart, false);
+
+    // Paths of the body parts from the soldier root, for the animation tracks.
+    for (const BodyPartDef& p : State().body.parts)
+        State().partPaths[p.name] = p.parent.empty() ? p.name : State().partPaths[p.parent] + "/" + p.name;
+
+    // One soldier template per unit type of the game's armies.
+    ArmyData& armies = ArmyData::Default();
+    for (const Ranks& unit : armies.Units()) {
+        const std::string name = unit._TemplateSoldiersRank.GetName();
+        const UnitSoldierStats* stats = armies.FindStats(armies.UnitId(&unit));
+        if (name.empty() || !stats) continue;
+        const bool roman = armies.UnitId(&unit).rfind("roman", 0) == 0;
+        const vx::Color tint = roman ? vx::Color{0.75f, 0.1f, 0.1f, 1.0f} : vx::Color{0.25f, 0.35f, 0.6f, 1.0f};
+        const UnitSoldierStats s = *stats;
+        vx::TemplateRegistry::Register(name, [name, s, tint](vx::Scene& scene) { return BuildSoldier(scene, name, s, tint); });
+    }
+
+    vx::TemplateRegistry::Register(kArrowTemplate, [](vx::Scene& scene) { return BuildArrow(scene); });
+    const float marker = State().body.markerLifetime, blood = State().body.bloodLifetime;
+    vx::TemplateRegistry::Register(kMarkerTemplate, [marker](vx::Scene& scene) {
+        return BuildEffect(scene, kMarkerTemplate, vx::MeshBuilder::Cone(0.5f, 1.0f), {0.3f, 0.9f, 0.3f, 1.0f}, marker);
+    });
+    vx::TemplateRegistry::Register(kAttackMarkerTemplate, [marker](vx::Scene& scene) {
+        return BuildEffect(scene, kAttackMarkerTemplate, vx::MeshBuilder::Cone(0.5f, 1.0f), {0.95f, 0.2f, 0.15f, 1.0f}, marker);
+    });
+    vx::TemplateRegistry::Register(kBloodTemplate, [blood](vx::Scene& scene) {
+        return BuildEffect(scene, kBloodTemplate, vx::MeshBuilder::Sphere(0.15f, 8, 4), {0.6f, 0.02f, 0.02f, 1.0f}, blood);
+    });
+
+    // The one-shot sounds of the sound table.
+    static const std::pair<const char*, const char*> kSounds[] = {
+        {"Sound_Hit", "hit"},           {"Sound_LeatherHit", "leather_hit"}, {"Sound_Whoosh", "sword_swing"},
+        {"Sound_DrawArrow", "arrow_draw"}, {"Sound_ArrowRelease", "arrow_release"}, {"Sound_Step", "footstep"},
+        {"Sound_Pop", "pop"},           {"Sound_Click", "click"},           {"Sound_DeleteSoldier", "delete"},
+        {"Sound_ChangeChapter", "chapter_change"}, {"Sound_StartBattle", "start_fanfare"},
+        {"Sound_FallBody", "hit"},      {"Sound_ArrowHitBody", "hit"},      {"Sound_ArrowHitGround", "footstep"},
+    };
+    for (const auto& [name, clip] : kSounds) {
+        const std::string n = name, c = clip;
+        vx::TemplateRegistry::Register(n, [n, c](vx::Scene& scene) { return BuildSound(scene, n, c); });
+    }
+    return true;
+}
+
+}  // namespace content
