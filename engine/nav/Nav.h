@@ -64,8 +64,9 @@ private:
 // NavSystem: the scene's navigation mesh and crowd. Created on demand by agents and tags
 // (Scene::GetOrCreateSystem<NavSystem>()).
 //
-// - BuildNavMesh* replace the whole mesh with one covering `bounds`; RebuildWindow* redo only the
-//   tiles touching the window and keep the rest (a window outside the mesh extends it).
+// - BuildNavMesh* replace the whole mesh with one covering `bounds` (walkable surface outside the
+//   box is cut off); RebuildWindow* redo, with the mesh's own settings, the whole tiles touching
+//   the window and keep the rest (a window outside the mesh extends it).
 // - One background build runs at a time; further requests queue and start when it is applied.
 // - In deterministic mode a background build is awaited at the next PreUpdate, so results land
 //   on a fixed frame whatever the machine's speed.
@@ -171,7 +172,8 @@ public:
     void SetAcceleration(float acceleration);   // units/s^2 [>= 0]
     float GetAngularSpeed() const { return angularSpeed_; }
     void SetAngularSpeed(float degreesPerSecond) { angularSpeed_ = std::max(0.0f, degreesPerSecond); }
-    // 0..99; lower is more important: others give way to it more.
+    // 0..99 (default 50); lower is more important. Agents below 50 hold their course and leave
+    // the avoiding to the others; higher numbers also push away from neighbours harder.
     int GetAvoidancePriority() const { return avoidancePriority_; }
     void SetAvoidancePriority(int priority);
     float GetRadius() const { return radius_; }
