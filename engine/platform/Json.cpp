@@ -28,15 +28,20 @@ void LineColumn(std::string_view text, size_t offset, int& line, int& column) {
 
 // Walks a text that is known to be valid JSON and records the start line of every value under
 // its JSON pointer.
+// Nesting deeper than this is refused: the walk below is recursive, and no record needs it.
+constexpr int kMaxDepth = 256;
+
 class LineIndexer {
 public:
     LineIndexer(std::string_view text, std::unordered_map<std::string, int>& lines) : text_(text), lines_(lines) {}
 
-    void Run() {
+    // False when the text nests deeper than kMaxDepth; tooDeepLine() tells where.
+    bool Run() {
         if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;  // UTF-8 byte order mark
         SkipSpace();
-        Value("");
+        return Value("", 0);
     }
+    int tooDeepLine() const { return tooDeepLine_; }
 
 private:
     void SkipSpace() {
@@ -59,9 +64,13 @@ private:
         return text_.substr(start, pos_ - start);
     }
 
-    void Value(const std::string& pointer) {
+    bool Value(const std::string& pointer, int depth) {
+        if (depth > kMaxDepth) {
+            tooDeepLine_ = line_;
+            return false;
+        }
         lines_.emplace(pointer, line_);
-        if (pos_ >= text_.size()) return;
+        if (pos_ >= text_.size()) return true;
         char c = text_[pos_];
         if (c == '{') {
             ++pos_;
@@ -72,7 +81,7 @@ private:
                 SkipSpace();
                 ++pos_;  // ':'
                 SkipSpace();
-                Value(JsonPointerChild(pointer, key));
+                if (!Value(JsonPointerChild(pointer, key), depth + 1)) return false;
                 SkipSpace();
                 if (pos_ < text_.size() && text_[pos_] == ',') {
                     ++pos_;
@@ -85,7 +94,7 @@ private:
             SkipSpace();
             size_t index = 0;
             while (pos_ < text_.size() && text_[pos_] != ']') {
-                Value(JsonPointerChild(pointer, index++));
+                if (!Value(JsonPointerChild(pointer, index++), depth + 1)) return false;
                 SkipSpace();
                 if (pos_ < text_.size() && text_[pos_] == ',') {
                     ++pos_;
@@ -99,12 +108,14 @@ private:
             while (pos_ < text_.size() && std::string_view(",]} \t\r\n").find(text_[pos_]) == std::string_view::npos)
                 ++pos_;
         }
+        return true;
     }
 
     std::string_view text_;
     std::unordered_map<std::string, int>& lines_;
     size_t pos_ = 0;
     int line_ = 1;
+    int tooDeepLine_ = 0;
 };
 
 // nlohmann's parse message without its "[json.exception...] parse error at line L, column C: "
@@ -166,7 +177,13 @@ Status JsonDocument::Parse(std::string_view text, std::string fileName, JsonDocu
         out = JsonDocument();
         return Status::Fail(name + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + ParseProblem(e));
     }
-    LineIndexer(text, out.lines_).Run();
+    LineIndexer indexer(text, out.lines_);
+    if (!indexer.Run()) {
+        std::string name = out.fileName_;
+        out = JsonDocument();
+        return Status::Fail(name + ":" + std::to_string(indexer.tooDeepLine()) + ": nested deeper than " +
+                            std::to_string(kMaxDepth) + " levels");
+    }
     return Status::Ok();
 }
 

@@ -8,6 +8,7 @@
 // - JsonRecord reads the fields of one object; the first failure is kept and every later read
 //   returns false, so a loader can read all fields and test ok() once.
 // - Error texts look like: levels.json:12: field "_Health": expected an integer, found a string
+// - Documents nested deeper than 256 levels are refused (flat records never are).
 #pragma once
 
 #include "engine/platform/Status.h"
@@ -99,8 +100,8 @@ private:
 Status JsonRecords(const JsonDocument& doc, std::string_view arrayPointer, std::vector<JsonRecord>& out);
 
 // A float as a JSON number that reads back to exactly the same float, always with a decimal
-// point ("1.0", "0.45", "1.5e+20" becomes "1.5e+20", 1e20 becomes "1.0e+20"). NaN and the
-// infinities have no JSON number and are written as null.
+// point: 1 gives "1.0", 0.45f gives "0.45", 1e20f gives "1.0e+20". NaN and the infinities have
+// no JSON number and are written as null.
 std::string FormatJsonFloat(float value);
 // A JSON string literal with quotes; bytes that are not UTF-8 become U+FFFD.
 std::string FormatJsonString(std::string_view text);

@@ -40,6 +40,17 @@ TEST(JsonDocument, SyntaxErrorNamesFileLineAndColumn) {
     EXPECT_THAT(s.error(), ::testing::StartsWith("short.json:2:"));
 }
 
+TEST(JsonDocument, RefusesHostileNestingWithoutCrashing) {
+    JsonDocument doc;
+    std::string deep = "{\"a\":\n" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    Status s = JsonDocument::Parse(deep, "deep.json", doc);
+    ASSERT_FALSE(s);
+    EXPECT_THAT(s.error(), ::testing::StartsWith("deep.json:2: nested deeper than"));
+    EXPECT_TRUE(doc.Root().is_null());
+    std::string fine = std::string(200, '[') + std::string(200, ']');
+    EXPECT_TRUE(JsonDocument::Parse(fine, "ok.json", doc));
+}
+
 TEST(JsonDocument, RemembersTheLineOfEveryValue) {
     JsonDocument doc;
     ASSERT_TRUE(JsonDocument::Parse(kUnits, "units.json", doc));
