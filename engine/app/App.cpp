@@ -1,0 +1,191 @@
+#include "engine/app/App.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptPlayer.h"
+#include "engine/platform/DataDirectory.h"
+#include "engine/platform/Preferences.h"
+#include "engine/render/Renderer.h"
+#include "engine/window/Window.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace vx {
+
+namespace {
+
+bool ParseInt(std::string_view text, int64_t& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    std::string s(text);
+    long long v = std::strtoll(s.c_str(), &end, 10);
+    if (!end || *end != '\0') return false;
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+bool ParseAppOptions(int argc, char** argv, AppOptions& o, const AppHooks& hooks, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        auto value = [&](std::string_view& v) {
+            if (i + 1 >= argc) {
+                error = "option " + std::string(a) + " needs a value";
+                return false;
+            }
+            v = argv[++i];
+            return true;
+        };
+        std::string_view v;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--print-prefs") {
+            o.printPrefs = true;
+        } else if (a == "--list-scenes") {
+            o.listScenes = true;
+        } else if (a == "--scene") {
+            if (!value(v)) return false;
+            o.scene = v;
+        } else if (a == "--data-dir") {
+            if (!value(v)) return false;
+            o.dataDir = v;
+        } else if (a == "--script") {
+            if (!value(v)) return false;
+            o.scriptPath = v;
+        } else if (a == "--screenshot") {
+            if (!value(v)) return false;
+            o.screenshotPath = v;
+        } else if (a == "--frames" || a == "--seed") {
+            if (!value(v)) return false;
+            int64_t n = 0;
+            if (!ParseInt(v, n) || n < 0) {
+                error = "option " + std::string(a) + " needs a whole number >= 0, got '" + std::string(v) + "'";
+                return false;
+            }
+            if (a == "--frames")
+                o.frames = n;
+            else
+                o.seed = static_cast<uint64_t>(n);
+        } else {
+            int used = hooks.parseOption ? hooks.parseOption(argc, argv, i, error) : 0;
+            if (used < 0) return false;
+            if (used == 0) {
+                error = "unknown option '" + std::string(a) + "'";
+                return false;
+            }
+            i += used - 1;
+        }
+    }
+    return true;
+}
+
+int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& hooks) {
+    const std::string prog(programName);
+    auto fail = [&](const std::string& msg, int code) {
+        std::fprintf(stderr, "%s: %s\n", prog.c_str(), msg.c_str());
+        return code;
+    };
+
+    AppOptions options;
+    std::string error;
+    if (!ParseAppOptions(argc, argv, options, hooks, error)) return fail(error, 2);
+
+    if (options.listScenes) {
+        for (const std::string& name : SceneRegistry::Names()) std::printf("%s\n", name.c_str());
+        return 0;
+    }
+
+    if (!options.dataDir.empty()) DataDirectory::SetCurrentRoot(options.dataDir);
+    PlayerPrefs::Open(DataDirectory::Current());
+    if (options.printPrefs) {
+        std::fputs(PlayerPrefs::Store().FormatLines().c_str(), stdout);
+        return 0;
+    }
+
+    Random::Seed(options.seed);
+    if (hooks.beforeStart && !hooks.beforeStart(options, error)) return fail(error, 2);
+    if (options.scene.empty()) return fail("no scene to start in (use --scene NAME; --list-scenes lists them)", 2);
+    if (!SceneRegistry::Find(options.scene))
+        return fail("no scene named '" + options.scene + "' (--list-scenes lists them)", 2);
+
+    ScriptPlayer script;
+    bool hasScript = !options.scriptPath.empty();
+    if (hasScript) {
+        Status st = ScriptPlayer::Load(options.scriptPath, script);
+        if (!st.ok()) return fail(st.error(), 2);
+    }
+
+    std::unique_ptr<Window> window;
+    if (!options.headless) {
+        WindowDef def;
+        def.width = options.width;
+        def.height = options.height;
+        window = Window::Open(def, &error);
+        if (!window)
+            return fail("cannot open a window (" + error + "); run with --headless, or use vexilla-sim for battles", 2);
+    }
+    if (options.headless && options.frames < 0 && !hasScript) options.frames = 600;
+
+    Scene scene("Boot");
+    if (window) {
+        Renderer& renderer = scene.GetOrCreateSystem<Renderer>();
+        renderer.AttachSurface(window.get());
+        Input::State().SetScreenSize(window->GetWidth(), window->GetHeight());
+    } else {
+        Input::State().SetScreenSize(options.width, options.height);
+    }
+    if (!scene.LoadNow(options.scene)) return fail("could not load scene '" + options.scene + "'", 2);
+
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    std::vector<InputEvent> events;
+    int exitCode = 0;
+    for (int64_t frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+        float dt = options.frameTime;
+        if (window) {
+            auto now = Clock::now();
+            dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+            if (frame == 0 || dt <= 0.0f) dt = options.frameTime;
+        }
+        events.clear();
+        if (hasScript) {
+            // Events come due by the time the frame ends.
+            double t = scene.GetTime().unscaledTime + dt;
+            for (InputEvent& e : script.Poll(t)) events.push_back(std::move(e));
+        }
+        if (window) window->PollEvents(events);
+        InputState& input = Input::State();
+        input.BeginFrame(events, dt);
+        for (const ClickRequest& c : input.clicks()) {
+            bool found = hooks.clickByName && hooks.clickByName(scene, c.objectName);
+            if (!found && !c.ifPresent) {
+                std::fprintf(stderr, "%s: script click: no active object named '%s'\n", prog.c_str(),
+                             c.objectName.c_str());
+                return 3;
+            }
+        }
+        scene.Step(dt);
+        if (input.quitRequested() || (window && window->IsCloseRequested())) break;
+        if (hooks.shouldQuit && hooks.shouldQuit(scene)) break;
+    }
+
+    if (!options.screenshotPath.empty()) {
+        Renderer* renderer = scene.GetSystem<Renderer>();
+        if (!renderer || !window) {
+            Log::Warning("--screenshot needs a window; no picture written");
+        } else if (!renderer->SaveScreenshot(options.screenshotPath)) {
+            exitCode = fail("could not write screenshot '" + options.screenshotPath + "'", 1);
+        }
+    }
+    return exitCode;
+}
+
+}  // namespace vx
