@@ -228,7 +228,7 @@ void InputState::BeginFrame(std::span<const InputEvent> events, float unscaledDt
         s.began = false;
         s.touch.phase = TouchPhase::Stationary;
         s.touch.deltaPosition = Vec2(0.0f);
-        s.touch.deltaTime += unscaledDt;
+        s.sinceChange += unscaledDt;
     }
     std::erase_if(ignoredFingers_, [this](int f) { return FindTouch(f) != nullptr; });
 
@@ -339,9 +339,10 @@ void InputState::ApplyTouch(const InputEvent& e, bool synthetic) {
             if (!slot || slot->ended) return;
             if (!slot->began) {
                 slot->touch.deltaPosition += e.position - slot->touch.position;
-                if (slot->touch.deltaPosition != Vec2(0.0f)) {
+                if (slot->touch.deltaPosition != Vec2(0.0f) && slot->touch.phase != TouchPhase::Moved) {
                     slot->touch.phase = TouchPhase::Moved;
-                    slot->touch.deltaTime = 0.0f;
+                    slot->touch.deltaTime = slot->sinceChange;
+                    slot->sinceChange = 0.0f;
                 }
             }
             slot->touch.position = e.position;
@@ -362,6 +363,7 @@ void InputState::ApplyTouch(const InputEvent& e, bool synthetic) {
                 slot->touch.deltaPosition += e.position - slot->touch.position;
                 slot->touch.position = e.position;
             }
+            if (slot->touch.phase != TouchPhase::Moved) slot->touch.deltaTime = slot->sinceChange;
             slot->touch.phase = cancel ? TouchPhase::Canceled : TouchPhase::Ended;
             slot->ended = true;
             if (drivesPointer && hasPrimaryFinger_ && primaryFinger_ == finger) {

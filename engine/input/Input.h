@@ -104,7 +104,7 @@ struct Touch {
     int fingerId = -1;
     Vec2 position{0.0f, 0.0f};       // pixels, origin bottom-left
     Vec2 deltaPosition{0.0f, 0.0f};  // movement since the previous frame (zero when Began)
-    float deltaTime = 0.0f;          // seconds since the touch last changed (unscaled)
+    float deltaTime = 0.0f;          // unscaled seconds between its last two changes (0 when Began)
     TouchPhase phase = TouchPhase::Canceled;
 };
 
@@ -208,6 +208,7 @@ private:
         Touch touch;
         bool began = false;  // Began this frame
         bool ended = false;  // Ended or Canceled this frame
+        float sinceChange = 0.0f;  // unscaled seconds since the last change
     };
     static constexpr int kButtons = 3;
     static constexpr size_t kKeys = static_cast<size_t>(Key::Count);

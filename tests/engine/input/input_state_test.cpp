@@ -160,11 +160,13 @@ TEST(InputTouches, PhasesFollowTheFingerThroughItsLife) {
     EXPECT_EQ(in.GetTouch(0).phase, TouchPhase::Moved);
     EXPECT_EQ(in.GetTouch(0).deltaPosition, Vec2(20, -10));
     EXPECT_EQ(in.GetTouch(0).position, Vec2(120, 190));
+    EXPECT_NEAR(in.GetTouch(0).deltaTime, 2 * kDt, 1e-6);  // two frames since it began
     Frame(in, {InputEvent::TouchMove(1, {120, 190})});  // no real movement
     EXPECT_EQ(in.GetTouch(0).phase, TouchPhase::Stationary);
     Frame(in, {InputEvent::TouchUp(1, {125, 190})});
     EXPECT_EQ(in.GetTouch(0).phase, TouchPhase::Ended);
     EXPECT_EQ(in.GetTouch(0).deltaPosition, Vec2(5, 0));
+    EXPECT_NEAR(in.GetTouch(0).deltaTime, 2 * kDt, 1e-6);  // two frames since it moved
     Frame(in);
     EXPECT_EQ(in.touchCount(), 0);
 
