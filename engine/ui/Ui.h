@@ -1,0 +1,11 @@
+#pragma once
+// The whole UI toolkit in one include: layout (RectTransform, Canvas, CanvasGroup, RectMask),
+// graphics (Image, Text), widgets (Button, Slider, Dropdown, InputField, ScrollRect), the
+// touch controls kit, the event system (UiSystem) and the builders.
+
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/TouchControls.h"
+#include "engine/ui/UiBuilder.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/Widgets.h"

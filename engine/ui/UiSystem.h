@@ -1,0 +1,132 @@
+#pragma once
+// UiSystem: the scene's UI service and event system.
+//
+// Each frame
+//   PreUpdate   1. lay out every canvas for the screen size
+//               2. pointer events from the input state: the mouse (buttons 0-2) or, when the
+//                  frame has touches, each finger; each pointer is hit-tested against the UI
+//                  (topmost graphic that is a raycast target, inside its clip, not in a
+//                  subtree whose group blocks no raycasts), and when no UI is hit, through a
+//                  physics ray from the main camera against scene colliders
+//               3. hooks: enter/exit (every object from the hit up to the root), press,
+//                  release, click (release over the pressed element), begin-drag/drag/
+//                  end-drag after 10 pixels of movement; press, click and drag go to the
+//                  first object from the hit upward that handles them
+//               4. wheel to the scroll list under the pointer; typed text and editing keys to
+//                  the focused input field; clicks by name asked for by a script
+//   LateFrame   tints, layout, and the overlay batches for the renderer (before it draws)
+//
+// IsPointerOverUI() tells game code whether the pointer is over a blocking UI element, so a
+// tap on a button never also hits the battlefield.
+
+#include "engine/core/SceneSystem.h"
+#include "engine/math/Math.h"
+#include "engine/render/Overlay.h"
+#include "engine/ui/Graphic.h"
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace vx {
+
+class Canvas;
+class Selectable;
+class GameObject;
+class InputField;
+class Scene;
+
+// The result of a UI hit test.
+struct UiHit {
+    GameObject* object = nullptr;  // the topmost hit graphic's object
+    Graphic* graphic = nullptr;
+};
+
+class UiSystem : public SceneSystem {
+public:
+    UiSystem();
+    ~UiSystem() override;
+
+    // The current scene's UI system, created on demand; null without a current scene.
+    static UiSystem* Current();
+
+    int GetOrder() const override { return 50; }  // draws before the renderer (100)
+    void PreUpdate(float dt) override;
+    void LateFrame() override;
+    void OnSceneLoaded() override;
+
+    // --- layout and hit tests ---
+    // Screen size used for layout: the renderer's output, else the process-wide screen size.
+    Vec2 GetScreenSize() const;
+    // Lays every canvas out for `screen` pixels now (RectTransform results, hit tests).
+    void Layout(Vec2 screen);
+    // Topmost UI element at a screen point; null object when none. Uses the last layout.
+    UiHit Raycast(Vec2 screen) const;
+    // Whether the pointer (-1: the mouse, else a finger id) is over a blocking UI element.
+    bool IsPointerOverUIElement(int pointerId = -1) const;
+    // The same on the current scene; false without a scene or UI.
+    static bool IsPointerOverUI(int pointerId = -1);
+
+    // --- direct pointer input (scripts, tests, ClickByName) ---
+    // Processes one pointer state now: moves pointer `pointerId` to `screen` with the primary
+    // button held or not, delivering whatever hooks that implies.
+    void ProcessPointer(int pointerId, Vec2 screen, bool pressed, int button = 0);
+    // Press and release at the centre of the named active UI element, or on the named active
+    // scene object. False when no active object has that name.
+    bool ClickByName(std::string_view name);
+    static bool ClickByNameInCurrent(std::string_view name);
+
+    // --- focus ---
+    InputField* GetFocusedInputField() const;
+    void SetFocusedInputField(InputField* field);
+    // Called with true (and the field's screen rectangle) when an input field takes the focus
+    // and false when it loses it: the window opens and closes the on-screen keyboard.
+    void SetTextInputHook(std::function<void(bool, Rect)> hook) { textInputHook_ = std::move(hook); }
+
+    // --- drawing results (for tests and the renderer) ---
+    const UiMeshBuilder& GetLastMesh() const { return mesh_; }
+    // The overlay texture holding the glyph atlas (null until the first draw with a renderer).
+    TextureHandle GetAtlasTexture() const;
+
+    // --- registration (called by the components) ---
+    void Register(Canvas* canvas);
+    void Unregister(Canvas* canvas);
+    void Register(Selectable* s);
+    void Unregister(Selectable* s);
+
+    // Per-element results of the last layout, in drawing order.
+    struct Node {
+        GameObject* object;
+        Rect rect;          // screen pixels
+        Rect clip;          // screen pixels
+        bool clipped;       // inside a RectMask
+        float alpha;        // product of the groups above
+        bool interactable;  // groups allow interaction
+        bool blocks;        // groups let raycasts hit
+        Vec2 scale;         // pixels per canvas unit
+    };
+    const std::vector<Node>& GetNodes() const { return nodes_; }
+    // The node of an object in the last layout, or null.
+    const Node* FindNode(const GameObject* object) const;
+
+private:
+    struct PointerState;
+    PointerState& StateFor(int pointerId, int button);
+    void ReadInput();
+    void Deliver(PointerState& p, Vec2 screen, bool pressed, bool held);
+    GameObject* HitObject(Vec2 screen, bool& isUi, Vec3& world) const;
+    void ApplyTints();
+    void Draw();
+
+    std::vector<Canvas*> canvases_;
+    std::vector<Selectable*> selectables_;
+    std::vector<Node> nodes_;
+    std::vector<PointerState*> pointers_;
+    UiMeshBuilder mesh_;
+    ObjectRef focused_;
+    std::function<void(bool, Rect)> textInputHook_;
+    int64_t layoutFrame_ = -1;
+    Vec2 layoutScreen_{0.0f};
+};
+
+}  // namespace vx
