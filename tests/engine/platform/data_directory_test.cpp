@@ -200,6 +200,7 @@ TEST(DataDirectoryRoot, CurrentCanBeReRooted) {
     EXPECT_EQ(DataDirectory::Current().Root(), temp.path() / "override");
     ASSERT_TRUE(DataDirectory::Current().Write("x.txt", "1"));
     EXPECT_TRUE(fs::exists(temp.path() / "override" / "x.txt"));
+    DataDirectory::SetCurrentRoot(DataDirectory::DefaultRoot());
 }
 
 }  // namespace
