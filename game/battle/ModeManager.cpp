@@ -1,26 +1,193 @@
 #include "game/battle/ModeManager.h"
 
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "game/battle/FactionController.h"
+#include "game/battle/Soldier.h"
+#include "game/battle/Soldier_FPS.h"
+#include "game/core/AudioManager.h"
+#include "game/core/EngineBridge.h"
+#include "game/core/GameController.h"
+#include "game/core/HubServices.h"
 #include "game/core/Ranks.h"
 #include "game/core/SavedValues.h"
 
+#if __has_include("game/deployment/BuildSlot.h")
+#include "game/deployment/BuildSlot.h"
+#define VX_MODES_BUILD_SLOT 1
+#endif
+
+namespace {
+using GameMode = GlobalEnums::GameMode;
+using Faction = GlobalEnums::Faction;
+
+// The first-person character stands this much above the soldier it replaces (and the soldier
+// that replaces it this much below the character).
+constexpr float kFpsRaise = 2.5f;
+constexpr float kFpsLower = 3.0f;
+// At most one corpse per this many seconds.
+constexpr float kCorpseLatch = 0.5f;
+// More than this many own soldiers let the battle start during the tutorial.
+constexpr size_t kTutorialMinimumSoldiers = 4;
+
+GameController* Hub() { return GameController::_I.Get(); }
+
+FactionController* AllySide() {
+    GameController* hub = Hub();
+    return hub ? hub->_Ally.Get() : nullptr;
+}
+
+bool GameEnded() {
+    GameController* hub = Hub();
+    return hub && hub->_GameEnded;
+}
+
+// Creates a soldier from its unit record's battle template; nullptr for an unknown template or
+// a template whose root carries no soldier.
+Soldier* SpawnSoldier(const vx::Template& tmpl, vx::Vec3 position, vx::Quat rotation) {
+    vx::GameObject* o = vx::Instantiate(tmpl, position, rotation);
+    if (o == nullptr) return nullptr;
+    Soldier* s = o->GetComponent<Soldier>();
+    if (s == nullptr) o->GetScene().Destroy(o);
+    return s;
+}
+}  // namespace
+
 void ModeManager::Start() {
-    _GameMode = _Sandbox ? GlobalEnums::GameMode::Sandbox : GlobalEnums::GameMode::Building;
+    _GameMode = _Sandbox ? GameMode::Sandbox : GameMode::Building;
     _PlayerFactionColor = GlobalEnums::FactionColor::Red;
 }
 
-void ModeManager::Update() {}
+void ModeManager::Update() {
+    if (_DeadPlayerInstanced) {
+        _DeadPlayerTimer += vx::Time::DeltaTime();
+        if (_DeadPlayerTimer > kCorpseLatch) {
+            _DeadPlayerInstanced = false;
+            _DeadPlayerTimer = 0.0f;
+        }
+    }
+    if (bridge::EscapeDown() && !GameEnded() && _GameMode == GameMode::Fps) EscapeFpsMode();
+}
 
-void ModeManager::StartBattle() {}
-void ModeManager::ChangeToFps() {}
-void ModeManager::ChangeToRts() {}
-void ModeManager::EscapeFpsMode() {}
-void ModeManager::LeaveFpsMode() {}
-void ModeManager::ControlAllReset() {}
-void ModeManager::BackToSandboxMode() {}
+void ModeManager::StartBattle() {
+    GameController* hub = Hub();
+    FactionController* ally = AllySide();
 
-void ModeManager::CreateFpsCharacter(const vx::Template&, int32_t, int32_t, const vx::Transform*, std::shared_ptr<Group>,
-                                     vx::Vec3) {}
+    // Steps that happen even when the battle may not start yet.
+    if (ally != nullptr) {
+        // Copy: making a soldier clickable must not be disturbed by list changes.
+        const std::vector<vx::Ref<Soldier>> soldiers = ally->_FactionSoldiers;
+        for (const vx::Ref<Soldier>& s : soldiers)
+            if (Soldier* soldier = s.Get()) soldier->MakeSoldierClickable(true);
+        ally->CreateArmyGroups();
+    }
+    if (_GameMode == GameMode::Sandbox && hub != nullptr) hub::AutoSaveSandbox(*hub);
+
+    const bool deploying = _GameMode == GameMode::Building || _GameMode == GameMode::Sandbox;
+    const size_t ownSoldiers = ally != nullptr ? ally->_FactionSoldiers.size() : 0;
+    const bool allowed = SavedValues::_IsTutorialEnded != 0 || _Sandbox || ownSoldiers > kTutorialMinimumSoldiers;
+    if (!deploying || !allowed) return;
+
+    _GameMode = GameMode::Strategy;
+    bridge::SetObjectActive(_BuildingCanvas, false);
+    bridge::SetObjectActive(_RtsCanvas, true);
+
+    if (hub != nullptr) {
+        if (_Sandbox) hub::ClearSandboxEditMode(*hub);
+        else hub::DeleteBuildArray(_BuildArrayCreator);
+        hub::ReportTutorialStep(*hub, 7);
+        if (::AudioManager* sounds = hub->_AudioManager.Get())
+            AudioManager::PlayAt(sounds->_StartBattle, GetTransform().GetPosition());
+    } else if (!_Sandbox) {
+        hub::DeleteBuildArray(_BuildArrayCreator);
+    }
+}
+
+void ModeManager::ChangeToFps() {
+    if (_GameMode != GameMode::Strategy) return;
+    _GameMode = GameMode::Fps;
+    bridge::SetCameraEnabled(_RtsCamera, false);
+    bridge::SetObjectActive(_RtsCanvas, false);
+    if (!GameEnded()) bridge::SetObjectActive(_FpsCanvas, true);
+    ControlAllReset();
+}
+
+void ModeManager::ChangeToRts() {
+    if (_GameMode != GameMode::Fps) return;
+    _GameMode = GameMode::Strategy;
+    bridge::SetCameraEnabled(_RtsCamera, true);
+    hub::ResetTouchControl(_Joystick);
+    bridge::SetObjectActive(_FpsCanvas, false);
+    if (!GameEnded()) bridge::SetObjectActive(_RtsCanvas, true);
+}
+
+void ModeManager::ControlAllReset() {
+    if (GameEnded()) return;
+    hub::ResetTouchControl(_Joystick);
+    hub::ResetTouchControl(_Touchpad);
+}
+
+void ModeManager::EscapeFpsMode() {
+    LeaveFpsMode();
+    ChangeToRts();
+    if (GameController* hub = Hub())
+        if (::AudioManager* sounds = hub->_AudioManager.Get())
+            AudioManager::PlayAt(sounds->_Click, GetTransform().GetPosition(), GetTransform().GetRotation());
+}
+
+void ModeManager::LeaveFpsMode() {
+    Soldier_FPS* character = _PlayingFpsCharacter.Get();
+    if (character == nullptr) return;
+    GameController* hub = Hub();
+    const vx::Transform& t = character->GetTransform();
+
+    if (character->_Rank != nullptr) {
+        const Ranks& record = *character->_Rank;
+        Soldier* s = SpawnSoldier(record._TemplateSoldiersRank, t.GetPosition() - vx::Vec3(0.0f, kFpsLower, 0.0f),
+                                  t.GetRotation());
+        if (s != nullptr) {
+            s->_Health = character->_Health;
+            s->_Damage = character->_Damage;
+            s->_RegisterOfficer = character->_RegisterOfficer;
+            s->_MaxHealth = record._Health;
+            s->_FactionController = AllySide();
+            s->_MyGroup = character->_MyGroup;
+            s->_GroupMemberOffset = character->_GroupMemberOffset;
+            s->RegisterToGroup(character->_MyGroup);
+            s->_IsFPShands = false;
+            s->_Faction = Faction::Ally;
+        }
+    }
+    if (hub != nullptr) {
+        hub::SetCameraControl(*hub, true);
+        hub::ReportTutorialStep(*hub, 11);
+    }
+    // Its registration with the side ends with the object.
+    character->GetScene().Destroy(&character->GetGameObject());
+}
+
+void ModeManager::CreateFpsCharacter(const vx::Template& rank, int32_t health, int32_t damage,
+                                     const vx::Transform* pTransform, std::shared_ptr<Group> pGroup,
+                                     vx::Vec3 pGroupMemberOffset) {
+    if (pTransform == nullptr) return;
+    vx::GameObject* o =
+        vx::Instantiate(rank, pTransform->GetPosition() + vx::Vec3(0.0f, kFpsRaise, 0.0f), pTransform->GetRotation());
+    Soldier_FPS* character = o != nullptr ? o->GetComponent<Soldier_FPS>() : nullptr;
+    if (character == nullptr) {
+        if (o != nullptr) o->GetScene().Destroy(o);
+        return;
+    }
+    _PlayingFpsCharacter = character;
+    character->_Health = health;
+    character->_FactionController = AllySide();
+    character->_MyGroup = pGroup;
+    character->RegisterToGroup(pGroup);
+    character->_GroupMemberOffset = pGroupMemberOffset;
+    character->_Damage = damage;
+    character->_IsFPShands = true;
+    if (character->_Rank != nullptr) SavedValues::_FpsSoldierIndex = static_cast<int32_t>(character->_Rank->_Rank);
+    if (GameController* hub = Hub()) hub::ReportTutorialStep(*hub, 10);
+}
 
 Soldier* ModeManager::CreateSoldier(const Ranks& rank, const vx::Transform* pTransform, int32_t column, int32_t row,
                                     BuildSlot* pBuildSlot) {
@@ -28,9 +195,49 @@ Soldier* ModeManager::CreateSoldier(const Ranks& rank, const vx::Transform* pTra
     return CreateSoldierAt(rank, pTransform->GetPosition(), column, row, pBuildSlot);
 }
 
-Soldier* ModeManager::CreateSoldierAt(const Ranks&, vx::Vec3, int32_t, int32_t, BuildSlot*) { return nullptr; }
+Soldier* ModeManager::CreateSoldierAt(const Ranks& rank, vx::Vec3 position, int32_t column, int32_t row,
+                                      BuildSlot* pBuildSlot) {
+    // Deployed soldiers face along +X.
+    Soldier* s = SpawnSoldier(rank._TemplateSoldiersRank, position, vx::Euler(0.0f, 90.0f, 0.0f));
+    if (s == nullptr) return nullptr;
+    if (s->_Rank == nullptr) s->_Rank = &rank;  // templates shared by several unit types
+    s->_Column = column;
+    s->_Row = row;
+    s->_Faction = Faction::Ally;
+    s->_FactionController = AllySide();
+    s->_Health = rank._Health + HealthBonusOfUnitLevel(rank);
+    s->_Damage = rank._Damage + DamageBonusOfUnitLevel(rank);
+    s->_MaxHealth = s->_Health;
+#ifdef VX_MODES_BUILD_SLOT
+    s->_MyBuildSlot = pBuildSlot;
+#else
+    (void)pBuildSlot;  // no deployment grid in this build
+#endif
+    return s;
+}
 
-Soldier* ModeManager::CreateSoldier(const Ranks&, const vx::Transform*, int32_t) { return nullptr; }
+Soldier* ModeManager::CreateSoldier(const Ranks& rank, const vx::Transform* pTransform, int32_t number) {
+    if (pTransform == nullptr) return nullptr;
+    int32_t health = 0;
+    if (_GameMode == GameMode::Building || _GameMode == GameMode::Sandbox) {
+        health = rank._Health + HealthBonusOfUnitLevel(rank);
+    } else {
+        // A crew member of the first-person cannon, with half its stored health.
+        const Soldier_FPS* cannon = _PlayingFpsCharacter.Get();
+        if (cannon == nullptr) return nullptr;
+        if (number == 1 && cannon->_Cannoner1Alive) health = cannon->_Cannoneer1Health / 2;
+        else if (number == 2 && cannon->_Cannoner2Alive) health = cannon->_Cannoneer2Health / 2;
+        else return nullptr;
+    }
+    Soldier* s = SpawnSoldier(rank._TemplateSoldiersRank, pTransform->GetPosition(), vx::Euler(0.0f, 90.0f, 0.0f));
+    if (s == nullptr) return nullptr;
+    s->_Health = health;
+    s->_Faction = Faction::Ally;
+    s->_FactionController = AllySide();
+    s->_Damage = rank._Damage + DamageBonusOfUnitLevel(rank);
+    s->_MaxHealth = rank._Health + HealthBonusOfUnitLevel(rank);
+    return s;
+}
 
 int32_t ModeManager::UnitLevel(const Ranks& rank) {
     const auto& levels = SavedValues::_Faction != 0 ? SavedValues::_UsUnitLevels : SavedValues::_UkUnitLevels;
@@ -47,6 +254,33 @@ int32_t ModeManager::DamageBonusOfUnitLevel(const Ranks& rank) {
     return 5 * UnitLevel(rank) - 5;
 }
 
-void ModeManager::FPShandsDie(const vx::Transform*) {}
+void ModeManager::FPShandsDie(const vx::Transform* pTransform) {
+    if (_DeadPlayerInstanced || pTransform == nullptr) return;
+    _DeadPlayerInstanced = true;
 
-void ModeManager::PlaySound(const vx::Template&) const {}
+    const Soldier_FPS* character = _PlayingFpsCharacter.Get();
+    if (character != nullptr && character->_Rank != nullptr) {
+        Soldier* corpse = SpawnSoldier(character->_Rank->_TemplateSoldiersRank,
+                                       pTransform->GetPosition() - vx::Vec3(0.0f, kFpsLower, 0.0f),
+                                       pTransform->GetRotation());
+        if (corpse != nullptr) {
+            corpse->_RegisterOfficer = character->_RegisterOfficer;
+            corpse->_FactionController = AllySide();
+            // Dying at once leaves the ragdoll as the corpse.
+            corpse->_IsAlive = false;
+            corpse->Die();
+        }
+    }
+    if (GameController* hub = Hub()) hub::SetCameraControl(*hub, true);
+}
+
+void ModeManager::BackToSandboxMode() {
+    if (_GameMode != GameMode::Sandbox) {
+        // A sandbox battle ran: the reloaded sandbox restores the scene saved at its start.
+        SavedValues::_LoadAutoSave = true;
+        SavedValues::_LoadSandboxScene.reset();
+    }
+    const std::string name = GetScene().GetName();
+    if (GameController* hub = Hub()) hub::SceneLoad(*hub, name);
+    else GetScene().RequestLoad(name);
+}

@@ -101,5 +101,4 @@ class ModeManager : public vx::Behaviour {
 
 private:
     static int32_t UnitLevel(const Ranks& rank);
-    void PlaySound(const vx::Template& sound) const;
 };

@@ -1,0 +1,132 @@
+#include "game/battle/WinLossChecker.h"
+
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "game/battle/BattleCommands.h"
+#include "game/battle/FactionController.h"
+#include "game/battle/ModeManager.h"
+#include "game/battle/Soldier_FPS.h"
+#include "game/core/EngineBridge.h"
+#include "game/core/GameController.h"
+#include "game/core/HubServices.h"
+#include "game/core/Ranks.h"
+#include "game/core/SaveGame.h"
+#include "game/core/SavedValues.h"
+
+#include <algorithm>
+
+namespace {
+using GameMode = GlobalEnums::GameMode;
+
+constexpr float kCheckPeriod = 1.0f;     // seconds between checks
+constexpr float kMenuDelay = 4.0f;       // banner shown this long before the menu
+constexpr float kAdDelay = 2.0f;         // interstitial after a victory
+
+GameController* Hub() { return GameController::_I.Get(); }
+}  // namespace
+
+void WinLossChecker::Start() { InvokeRepeating("CheckWinAndLoss", kCheckPeriod, kCheckPeriod); }
+
+bool WinLossChecker::IsSandbox() const {
+    GameController* hub = Hub();
+    if (hub == nullptr) return false;
+    if (hub->IsSandboxScene()) return true;
+    const ModeManager* modes = hub->_ModeManager.Get();
+    return modes != nullptr && modes->_Sandbox;
+}
+
+void WinLossChecker::CheckWinAndLoss() {
+    GameController* hub = Hub();
+    if (hub == nullptr) return;
+    // Deployment is not finished yet: an empty side means nothing.
+    if (const ModeManager* modes = hub->_ModeManager.Get())
+        if (modes->_GameMode == GameMode::Building || modes->_GameMode == GameMode::Sandbox) return;
+
+    const FactionController* enemy = hub->_Enemy.Get();
+    const FactionController* ally = hub->_Ally.Get();
+    // Victory is tested first, so both sides empty at once is a victory.
+    if (enemy != nullptr && enemy->_FactionSoldiers.empty() && !_GameEnded && !hub->_GameEnded) Victory();
+    if (ally != nullptr && ally->_FactionSoldiers.empty() && !_GameEnded) Defeat();
+}
+
+void WinLossChecker::Victory() {
+    GameController& hub = *Hub();
+    ModeManager* modes = hub._ModeManager.Get();
+    const bool sandbox = IsSandbox();
+
+    // The player can no longer move or fight in first person (a cannon keeps its controls).
+    if (modes != nullptr) {
+        if (Soldier_FPS* character = modes->_PlayingFpsCharacter.Get()) {
+            modes->ControlAllReset();
+            const bool cannon = character->_Rank != nullptr && character->_Rank->_Rank == GlobalEnums::Rank::Cannon;
+            if (!cannon) hub::DisableFirstPersonControls(*character);
+        }
+    }
+
+    hub._CameraControll = false;
+    hub::HidePauseMenus(hub);
+
+    SavedValues::_Gold += kVictoryGold;
+    SavedValues::_DifficultyMultiplier = std::min(SavedValues::_DifficultyMultiplier + kMultiplierRaise, kMultiplierMax);
+
+    bridge::SetObjectActive(_VictoryVisual, true);
+    if (!sandbox) IncreaseSavedLevel();
+    if (FactionController* ally = hub._Ally.Get())
+        if (BattleCommands* orders = ally->GetBattleCommands()) orders->SetCommandVictory();
+
+    Invoke(sandbox ? "BackToSandbox" : "GotoLevelAskMenu", kMenuDelay);
+    hub._GameEnded = true;
+    _GameEnded = true;
+    hub::PlayVictoryMusic();
+
+    const int32_t won = SavedValues::_GamesWon;  // before this victory is counted
+    if ((won > 5 && SavedValues::_GameRated == 1) || (won > 7 && SavedValues::_GameRated == 0))
+        Invoke("ShowAd", kAdDelay);
+    if (!sandbox) SavedValues::_GamesWon += 1;
+    SaveGame::Save();
+}
+
+void WinLossChecker::Defeat() {
+    GameController& hub = *Hub();
+    // The hub's _GameEnded stays clear after a defeat.
+    _GameEnded = true;
+    hub::HidePauseMenus(hub);
+    hub._CameraControll = false;
+    bridge::SetObjectActive(_DefeatVisual, true);
+    SavedValues::_DifficultyMultiplier = std::max(SavedValues::_DifficultyMultiplier - kMultiplierLower, kMultiplierMin);
+    hub::PlayDefeatMusic();
+    if (FactionController* enemy = hub._Enemy.Get())
+        if (BattleCommands* orders = enemy->GetBattleCommands()) orders->SetCommandVictory();
+    Invoke(IsSandbox() ? "BackToSandbox" : "GoToRestartLevelAskMenu", kMenuDelay);
+    SaveGame::Save();
+}
+
+void WinLossChecker::IncreaseSavedLevel() {
+    SavedValues::_IsTutorialEnded = 1;
+    // Replaying an older level unlocks nothing.
+    int32_t& unlocked = SavedValues::LevelUnlocked();
+    if (unlocked == SavedValues::_ActualLevelPlayingIndex) unlocked += 1;
+    SaveGame::Save();
+    SavedValues::_ActualLevelPlayingIndex += 1;  // not persisted
+}
+
+void WinLossChecker::ShowAd() {
+    if (GameController* hub = Hub()) hub::ShowInterstitialAd(*hub);
+}
+
+void WinLossChecker::GotoLevelAskMenu() {
+    vx::Time::SetTimeScale(0.0f);
+    bridge::SetObjectActive(_VictoryVisual, false);
+    bridge::SetObjectActive(_LevelAskMenu, true);
+}
+
+void WinLossChecker::GoToRestartLevelAskMenu() {
+    vx::Time::SetTimeScale(0.0f);
+    bridge::SetObjectActive(_DefeatVisual, false);
+    bridge::SetObjectActive(_RestartLevelAskMenu, true);
+}
+
+void WinLossChecker::BackToSandbox() {
+    if (GameController* hub = Hub())
+        if (ModeManager* modes = hub->_ModeManager.Get()) modes->BackToSandboxMode();
+}
