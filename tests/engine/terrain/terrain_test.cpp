@@ -6,6 +6,7 @@
 
 #if defined(VX_TERRAIN_WITH_PHYSICS)
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #endif
 
 #include <gtest/gtest.h>
@@ -174,5 +175,27 @@ TEST(Terrain, SetHeightsUpdatesTheHeightfieldCollider) {
     d->SetSize({16, 20, 16});
     EXPECT_FLOAT_EQ(collider->GetSampleHeight(3, 4), 14.0f);
     (void)t;
+}
+
+TEST(Terrain, RaysHitTheReshapedGround) {
+    Scene scene("T");
+    scene.MakeCurrent();
+    auto d = FlatData(9, {16, 10, 16});
+    GameObject* o = scene.CreateObject("Terrain");
+    o->GetTransform().SetPosition({10, 1, 10});
+    Terrain* t = o->AddComponent<Terrain>(d);
+    o->AddComponent<TerrainCollider>();
+    scene.Step(0.02f);
+
+    // A plane rising along z: after the change a downward ray meets it where SampleHeight says.
+    std::vector<float> h(81);
+    for (int z = 0; z < 9; ++z)
+        for (int x = 0; x < 9; ++x) h[static_cast<size_t>(z) * 9 + x] = 0.1f * z;
+    d->SetHeights(0, 0, 9, 9, h);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({15.3f, 50, 17.7f}, {0, -1, 0}, 100.0f, kDefaultRaycastLayers, &hit));
+    EXPECT_EQ(hit.gameObject, o);
+    EXPECT_NEAR(hit.point.y, t->SampleHeight({15.3f, 0, 17.7f}), 1e-3f);
+    EXPECT_NEAR(hit.point.y, 1.0f + 10.0f * 0.8f * 7.7f / 16.0f, 1e-3f);
 }
 #endif
