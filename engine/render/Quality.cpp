@@ -1,0 +1,45 @@
+#include "engine/render/RenderSettings.h"
+
+#include <algorithm>
+
+namespace vx::QualitySettings {
+
+namespace {
+int gLevel = 4;
+int gResWidth = 0, gResHeight = 0;
+float gScale = 1.0f;
+}  // namespace
+
+void SetQualityLevel(int level) { gLevel = std::clamp(level, 0, 4); }
+int GetQualityLevel() { return gLevel; }
+
+int ShadowMapSize(int level) {
+    static const int sizes[5] = {0, 512, 1024, 2048, 2048};
+    return sizes[std::clamp(level, 0, 4)];
+}
+
+bool BloomAllowed(int level) { return level >= 3; }
+
+float ParticleFraction(int level) {
+    static const float fractions[5] = {0.25f, 0.5f, 0.75f, 1.0f, 1.0f};
+    return fractions[std::clamp(level, 0, 4)];
+}
+
+void SetRenderResolution(int width, int height) {
+    if (width <= 0 || height <= 0) {
+        gResWidth = gResHeight = 0;
+        return;
+    }
+    gResWidth = std::min(width, 8192);
+    gResHeight = std::min(height, 8192);
+}
+
+void GetRenderResolution(int& width, int& height) {
+    width = gResWidth;
+    height = gResHeight;
+}
+
+void SetRenderScale(float scale) { gScale = std::clamp(scale, 0.25f, 1.0f); }
+float GetRenderScale() { return gScale; }
+
+}  // namespace vx::QualitySettings

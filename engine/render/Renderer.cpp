@@ -1,0 +1,506 @@
+#include "engine/render/Renderer.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleEmitter.h"
+#include "engine/render/RenderSurface.h"
+#include "engine/render/internal/GlDevice.h"
+#include "engine/terrain/Terrain.h"
+#include "engine/terrain/TerrainSystem.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+namespace vx {
+
+using detail::FrameDesc;
+using detail::InstanceData;
+using detail::MeshBatch;
+using detail::SpriteVertex;
+using detail::ViewDesc;
+
+void ReleaseGpuResources() { detail::GlDevice::Release(); }
+
+namespace {
+
+uint64_t NextFrameSerial() {
+    static uint64_t serial = 0;
+    return ++serial;
+}
+
+template <class T>
+void AddUnique(std::vector<T*>& list, T* item) {
+    if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+}
+template <class T>
+void RemoveItem(std::vector<T*>& list, T* item) {
+    auto it = std::find(list.begin(), list.end(), item);
+    if (it != list.end()) list.erase(it);
+}
+
+// Six planes of a view-projection matrix (normal pointing inside, xyz normalised).
+struct Frustum {
+    Vec4 planes[6];
+    explicit Frustum(const Mat4& m) {
+        const Vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
+        const Vec4 r1(m[0][1], m[1][1], m[2][1], m[3][1]);
+        const Vec4 r2(m[0][2], m[1][2], m[2][2], m[3][2]);
+        const Vec4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+        planes[0] = r3 + r0;
+        planes[1] = r3 - r0;
+        planes[2] = r3 + r1;
+        planes[3] = r3 - r1;
+        planes[4] = r3 + r2;
+        planes[5] = r3 - r2;
+        for (Vec4& p : planes) p /= std::max(Length(Vec3(p)), 1e-8f);
+    }
+    bool SphereVisible(Vec3 c, float r) const {
+        for (const Vec4& p : planes)
+            if (Dot(Vec3(p), c) + p.w < -r) return false;
+        return true;
+    }
+};
+
+uint32_t Pack(Color c) {
+    auto b = [](float f) { return uint32_t(Clamp01(f) * 255.0f + 0.5f); };
+    return b(c.r) | (b(c.g) << 8) | (b(c.b) << 16) | (b(c.a) << 24);
+}
+
+void FillInstance(InstanceData& d, const Mat4& model, Color color, Vec2 uvScale, Vec2 uvOffset, bool unlit, bool receive) {
+    std::memcpy(d.model, &model[0][0], sizeof d.model);
+    d.color[0] = color.r;
+    d.color[1] = color.g;
+    d.color[2] = color.b;
+    d.color[3] = color.a;
+    d.uvTransform[0] = uvScale.x;
+    d.uvTransform[1] = uvScale.y;
+    d.uvTransform[2] = uvOffset.x;
+    d.uvTransform[3] = uvOffset.y;
+    d.flags[0] = unlit ? 1.0f : 0.0f;
+    d.flags[1] = receive ? 1.0f : 0.0f;
+    d.flags[2] = d.flags[3] = 0.0f;
+}
+
+// One drawable instance of this frame, before culling per view.
+struct Drawable {
+    const Mesh* mesh;
+    TextureHandle texture;
+    bool mirrored;
+    bool castShadows;
+    uint32_t layerBit;
+    Vec3 center;
+    float radius;
+    InstanceData data;
+};
+
+// Groups drawables into batches of equal mesh, texture and winding.
+void BuildBatches(std::vector<const Drawable*>& items, std::vector<MeshBatch>& batches, std::vector<InstanceData>& instances) {
+    std::sort(items.begin(), items.end(), [](const Drawable* a, const Drawable* b) {
+        if (a->mesh != b->mesh) return a->mesh < b->mesh;
+        if (a->texture.index != b->texture.index) return a->texture.index < b->texture.index;
+        return a->mirrored < b->mirrored;
+    });
+    instances.reserve(items.size());
+    for (const Drawable* d : items) {
+        if (batches.empty() || batches.back().mesh != d->mesh || !(batches.back().texture == d->texture) ||
+            batches.back().mirrored != d->mirrored) {
+            MeshBatch b;
+            b.mesh = d->mesh;
+            b.texture = d->texture;
+            b.mirrored = d->mirrored;
+            b.first = uint32_t(instances.size());
+            batches.push_back(b);
+        }
+        instances.push_back(d->data);
+        ++batches.back().count;
+    }
+}
+
+// A tree: brown trunk and a green cone crown, 1 unit wide and 1 unit high at scale 1... scaled
+// to a typical 6 m tree; instances scale it by their width and height.
+const Mesh& TreeMesh() {
+    static const Mesh mesh = [] {
+        Mesh m;
+        m.Append(MeshBuilder::Cylinder(0.18f, 2.0f, 8, Color{0.36f, 0.25f, 0.14f, 1.0f}), TRS({0, 1.0f, 0}, IdentityQuat(), Vec3(1.0f)));
+        m.Append(MeshBuilder::Cone(1.4f, 4.5f, 10, Color{0.16f, 0.38f, 0.14f, 1.0f}), TRS({0, 1.6f, 0}, IdentityQuat(), Vec3(1.0f)));
+        return m;
+    }();
+    return mesh;
+}
+
+// Grass blades of a terrain's detail layers, in the terrain's local frame: two crossed quads
+// per blade, coloured between the prototype's healthy and dry colours.
+struct GrassCache {
+    uint64_t revision = 0;
+    const void* data = nullptr;
+    int budget = 0;
+    float density = -1.0f;
+    std::shared_ptr<Mesh> mesh;
+};
+
+std::unordered_map<uint64_t, GrassCache>& GrassCaches() {
+    static std::unordered_map<uint64_t, GrassCache> caches;
+    return caches;
+}
+
+const Mesh* GrassMesh(const Terrain& terrain, int budget) {
+    const TerrainData* data = terrain.GetTerrainData();
+    if (!data || data->GetDetailLayerCount() == 0) return nullptr;
+    const Id id = terrain.GetId();
+    GrassCache& cache = GrassCaches()[(uint64_t(id.generation) << 32) | id.index];
+    const float density = Clamp01(terrain.detailObjectDensity);
+    if (cache.mesh && cache.data == data && cache.revision == data->GetRevision() && cache.budget == budget &&
+        cache.density == density)
+        return cache.mesh->Empty() ? nullptr : cache.mesh.get();
+    cache.data = data;
+    cache.revision = data->GetRevision();
+    cache.budget = budget;
+    cache.density = density;
+    cache.mesh = std::make_shared<Mesh>();
+    Mesh& m = *cache.mesh;
+    const int res = data->GetDetailResolution();
+    const Vec3 size = data->GetSize();
+    const auto& protos = data->GetDetailPrototypes();
+    // Count blades first so the density can be thinned to the budget evenly.
+    long total = 0;
+    std::vector<std::vector<int>> layers;
+    for (int l = 0; l < data->GetDetailLayerCount(); ++l) {
+        layers.push_back(data->GetDetailLayer(0, 0, res, res, l));
+        for (int v : layers.back()) total += v;
+    }
+    const float keep = total > 0 ? std::min(1.0f, float(budget) / float(total)) * density : 0.0f;
+    uint32_t rng = 0x2545f491u;
+    auto rand01 = [&rng] {
+        rng ^= rng << 13;
+        rng ^= rng >> 17;
+        rng ^= rng << 5;
+        return float(rng >> 8) * (1.0f / 16777216.0f);
+    };
+    const Mesh blade = [] {
+        Mesh b;
+        Mesh q = MeshBuilder::Quad(1.0f, 1.0f);
+        b.Append(q, TRS({0, 0.5f, 0}, IdentityQuat(), Vec3(1.0f)));
+        b.Append(q, TRS({0, 0.5f, 0}, Euler(0, 90, 0), Vec3(1.0f)));
+        for (MeshVertex& v : b.vertices) v.normal = Vec3s::Up;  // lit like the ground under it
+        return b;
+    }();
+    for (size_t l = 0; l < layers.size(); ++l) {
+        const DetailPrototype proto = l < protos.size() ? protos[l] : DetailPrototype{};
+        for (int z = 0; z < res; ++z)
+            for (int x = 0; x < res; ++x) {
+                const int n = layers[l][size_t(z) * size_t(res) + size_t(x)];
+                for (int k = 0; k < n; ++k) {
+                    if (rand01() >= keep) continue;
+                    const float nx = (float(x) + rand01()) / float(res), nz = (float(z) + rand01()) / float(res);
+                    const Vec3 p(nx * size.x, data->GetInterpolatedHeight(nx, nz), nz * size.z);
+                    const float w = LerpUnclamped(proto.minWidth, proto.maxWidth, rand01()) * 0.5f;
+                    const float h = LerpUnclamped(proto.minHeight, proto.maxHeight, rand01()) * 0.5f;
+                    const Color c = Color::Lerp(proto.healthyColor, proto.dryColor, rand01());
+                    m.Append(blade, TRS(p, Euler(0, rand01() * 360.0f, 0), Vec3(w, h, w)), c);
+                }
+            }
+    }
+    m.RecalculateBounds();
+    return m.Empty() ? nullptr : cache.mesh.get();
+}
+
+}  // namespace
+
+Renderer::Renderer() = default;
+Renderer::~Renderer() = default;
+
+void Renderer::AttachSurface(RenderSurface* surface) { surface_ = surface; }
+
+void Renderer::SetOffscreenTarget(int width, int height) {
+    if (width <= 0 || height <= 0) {
+        offscreenWidth_ = offscreenHeight_ = 0;
+        return;
+    }
+    offscreenWidth_ = std::min(width, 8192);
+    offscreenHeight_ = std::min(height, 8192);
+    Camera::SetScreenSize(offscreenWidth_, offscreenHeight_);
+}
+
+void Renderer::GetOutputSize(int& width, int& height) const {
+    if (offscreenWidth_ > 0) {
+        width = offscreenWidth_;
+        height = offscreenHeight_;
+    } else if (surface_) {
+        surface_->GetDrawableSize(width, height);
+    } else {
+        width = Camera::ScreenWidth();
+        height = Camera::ScreenHeight();
+    }
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+}
+
+void Renderer::DrawOverlay(TextureHandle texture, std::span<const OverlayVertex> vertices, std::span<const uint32_t> indices) {
+    if (vertices.empty() || indices.size() < 3) return;
+    OverlayBatch b;
+    b.texture = texture;
+    b.vertices.assign(vertices.begin(), vertices.end());
+    // Indices outside the vertices would read past the buffer: drop those triangles.
+    b.indices.reserve(indices.size());
+    for (size_t t = 0; t + 2 < indices.size(); t += 3)
+        if (indices[t] < vertices.size() && indices[t + 1] < vertices.size() && indices[t + 2] < vertices.size())
+            b.indices.insert(b.indices.end(), {indices[t], indices[t + 1], indices[t + 2]});
+    if (!b.indices.empty()) overlay_.push_back(std::move(b));
+}
+
+void Renderer::Register(Camera* c) { AddUnique(cameras_, c); }
+void Renderer::Unregister(Camera* c) { RemoveItem(cameras_, c); }
+void Renderer::Register(MeshRenderer* r) { AddUnique(meshes_, r); }
+void Renderer::Unregister(MeshRenderer* r) { RemoveItem(meshes_, r); }
+void Renderer::Register(Light* l) { AddUnique(lights_, l); }
+void Renderer::Unregister(Light* l) { RemoveItem(lights_, l); }
+void Renderer::Register(LineRenderer* l) { AddUnique(lines_, l); }
+void Renderer::Unregister(LineRenderer* l) { RemoveItem(lines_, l); }
+void Renderer::Register(ParticleEmitter* e) { AddUnique(emitters_, e); }
+void Renderer::Unregister(ParticleEmitter* e) { RemoveItem(emitters_, e); }
+
+void Renderer::PostUpdate(float dt) {
+    // Copy: an emitter may destroy its object (leaving the list at the end of the frame).
+    std::vector<ParticleEmitter*> emitters = emitters_;
+    for (ParticleEmitter* e : emitters) e->Simulate(dt);
+}
+
+void Renderer::LateFrame() {
+    if (surface_) {
+        if (Render() && offscreenWidth_ == 0) surface_->Present();
+    }
+    overlay_.clear();
+}
+
+bool Renderer::Render() {
+    stats_ = {};
+    if (!surface_ || !surface_->MakeCurrent()) return false;
+    detail::GlDevice* device = detail::GlDevice::Get();
+    if (!device) return false;
+
+    FrameDesc f;
+    f.settings = settings_;
+    GetOutputSize(f.outputWidth, f.outputHeight);
+    int resW = 0, resH = 0;
+    QualitySettings::GetRenderResolution(resW, resH);
+    if (resW > 0 && resH > 0) {
+        f.renderWidth = resW;
+        f.renderHeight = resH;
+    } else {
+        const float s = QualitySettings::GetRenderScale();
+        f.renderWidth = std::max(1, int(std::lround(float(f.outputWidth) * s)));
+        f.renderHeight = std::max(1, int(std::lround(float(f.outputHeight) * s)));
+    }
+    f.toWindow = offscreenWidth_ == 0;
+    f.overlay = &overlay_;
+
+    // Sun: the first enabled light, else the settings.
+    if (Light* sun = GetSun(); sun && sun->IsActiveAndEnabled()) {
+        f.sunDirection = Normalize(sun->GetDirection());
+        f.sunColor = Vec3(sun->color.r, sun->color.g, sun->color.b) * sun->intensity;
+    } else {
+        f.sunDirection = Normalize(settings_.sunDirection);
+        f.sunColor = Vec3(settings_.sunColor.r, settings_.sunColor.g, settings_.sunColor.b) * settings_.sunIntensity;
+    }
+    if (LengthSq(f.sunDirection) < 1e-6f) f.sunDirection = Vec3s::Down;
+
+    // Cameras in ascending depth (stable for equal depths).
+    std::vector<Camera*> cams;
+    for (Camera* c : cameras_)
+        if (c->IsActiveAndEnabled()) cams.push_back(c);
+    std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    const int quality = QualitySettings::GetQualityLevel();
+
+    // Every drawable instance of this frame, with its world matrix computed once.
+    std::vector<Drawable> drawables;
+    drawables.reserve(meshes_.size());
+    for (MeshRenderer* r : meshes_) {
+        if (!r->visible || !r->mesh || r->mesh->Empty() || !r->IsActiveAndEnabled()) continue;
+        const Mat4 model = r->GetTransform().GetLocalToWorldMatrix();
+        const Bounds& lb = r->mesh->GetBounds();
+        const glm::mat3 lin(model);
+        const float scale = std::max({Length(lin[0]), Length(lin[1]), Length(lin[2])});
+        Drawable d;
+        d.mesh = r->mesh.get();
+        d.texture = r->texture;
+        d.mirrored = glm::determinant(lin) < 0.0f;
+        d.castShadows = r->castShadows;
+        d.layerBit = 1u << uint32_t(r->GetGameObject().GetLayer() & 31);
+        d.center = Vec3(model * Vec4(lb.center, 1.0f));
+        d.radius = Length(lb.extents) * scale;
+        FillInstance(d.data, model, r->color, r->textureScale, r->textureOffset, r->unlit, r->receiveShadows);
+        drawables.push_back(d);
+    }
+
+    // Terrains, their trees and grass (trees and grass join the instanced meshes).
+    const std::vector<Terrain*>& terrains = TerrainSystem::ActiveTerrains(GetScene());
+    const Vec3 mainPos = cams.empty() ? Vec3(0.0f) : cams.front()->GetTransform().GetPosition();
+    const int grassBudget = int(40000.0f * QualitySettings::ParticleFraction(quality));
+    for (const Terrain* t : terrains) {
+        const TerrainData* data = t->GetTerrainData();
+        if (!data || !t->drawTreesAndFoliage) continue;
+        const Vec3 origin = t->GetPosition();
+        const Vec3 size = data->GetSize();
+        const Mesh& tree = TreeMesh();
+        for (const TreeInstance& ti : data->GetTreeInstances()) {
+            const Vec3 p = origin + ti.position * size;
+            if (Distance(p, mainPos) > t->treeDistance) continue;
+            const Vec3 s(ti.widthScale, ti.heightScale, ti.widthScale);
+            const Mat4 model = TRS(p, AngleAxis(ti.rotation * kRad2Deg, Vec3s::Up), s);
+            Drawable d{&tree, {}, false, true, 1u << uint32_t(t->GetGameObject().GetLayer() & 31),
+                       Vec3(model * Vec4(tree.GetBounds().center, 1.0f)),
+                       Length(tree.GetBounds().extents) * std::max(s.x, s.y), {}};
+            FillInstance(d.data, model, ti.color, Vec2(1.0f), Vec2(0.0f), false, true);
+            drawables.push_back(d);
+        }
+        if (const Mesh* grass = GrassMesh(*t, grassBudget)) {
+            const Mat4 model = TRS(origin, IdentityQuat(), Vec3(1.0f));
+            Drawable d{grass, {}, false, false, 1u << uint32_t(t->GetGameObject().GetLayer() & 31),
+                       origin + grass->GetBounds().center, Length(grass->GetBounds().extents), {}};
+            FillInstance(d.data, model, Color{}, Vec2(1.0f), Vec2(0.0f), false, true);
+            drawables.push_back(d);
+        }
+    }
+
+    // 1. Shadow casters around the main camera's view.
+    const int shadowSize = QualitySettings::ShadowMapSize(quality);
+    Light* sun = GetSun();
+    const bool sunCasts = !sun || sun->shadows;
+    if (shadowSize > 0 && sunCasts && !cams.empty() && settings_.shadowDistance > 0.0f) {
+        const Camera* main = Camera::Main();
+        if (!main || !main->IsActiveAndEnabled()) main = cams.front();
+        const Transform& ct = main->GetTransform();
+        const float r = settings_.shadowDistance * 0.5f;
+        Vec3 focus = ct.GetPosition() + ct.GetForward() * r;
+        const Vec3 d = f.sunDirection;
+        const Vec3 up = std::fabs(d.y) > 0.99f ? Vec3s::Forward : Vec3s::Up;
+        Mat4 lightView = glm::lookAtLH(focus - d * (r * 3.0f), focus, up);
+        // Snap the focus to whole shadow texels so the shadows do not shimmer as the camera pans.
+        const float texel = 2.0f * r / float(shadowSize);
+        Vec4 fl = lightView * Vec4(focus, 1.0f);
+        const Vec2 snap(std::floor(fl.x / texel) * texel - fl.x, std::floor(fl.y / texel) * texel - fl.y);
+        lightView = glm::translate(Mat4(1.0f), Vec3(-snap.x, -snap.y, 0.0f)) * lightView;
+        const Mat4 lightProj = glm::orthoLH_NO(-r, r, -r, r, 0.1f, r * 6.0f);
+        f.lightViewProj = lightProj * lightView;
+        f.shadows = true;
+        f.shadowMapSize = shadowSize;
+        f.softShadows = quality >= 4;
+        const Frustum lightFrustum(f.lightViewProj);
+        std::vector<const Drawable*> casters;
+        for (const Drawable& dr : drawables)
+            if (dr.castShadows && lightFrustum.SphereVisible(dr.center, dr.radius)) casters.push_back(&dr);
+        BuildBatches(casters, f.shadowBatches, f.shadowInstances);
+    }
+
+    // 2. Views.
+    for (Camera* cam : cams) {
+        ViewDesc v;
+        v.viewport = Rect{Clamp01(cam->rect.x), Clamp01(cam->rect.y), 0.0f, 0.0f};
+        v.viewport.width = std::max(Clamp01(cam->rect.x + cam->rect.width) - v.viewport.x, 0.0f);
+        v.viewport.height = std::max(Clamp01(cam->rect.y + cam->rect.height) - v.viewport.y, 0.0f);
+        if (v.viewport.width <= 0.0f || v.viewport.height <= 0.0f) continue;
+        const float aspect = (v.viewport.width * float(f.outputWidth)) / (v.viewport.height * float(f.outputHeight));
+        v.view = cam->GetViewMatrix();
+        v.proj = cam->GetProjectionMatrix(aspect);
+        v.position = cam->GetTransform().GetPosition();
+        v.clear = cam->clearFlags;
+        v.background = cam->backgroundColor;
+        v.farPlane = cam->farClipPlane;
+        const Frustum frustum(v.proj * v.view);
+        const uint32_t mask = cam->cullingMask;
+
+        std::vector<const Drawable*> visible;
+        for (const Drawable& dr : drawables)
+            if ((dr.layerBit & mask) && frustum.SphereVisible(dr.center, dr.radius)) visible.push_back(&dr);
+        BuildBatches(visible, v.batches, v.instances);
+        for (const Terrain* t : terrains)
+            if (t->GetTerrainData() && (mask & (1u << uint32_t(t->GetGameObject().GetLayer() & 31)))) v.terrains.push_back(t);
+
+        // Camera axes for sprites.
+        const Quat camRot = cam->GetTransform().GetRotation();
+        const Vec3 right = camRot * Vec3s::Right, upv = camRot * Vec3s::Up;
+        auto quad = [&v](Vec3 a, Vec3 b, Vec3 c, Vec3 d, float round, uint32_t rgba) {
+            // a b / d c: bottom-left, bottom-right, top-right, top-left
+            const SpriteVertex va{a.x, a.y, a.z, 0, 0, round, rgba}, vb{b.x, b.y, b.z, 1, 0, round, rgba};
+            const SpriteVertex vc{c.x, c.y, c.z, 1, 1, round, rgba}, vd{d.x, d.y, d.z, 0, 1, round, rgba};
+            v.sprites.insert(v.sprites.end(), {va, vb, vc, va, vc, vd});
+        };
+        for (LineRenderer* l : lines_) {
+            if (!l->visible || !l->IsActiveAndEnabled() || !(mask & (1u << uint32_t(l->GetGameObject().GetLayer() & 31)))) continue;
+            const Vec3 a = l->GetWorldStart(), b = l->GetWorldEnd();
+            const Vec3 axis = b - a;
+            if (LengthSq(axis) < 1e-10f) continue;
+            Vec3 side = Cross(axis, v.position - (a + b) * 0.5f);
+            if (LengthSq(side) < 1e-10f) side = Cross(axis, upv);
+            side = Normalize(side) * (l->width * 0.5f);
+            quad(a - side, a + side, b + side, b - side, 0.0f, Pack(l->color));
+            ++stats_.lines;
+        }
+        for (ParticleEmitter* e : emitters_) {
+            if (!e->IsActiveAndEnabled() || e->GetParticleCount() == 0 ||
+                !(mask & (1u << uint32_t(e->GetGameObject().GetLayer() & 31))))
+                continue;
+            const Mat4 toWorld = e->worldSpace ? Mat4(1.0f) : e->GetTransform().GetLocalToWorldMatrix();
+            for (const ParticleEmitter::Particle& p : e->GetParticles()) {
+                const Vec3 pos = Vec3(toWorld * Vec4(p.position, 1.0f));
+                const float s = e->SizeOf(p) * 0.5f;
+                const uint32_t rgba = Pack(e->ColorOf(p));
+                if (e->renderMode == ParticleRenderMode::Stretched && LengthSq(p.velocity) > 1e-8f) {
+                    const Vec3 vel = glm::mat3(toWorld) * p.velocity;
+                    const Vec3 axis = Normalize(vel);
+                    Vec3 side = Cross(axis, v.position - pos);
+                    side = LengthSq(side) > 1e-10f ? Normalize(side) * s : right * s;
+                    const float half = (e->SizeOf(p) + Length(vel) * e->lengthScale) * 0.5f;
+                    quad(pos - axis * half - side, pos - axis * half + side, pos + axis * half + side,
+                         pos + axis * half - side, 0.0f, rgba);
+                } else {
+                    quad(pos - right * s - upv * s, pos + right * s - upv * s, pos + right * s + upv * s,
+                         pos - right * s + upv * s, 1.0f, rgba);
+                }
+                ++stats_.particles;
+            }
+        }
+        if (cam->postProcessing.enabled && QualitySettings::BloomAllowed(quality)) {
+            f.bloom = true;
+            f.bloomSettings = cam->postProcessing;
+            f.bloomHighQuality = quality >= 4;
+        }
+        f.views.push_back(std::move(v));
+        ++stats_.cameras;
+    }
+
+    if (!device->DrawFrame(f, stats_)) return false;
+    frameSerial_ = NextFrameSerial();
+    device->SetLastFrameSerial(frameSerial_);
+    return true;
+}
+
+Image Renderer::ReadLastFrame() const {
+    if (frameSerial_ == 0 || !surface_ || !surface_->MakeCurrent()) return {};
+    detail::GlDevice* device = detail::GlDevice::Get();
+    if (!device || device->LastFrameSerial() != frameSerial_) return {};
+    return device->ReadFinalImage();
+}
+
+bool Renderer::SaveScreenshot(const std::string& path) const {
+    Image frame = ReadLastFrame();
+    if (frame.Empty()) {
+        Log::Warning("Renderer: no frame to save as " + path);
+        return false;
+    }
+    std::string error;
+    if (!WritePng(frame, path, &error)) {
+        Log::Warning("Renderer: " + error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace vx

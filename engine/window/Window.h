@@ -1,0 +1,69 @@
+#pragma once
+// Window: the game's SDL2 window with an OpenGL ES 3.0 context, and the source of its input
+// events. One window at a time: the renderer's GPU objects belong to its context.
+//
+// - Open() fails softly: it returns nullptr and a one-line reason (no display, no GL ES 3.0)
+//   that the app prints before exiting with status 2.
+// - PollEvents() turns SDL mouse, keyboard, touch, wheel, text, focus, resize and quit events
+//   into InputEvents (pixels, origin bottom-left) for InputState::BeginFrame, and keeps the
+//   input state's and the cameras' screen size equal to the window's size.
+
+#include "engine/input/Input.h"
+#include "engine/render/RenderSurface.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+
+namespace vx {
+
+class SdlEventTranslator;
+
+struct WindowDef {
+    std::string title = "Vexilla";
+    int width = 1280;        // pixels, >= 1
+    int height = 720;        // pixels, >= 1
+    bool resizable = true;
+    bool hidden = false;     // for tests and offscreen rendering
+    bool fullscreen = false; // desktop-sized borderless full screen
+    bool vsync = true;
+};
+
+class Window : public RenderSurface {
+public:
+    // Opens a window and its GL ES 3.0 context. On failure returns nullptr and sets `error`.
+    static std::unique_ptr<Window> Open(const WindowDef& def, std::string* error = nullptr);
+    ~Window() override;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Appends the input events that arrived since the last call, in order.
+    void PollEvents(std::vector<InputEvent>& out);
+    // True once the user asked to close the window.
+    bool IsCloseRequested() const { return closeRequested_; }
+
+    int GetWidth() const { return width_; }
+    int GetHeight() const { return height_; }
+    void SetTitle(const std::string& title);
+    // Switches between windowed and desktop full screen.
+    void SetFullscreen(bool fullscreen);
+
+    // RenderSurface
+    bool MakeCurrent() override;
+    void GetDrawableSize(int& width, int& height) const override;
+    void Present() override;
+
+private:
+    Window() = default;
+    void UpdateSize();
+
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;  // SDL_GLContext
+    std::unique_ptr<SdlEventTranslator> translator_;
+    int width_ = 0, height_ = 0;
+    bool closeRequested_ = false;
+};
+
+}  // namespace vx

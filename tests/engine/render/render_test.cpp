@@ -1,0 +1,400 @@
+// Frames drawn on a small offscreen target through a hidden window (needs a display: the test
+// command runs under Xvfb, where Mesa gives a GL ES 3 context).
+#include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleEmitter.h"
+#include "engine/render/Renderer.h"
+#include "engine/terrain/Terrain.h"
+#include "engine/window/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace vx {
+namespace {
+
+constexpr int kW = 64, kH = 48;
+
+bool HasDisplay() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
+
+class RenderFrame : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!HasDisplay()) return;
+        WindowDef def;
+        def.width = 160;
+        def.height = 120;
+        def.hidden = true;
+        def.vsync = false;
+        std::string error;
+        window_ = Window::Open(def, &error).release();
+        ASSERT_NE(window_, nullptr) << error;
+    }
+    static void TearDownTestSuite() {
+        delete window_;
+        window_ = nullptr;
+    }
+
+    void SetUp() override {
+        if (!HasDisplay()) GTEST_SKIP() << "no display: run under xvfb-run";
+        ASSERT_NE(window_, nullptr);
+        QualitySettings::SetQualityLevel(4);
+        QualitySettings::SetRenderResolution(0, 0);
+        QualitySettings::SetRenderScale(1.0f);
+        scene_ = std::make_unique<Scene>("RenderTest");
+        renderer_ = &scene_->GetOrCreateSystem<Renderer>();
+        renderer_->AttachSurface(window_);
+        renderer_->SetOffscreenTarget(kW, kH);
+        GameObject* camObj = scene_->CreateObject("Camera");
+        camObj->SetTag("MainCamera");
+        camera_ = camObj->AddComponent<Camera>();
+        camera_->clearFlags = CameraClear::SolidColor;
+        camera_->backgroundColor = Color{0.0f, 0.0f, 1.0f, 1.0f};
+        camera_->fieldOfView = 60.0f;
+    }
+    void TearDown() override {
+        scene_.reset();
+        QualitySettings::SetQualityLevel(4);
+        QualitySettings::SetRenderResolution(0, 0);
+    }
+
+    Image Frame() {
+        scene_->Step(1.0f / 60.0f);
+        return renderer_->ReadLastFrame();
+    }
+
+    MeshRenderer* AddMesh(Mesh mesh, Vec3 pos, Color color, bool unlit = true, Quat rot = IdentityQuat()) {
+        GameObject* o = scene_->CreateObject("Mesh");
+        o->GetTransform().SetPositionAndRotation(pos, rot);
+        MeshRenderer* r = o->AddComponent<MeshRenderer>(MakeMesh(std::move(mesh)), color);
+        r->unlit = unlit;
+        return r;
+    }
+
+    // Pixel at (x, y) with y counted from the bottom, as screen coordinates are.
+    static Rgba8 At(const Image& img, int x, int yFromBottom) { return img.Get(x, img.Height() - 1 - yFromBottom); }
+
+    static inline Window* window_ = nullptr;
+    std::unique_ptr<Scene> scene_;
+    Renderer* renderer_ = nullptr;
+    Camera* camera_ = nullptr;
+};
+
+void ExpectColor(Rgba8 c, int r, int g, int b, int tol = 3) {
+    EXPECT_NEAR(c.r, r, tol);
+    EXPECT_NEAR(c.g, g, tol);
+    EXPECT_NEAR(c.b, b, tol);
+}
+
+TEST_F(RenderFrame, ClearsToTheCameraColourAndReportsItsSize) {
+    Image img = Frame();
+    ASSERT_EQ(img.Width(), kW);
+    ASSERT_EQ(img.Height(), kH);
+    for (int y : {0, kH / 2, kH - 1})
+        for (int x : {0, kW / 2, kW - 1}) ExpectColor(img.Get(x, y), 0, 0, 255, 1);
+    EXPECT_EQ(renderer_->GetStats().cameras, 1);
+}
+
+TEST_F(RenderFrame, DrawsAnUnlitBoxInItsColourWhereTheCameraSeesIt) {
+    AddMesh(MeshBuilder::Box({1, 1, 1}), {0, 0, 5}, Color{1, 0, 0, 1});
+    Image img = Frame();
+    ExpectColor(At(img, kW / 2, kH / 2), 255, 0, 0);
+    ExpectColor(At(img, 2, 2), 0, 0, 255);  // corners still show the clear colour
+    // The box's screen position agrees with WorldToScreenPoint.
+    const Vec3 s = camera_->WorldToScreenPoint({0.4f, 0.4f, 4.5f});
+    ExpectColor(At(img, int(s.x) - 1, int(s.y) - 1), 255, 0, 0);
+}
+
+TEST_F(RenderFrame, SingleSidedPlaneIsSeenFromItsFrontOnly) {
+    // A quad facing the camera is drawn; the same quad turned away is culled.
+    MeshRenderer* q = AddMesh(MeshBuilder::Quad(2, 2), {0, 0, 4}, Color{0, 1, 0, 1});
+    ExpectColor(At(Frame(), kW / 2, kH / 2), 0, 255, 0);
+    q->GetTransform().SetRotation(Euler(0, 180, 0));
+    ExpectColor(At(Frame(), kW / 2, kH / 2), 0, 0, 255);
+}
+
+TEST_F(RenderFrame, MirroredInstancesStayVisible) {
+    MeshRenderer* q = AddMesh(MeshBuilder::Quad(2, 2), {0, 0, 4}, Color{0, 1, 0, 1});
+    q->GetTransform().SetLocalScale({-1, 1, 1});
+    ExpectColor(At(Frame(), kW / 2, kH / 2), 0, 255, 0);
+}
+
+TEST_F(RenderFrame, SunLightsFacesTowardItAndAmbientTheRest) {
+    renderer_->Settings().ambientColor = Color{0.2f, 0.2f, 0.2f, 1};
+    GameObject* sun = scene_->CreateObject("Sun");
+    Light* light = sun->AddComponent<Light>();
+    light->color = Color{1, 1, 1, 1};
+    light->shadows = false;
+    // The quad faces the camera (-Z). A sun shining from behind the camera (along +Z) lights
+    // its face fully; ambient adds on top and saturates.
+    sun->GetTransform().SetRotation(LookRotation({0, 0, 1}));
+    AddMesh(MeshBuilder::Quad(3, 3), {0, 0, 4}, Color{1, 1, 1, 1}, false);
+    ExpectColor(At(Frame(), kW / 2, kH / 2), 255, 255, 255, 3);
+    // Shining from behind the quad (along -Z): the face gets ambient only.
+    sun->GetTransform().SetRotation(LookRotation({0, 0, -1}));
+    ExpectColor(At(Frame(), kW / 2, kH / 2), 51, 51, 51, 3);
+    // At 60 degrees from the normal the sun gives half its light: 0.2 + 0.5.
+    sun->GetTransform().SetRotation(LookRotation({std::sin(60 * kDeg2Rad), 0, std::cos(60 * kDeg2Rad)}));
+    ExpectColor(At(Frame(), kW / 2, kH / 2), 179, 179, 179, 3);
+}
+
+TEST_F(RenderFrame, SkyGradientShowsTopAndBottomColours) {
+    camera_->clearFlags = CameraClear::Skybox;
+    SkyMaterial& sky = renderer_->Settings().sky;
+    sky.topColor = Color{1, 0, 0, 1};
+    sky.horizonColor = Color{0, 1, 0, 1};
+    sky.bottomColor = Color{0, 0, 1, 1};
+    sky.sunSize = 0.0f;
+    camera_->GetTransform().SetRotation(Euler(-90, 0, 0));  // look straight up
+    ExpectColor(At(Frame(), kW / 2, kH / 2), 255, 0, 0, 4);
+    camera_->GetTransform().SetRotation(Euler(90, 0, 0));  // straight down
+    ExpectColor(At(Frame(), kW / 2, kH / 2), 0, 0, 255, 4);
+    camera_->GetTransform().SetRotation(IdentityQuat());  // the horizon across the middle
+    Rgba8 mid = At(Frame(), kW / 2, kH / 2);
+    EXPECT_GT(mid.g, 200);
+}
+
+TEST_F(RenderFrame, ExponentialSquaredFogHidesFarObjects) {
+    RenderSettings& s = renderer_->Settings();
+    s.fog = true;
+    s.fogMode = FogMode::ExponentialSquared;
+    s.fogColor = Color{0.8f, 0.8f, 0.8f, 1};
+    s.fogDensity = 0.0055f;
+    AddMesh(MeshBuilder::Box({1, 1, 1}), {0, 0, 5}, Color{1, 0, 0, 1});
+    Rgba8 nearBox = At(Frame(), kW / 2, kH / 2);
+    EXPECT_GT(nearBox.r, 240);  // exp(-(0.0055*4.5)^2) ~ 0.9994
+    scene_->Find("Mesh")->GetTransform().SetPosition({0, 0, 600});
+    scene_->Find("Mesh")->GetTransform().SetLocalScale({120, 120, 1});
+    camera_->farClipPlane = 2000;
+    Rgba8 farBox = At(Frame(), kW / 2, kH / 2);  // exp(-(0.0055*600)^2) ~ 0.00002
+    ExpectColor(farBox, 204, 204, 204, 3);
+}
+
+TEST_F(RenderFrame, SunShadowDarkensTheGroundUnderABoxFromQualityOne) {
+    renderer_->Settings().ambientColor = Color{0.2f, 0.2f, 0.2f, 1};
+    renderer_->Settings().shadowStrength = 1.0f;
+    GameObject* sun = scene_->CreateObject("Sun");
+    Light* light = sun->AddComponent<Light>();
+    light->color = Color{1, 1, 1, 1};
+    sun->GetTransform().SetRotation(LookRotation({0, -1, 0.001f}, {0, 0, 1}));
+    // Camera above the ground looking down; a box floats between the sun and the ground.
+    camera_->GetTransform().SetPositionAndRotation({0, 10, 0}, Euler(90, 0, 0));
+    AddMesh(MeshBuilder::Plane(40, 40), {0, 0, 0}, Color{1, 1, 1, 1}, false);
+    MeshRenderer* box = AddMesh(MeshBuilder::Box({2, 0.2f, 2}), {6, 4, 0}, Color{1, 1, 1, 1}, false);
+    (void)box;
+    const Vec3 shadowSpot = camera_->WorldToScreenPoint({6, 0, 0});
+    const Vec3 litSpot = camera_->WorldToScreenPoint({-6, 0, 0});
+    QualitySettings::SetQualityLevel(2);
+    Image img = Frame();
+    Rgba8 shaded = At(img, int(shadowSpot.x), int(shadowSpot.y));
+    Rgba8 lit = At(img, int(litSpot.x), int(litSpot.y));
+    EXPECT_GT(lit.r, 240);
+    EXPECT_LT(shaded.r, 80);  // ambient only
+    EXPECT_GT(renderer_->GetStats().shadowCasters, 0);
+    QualitySettings::SetQualityLevel(0);  // no shadows at quality 0
+    img = Frame();
+    EXPECT_GT(At(img, int(shadowSpot.x), int(shadowSpot.y)).r, 240);
+    EXPECT_EQ(renderer_->GetStats().shadowCasters, 0);
+}
+
+TEST_F(RenderFrame, OverlayDrawsInPixelsFromTheBottomLeft) {
+    const OverlayVertex v[4] = {{0, 0, 0, 0, PackRgba(255, 255, 0)},
+                                {10, 0, 1, 0, PackRgba(255, 255, 0)},
+                                {10, 8, 1, 1, PackRgba(255, 255, 0)},
+                                {0, 8, 0, 1, PackRgba(255, 255, 0)}};
+    const uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
+    renderer_->DrawOverlay({}, v, idx);
+    EXPECT_EQ(renderer_->GetQueuedOverlayBatches(), 1u);
+    Image img = Frame();
+    EXPECT_EQ(renderer_->GetQueuedOverlayBatches(), 0u);  // one frame only
+    ExpectColor(At(img, 2, 2), 255, 255, 0);
+    ExpectColor(At(img, 9, 7), 255, 255, 0);
+    ExpectColor(At(img, 11, 2), 0, 0, 255);
+    ExpectColor(At(img, 2, 9), 0, 0, 255);
+    // The next frame has no overlay.
+    ExpectColor(At(Frame(), 2, 2), 0, 0, 255);
+}
+
+TEST_F(RenderFrame, OverlayTexturesAreSampledAndUpdatedInPlace) {
+    Image tex(2, 1, {255, 0, 0, 255});
+    tex.Set(1, 0, {0, 255, 0, 255});
+    TextureHandle h = Renderer::CreateTexture(tex, TextureDef{TextureFilter::Nearest, false});
+    ASSERT_TRUE(h);
+    auto drawQuad = [&] {
+        const OverlayVertex v[4] = {{0, 0, 0, 0}, {kW, 0, 1, 0}, {kW, kH, 1, 1}, {0, kH, 0, 1}};
+        const uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
+        renderer_->DrawOverlay(h, v, idx);
+    };
+    drawQuad();
+    Image img = Frame();
+    ExpectColor(At(img, 5, 10), 255, 0, 0);
+    ExpectColor(At(img, kW - 5, 10), 0, 255, 0);
+    ASSERT_TRUE(Renderer::UpdateTexture(h, 1, 0, Image(1, 1, {255, 255, 255, 255})));
+    drawQuad();
+    img = Frame();
+    ExpectColor(At(img, 5, 10), 255, 0, 0);
+    ExpectColor(At(img, kW - 5, 10), 255, 255, 255);
+    Renderer::DestroyTexture(h);
+    EXPECT_FALSE(Renderer::IsTextureValid(h));
+    EXPECT_FALSE(Renderer::UpdateTexture(h, tex));
+    // A stale handle draws vertex colour (white) instead of failing.
+    drawQuad();
+    ExpectColor(At(Frame(), 5, 10), 255, 255, 255);
+}
+
+TEST_F(RenderFrame, ManyRenderersOfOneMeshDrawAsOneInstancedBatch) {
+    MeshPtr shared = MakeMesh(MeshBuilder::Box({0.1f, 0.1f, 0.1f}));
+    for (int i = 0; i < 400; ++i) {
+        GameObject* o = scene_->CreateObject("Part");
+        o->GetTransform().SetPosition({float(i % 20) * 0.2f - 2.0f, float(i / 20) * 0.2f - 2.0f, 8.0f});
+        o->AddComponent<MeshRenderer>(shared, Color{1, 1, 1, 1})->unlit = true;
+    }
+    QualitySettings::SetQualityLevel(0);
+    Frame();
+    const RenderStats& st = renderer_->GetStats();
+    EXPECT_EQ(st.instances, 400);
+    // clear + one mesh batch + the stretch to the output
+    EXPECT_LE(st.drawCalls, 3);
+}
+
+TEST_F(RenderFrame, HiddenOrCulledRenderersAreNotDrawn) {
+    MeshRenderer* a = AddMesh(MeshBuilder::Box({1, 1, 1}), {0, 0, 5}, Color{1, 0, 0, 1});
+    AddMesh(MeshBuilder::Box({1, 1, 1}), {0, 0, -5}, Color{1, 0, 0, 1});  // behind the camera
+    Frame();
+    EXPECT_EQ(renderer_->GetStats().instances, 1);
+    a->visible = false;
+    Image img = Frame();
+    EXPECT_EQ(renderer_->GetStats().instances, 0);
+    ExpectColor(At(img, kW / 2, kH / 2), 0, 0, 255);
+    a->visible = true;
+    camera_->cullingMask = ~(1u << 3);
+    a->GetGameObject().SetLayer(3);
+    Frame();
+    EXPECT_EQ(renderer_->GetStats().instances, 0);
+}
+
+TEST_F(RenderFrame, LinesAndParticlesShowTheirColours) {
+    GameObject* lo = scene_->CreateObject("Line");
+    LineRenderer* line = lo->AddComponent<LineRenderer>();
+    line->SetPositions({-5, 0, 5}, {5, 0, 5});
+    line->width = 0.5f;
+    line->color = Color{1, 1, 0, 1};
+    Image img = Frame();
+    ExpectColor(At(img, kW / 2, kH / 2), 255, 255, 0);
+    EXPECT_EQ(renderer_->GetStats().lines, 1);
+    lo->SetActive(false);
+
+    GameObject* po = scene_->CreateObject("Burst");
+    po->GetTransform().SetPosition({0, 0, 5});
+    ParticleEmitter* e = po->AddComponent<ParticleEmitter>();
+    e->SetRandomSeed(7);
+    e->startSpeed = 0.0f;
+    e->rateOverTime = 0.0f;
+    e->startSize = e->endSize = 3.0f;
+    e->startColor = e->endColor = Color{1, 0, 1, 1};
+    e->Emit(1);
+    img = Frame();
+    ExpectColor(At(img, kW / 2, kH / 2), 255, 0, 255, 6);  // soft sprite: full at its centre
+    EXPECT_EQ(renderer_->GetStats().particles, 1);
+}
+
+TEST_F(RenderFrame, BloomSpreadsBrightPixelsWhenSwitchedOn) {
+    AddMesh(MeshBuilder::Box({0.6f, 0.6f, 0.1f}), {0, 0, 5}, Color{1, 1, 1, 1});
+    camera_->backgroundColor = Color{0, 0, 0, 1};
+    const Vec3 beside = camera_->WorldToScreenPoint({0.6f, 0, 5});
+    Rgba8 off = At(Frame(), int(beside.x), int(beside.y));
+    camera_->postProcessing.enabled = true;
+    camera_->postProcessing.bloomColor = Color{1, 0.5f, 0, 1};
+    Rgba8 on = At(Frame(), int(beside.x), int(beside.y));
+    EXPECT_LT(off.r, 5);
+    EXPECT_GT(on.r, off.r + 10);
+    EXPECT_GT(on.r, on.b);  // tinted by the bloom colour
+    QualitySettings::SetQualityLevel(2);  // bloom is not allowed below quality 3
+    Rgba8 low = At(Frame(), int(beside.x), int(beside.y));
+    EXPECT_LT(low.r, 5);
+}
+
+TEST_F(RenderFrame, LowRenderResolutionIsStretchedOverTheOutput) {
+    AddMesh(MeshBuilder::Box({1, 1, 1}), {0, 0, 5}, Color{1, 0, 0, 1});
+    QualitySettings::SetRenderResolution(16, 12);
+    Image img = Frame();
+    ASSERT_EQ(img.Width(), kW);
+    ExpectColor(At(img, kW / 2, kH / 2), 255, 0, 0, 4);
+}
+
+TEST_F(RenderFrame, TerrainDrawsItsPaintLayers) {
+    auto data = std::make_shared<TerrainData>();
+    data->SetHeightmapResolution(17);
+    data->SetSize({20, 10, 20});
+    TerrainLayer grass;
+    grass.color = Color{0, 1, 0, 1};
+    TerrainLayer sand;
+    sand.color = Color{1, 0, 0, 1};
+    data->SetTerrainLayers({grass, sand});
+    data->SetAlphamapResolution(4);
+    // Right half (x >= 10) painted with the second layer.
+    std::vector<float> w;
+    for (int z = 0; z < 4; ++z)
+        for (int x = 0; x < 4; ++x) {
+            w.push_back(x < 2 ? 1.0f : 0.0f);
+            w.push_back(x < 2 ? 0.0f : 1.0f);
+        }
+    data->SetAlphamaps(0, 0, 4, 4, w);
+    GameObject* t = scene_->CreateObject("Terrain");
+    t->GetTransform().SetPosition({-10, 0, -10});
+    t->AddComponent<Terrain>(data);
+    renderer_->Settings().ambientColor = Color{1, 1, 1, 1};
+    GameObject* sun = scene_->CreateObject("Sun");
+    sun->AddComponent<Light>()->intensity = 0.0f;
+    camera_->GetTransform().SetPositionAndRotation({0, 12, 0}, Euler(90, 0, 0));
+    Image img = Frame();
+    EXPECT_EQ(renderer_->GetStats().terrains, 1);
+    const Vec3 left = camera_->WorldToScreenPoint({-6, 0, 0});
+    const Vec3 right = camera_->WorldToScreenPoint({6, 0, 0});
+    ExpectColor(At(img, int(left.x), int(left.y)), 0, 255, 0, 4);
+    ExpectColor(At(img, int(right.x), int(right.y)), 255, 0, 0, 4);
+}
+
+TEST_F(RenderFrame, ScreenshotWritesThePngOfTheLastFrame) {
+    Frame();
+    auto path = std::filesystem::temp_directory_path() / "vx_render_shot.png";
+    std::filesystem::remove(path);
+    ASSERT_TRUE(renderer_->SaveScreenshot(path.string()));
+    EXPECT_GT(std::filesystem::file_size(path), 50u);
+    std::filesystem::remove(path);
+}
+
+TEST(RendererHeadless, DrawsNothingButKeepsBookkeeping) {
+    Scene scene("Headless");
+    Renderer& r = scene.GetOrCreateSystem<Renderer>();
+    EXPECT_FALSE(r.Render());
+    const OverlayVertex v[3] = {{0, 0}, {1, 0}, {0, 1}};
+    const uint32_t good[3] = {0, 1, 2};
+    const uint32_t bad[3] = {0, 1, 7};
+    r.DrawOverlay({}, v, good);
+    r.DrawOverlay({}, v, bad);  // refers past the vertices: refused
+    EXPECT_EQ(r.GetQueuedOverlayBatches(), 1u);
+    scene.Step(1.0f / 60.0f);
+    EXPECT_EQ(r.GetQueuedOverlayBatches(), 0u);
+    EXPECT_TRUE(r.ReadLastFrame().Empty());
+    EXPECT_FALSE(r.SaveScreenshot("/tmp/never.png"));
+    TextureHandle h = Renderer::CreateTexture(Image(4, 4, {1, 2, 3, 4}));
+    int w = 0, hh = 0;
+    EXPECT_TRUE(Renderer::GetTextureSize(h, w, hh));
+    EXPECT_EQ(w, 4);
+    EXPECT_FALSE(Renderer::CreateTexture(Image()));
+    Renderer::DestroyTexture(h);
+    TextureHandle again = Renderer::CreateTexture(Image(2, 2));
+    EXPECT_EQ(again.index, h.index);  // the slot is reused...
+    EXPECT_NE(again.generation, h.generation);  // ...under a new generation
+    EXPECT_FALSE(Renderer::IsTextureValid(h));
+    Renderer::DestroyTexture(again);
+}
+
+}  // namespace
+}  // namespace vx
