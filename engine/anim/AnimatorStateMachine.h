@@ -7,8 +7,9 @@
 //      at once when its duration is 0);
 //   2. advance the clip time of the current state (and of the destination while blending);
 //   3. report every event whose time the advance passed, once per loop of the clip: an event
-//      at time e fires when the clip time goes from before e to at or after e (an event at 0
-//      fires on the state's first advance). Looping clips fire once per loop completed;
+//      at time e fires in the advance whose span [time before, time after) holds e (so an
+//      event at 0 fires on the state's first advance, and a zero advance fires nothing);
+//      one long advance over several loops of a looping clip fires it once per loop;
 //   4. finish the blend when its duration has elapsed.
 // The event sink may change parameters, call Play or Stop; a Stop (or a sink that returns false)
 // ends the delivery of further events from this advance.
