@@ -13,6 +13,11 @@
 #include "engine/render/Camera.h"
 #define VX_BRIDGE_RAYS 1
 #endif
+#if __has_include("engine/ui/Graphic.h") && __has_include("engine/ui/RectTransform.h")
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#define VX_BRIDGE_UI 1
+#endif
 #if __has_include("engine/render/LineRenderer.h")
 #include "engine/render/LineRenderer.h"
 #define VX_BRIDGE_LINES 1
@@ -70,9 +75,21 @@ void SetCameraEnabled(const vx::Ref<vx::Camera>& camera, bool enabled) {
 #endif
 }
 
-void SetText(const vx::Ref<vx::Text>&, const std::string&) {}
+void SetText(const vx::Ref<vx::Text>& text, const std::string& value) {
+#ifdef VX_BRIDGE_UI
+    if (vx::Text* t = text.Get()) t->text = value;
+#else
+    (void)text, (void)value;
+#endif
+}
 
-void SetOpacity(const vx::Ref<vx::CanvasGroup>&, float) {}
+void SetOpacity(const vx::Ref<vx::CanvasGroup>& panel, float alpha) {
+#ifdef VX_BRIDGE_UI
+    if (vx::CanvasGroup* g = panel.Get()) g->alpha = alpha;
+#else
+    (void)panel, (void)alpha;
+#endif
+}
 
 void SetLineVisible(const vx::Ref<vx::LineRenderer>& line, bool visible) {
 #ifdef VX_BRIDGE_LINES

@@ -38,6 +38,10 @@
 #include "game/audio/MusicManager.h"
 #define VX_HUB_MUSIC 1
 #endif
+#if __has_include("engine/ui/TouchControls.h") && __has_include("engine/ui/TouchControls.cpp")
+#include "engine/ui/TouchControls.h"
+#define VX_HUB_TOUCH 1
+#endif
 #if __has_include("game/fps/FpsController.h")
 #include "game/fps/FpsController.h"
 #define VX_HUB_FPS 1
@@ -139,8 +143,12 @@ void DisableFirstPersonControls(Soldier_FPS& character) {
 }
 
 void ResetTouchControl(const vx::ObjectRef& control) {
-    // The touch controls kit comes with the UI toolkit; a scene without it has nothing to reset.
+#ifdef VX_HUB_TOUCH
+    if (vx::GameObject* o = control.Get())
+        for (vx::TouchControl* c : o->GetComponents<vx::TouchControl>()) c->ResetControl();
+#else
     (void)control;
+#endif
 }
 
 }  // namespace hub
