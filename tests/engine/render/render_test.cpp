@@ -360,6 +360,35 @@ TEST_F(RenderFrame, TerrainDrawsItsPaintLayers) {
     ExpectColor(At(img, int(right.x), int(right.y)), 255, 0, 0, 4);
 }
 
+TEST_F(RenderFrame, TerrainTreesAndGrassJoinTheInstancedMeshes) {
+    auto data = std::make_shared<TerrainData>();
+    data->SetHeightmapResolution(17);
+    data->SetSize({20, 10, 20});
+    data->SetTreePrototypes({TreePrototype{"Tree", 0.0f}});
+    std::vector<TreeInstance> trees(3);
+    for (int i = 0; i < 3; ++i) trees[size_t(i)].position = Vec3(0.3f + 0.2f * float(i), 0, 0.5f);
+    data->SetTreeInstances(trees, true);
+    data->SetDetailResolution(8, 8);
+    data->SetDetailPrototypes({DetailPrototype{}});
+    std::vector<int> density(64, 2);
+    data->SetDetailLayer(0, 0, 8, 8, 0, density);
+    GameObject* t = scene_->CreateObject("Terrain");
+    t->GetTransform().SetPosition({-10, 0, -10});
+    Terrain* terrain = t->AddComponent<Terrain>(data);
+    camera_->GetTransform().SetPositionAndRotation({0, 30, 0}, Euler(90, 0, 0));
+    QualitySettings::SetQualityLevel(0);
+    Image img = Frame();
+    EXPECT_EQ(renderer_->GetStats().instances, 3 + 1);  // three trees and one grass mesh
+    // Seen from above, a tree's crown covers the ground where it stands.
+    const Vec3 tree = camera_->WorldToScreenPoint({-10 + 0.5f * 20, 0, 0});
+    const Rgba8 crown = At(img, int(tree.x), int(tree.y));
+    EXPECT_GT(crown.g, crown.r);
+    EXPECT_GT(crown.g, crown.b);
+    terrain->drawTreesAndFoliage = false;
+    Frame();
+    EXPECT_EQ(renderer_->GetStats().instances, 0);
+}
+
 TEST_F(RenderFrame, ScreenshotWritesThePngOfTheLastFrame) {
     Frame();
     auto path = std::filesystem::temp_directory_path() / "vx_render_shot.png";
