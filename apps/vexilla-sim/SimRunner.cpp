@@ -1,0 +1,213 @@
+#include "apps/vexilla-sim/SimRunner.h"
+
+#include "content/ArmyData.h"
+#include "content/Content.h"
+#include "content/scenes/BattleScene.h"
+#include "engine/anim/AnimationSystem.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/DataDirectory.h"
+#include "engine/terrain/Terrain.h"
+#include "game/battle/BattleCommands.h"
+#include "game/battle/FactionController.h"
+#include "game/battle/ModeManager.h"
+#include "game/battle/Soldier.h"
+#include "game/battle/WinLossChecker.h"
+#include "game/core/Army.h"
+#include "game/core/GameController.h"
+#include "game/core/Ranks.h"
+#include "game/core/SavedValues.h"
+#include "game/deployment/BuildEnemyFormation.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace sim {
+namespace {
+
+// A temporary, empty data directory for one run; removed again afterwards.
+class TempDataDir {
+public:
+    TempDataDir() {
+        std::error_code ec;
+        std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+        if (ec) base = "/tmp";
+        std::string pattern = (base / "vexilla-sim-XXXXXX").string();
+        if (char* made = mkdtemp(pattern.data())) path_ = made;
+    }
+    ~TempDataDir() {
+        if (path_.empty()) return;
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct PlacedBlock {
+    const Ranks* rank = nullptr;
+    const SoldierBlock* block = nullptr;
+};
+
+float GroundHeight(vx::Scene& scene, float x, float z) {
+    for (vx::Terrain* t : scene.FindObjectsOfType<vx::Terrain>())
+        if (t->ContainsXZ(vx::Vec3(x, 0.0f, z))) return t->SampleHeight(vx::Vec3(x, 0.0f, z));
+    return 0.0f;
+}
+
+}  // namespace
+
+bool RunBattle(const Scenario& scenario, uint64_t seed, SimResult& out, std::string& error) {
+    const auto wallStart = std::chrono::steady_clock::now();
+    out = SimResult{};
+    vx::Log::SetQuiet(true);
+    if (!content::RegisterContent(error)) return false;
+
+    // Armies and unit types.
+    ArmyData& armies = ArmyData::Default();
+    Army* allyArmy = armies.FindArmy(scenario.allyArmy);
+    if (!allyArmy) {
+        error = "scenario.ally_army: unknown army \"" + scenario.allyArmy + "\" (expected \"" + ArmyData::kRomans +
+                "\" or \"" + ArmyData::kBarbarians + "\")";
+        return false;
+    }
+    const bool allyRomans = scenario.allyArmy == ArmyData::kRomans;
+    Army* enemyArmy = armies.FindArmy(allyRomans ? ArmyData::kBarbarians : ArmyData::kRomans);
+    if (!enemyArmy) {
+        error = "content: the opposing army is missing";
+        return false;
+    }
+    std::vector<PlacedBlock> blocks;
+    for (size_t i = 0; i < scenario.soldiers.size(); ++i) {
+        const SoldierBlock& b = scenario.soldiers[i];
+        const std::string where = "soldiers[" + std::to_string(i) + "].unit";
+        GlobalEnums::Rank rank;
+        if (!RankFromName(b.unit.c_str(), rank)) {
+            error = where + ": unknown unit \"" + b.unit + "\"";
+            return false;
+        }
+        Army* army = b.side == Side::Ally ? allyArmy : enemyArmy;
+        const size_t r = static_cast<size_t>(rank);
+        if (r >= army->_AllRanks.size() || !army->_AllRanks[r]) {
+            error = where + ": the " + army->_Name + " army has no " + b.unit;
+            return false;
+        }
+        blocks.push_back({army->_AllRanks[r], &b});
+    }
+
+    // A fresh data directory and the values a finished tutorial leaves.
+    TempDataDir dataDir;
+    if (dataDir.Path().empty()) {
+        error = "cannot create a temporary data directory";
+        return false;
+    }
+    vx::DataDirectory::SetCurrentRoot(dataDir.Path());
+    SavedValues::_IsTutorialEnded = 1;
+    SavedValues::_DifficultyMultiplier = scenario.difficultyMultiplier;
+    SavedValues::_SetArmy = allyArmy;
+    SavedValues::_Faction = allyRomans ? 0 : 1;
+    vx::Random::Seed(seed);
+
+    int64_t frames = 0;
+    {
+        vx::Scene scene(content::kBattlePlainsScene);
+        scene.MakeCurrent();
+        content::BattleSceneOptions options;
+        options.mapSize = scenario.mapSize;
+        content::BuildBattleScene(scene, options);
+        scene.GetOrCreateSystem<vx::AnimationSystem>().SetApplyPoses(false);
+
+        GameController* hub = GameController::_I.Get();
+        ModeManager* modes = hub ? hub->_ModeManager.Get() : nullptr;
+        BuildEnemyFormation* builder = hub ? hub->_BuildEnemyFormation.Get() : nullptr;
+        WinLossChecker* checker = hub ? hub->GetComponent<WinLossChecker>() : nullptr;
+        if (!modes || !builder || !checker || !hub->_Ally || !hub->_Enemy) {
+            error = "content: the battle scene is missing its controllers";
+            return false;
+        }
+
+        // The soldiers, block by block.
+        for (const PlacedBlock& p : blocks) {
+            const SoldierBlock& b = *p.block;
+            const vx::Quat rot = vx::Euler(0.0f, b.yaw, 0.0f);
+            for (int row = 0; row < b.rows; ++row)
+                for (int col = 0; col < b.columns; ++col) {
+                    float x, z;
+                    BlockSoldierPosition(b, row, col, x, z);
+                    const vx::Vec3 pos(x, GroundHeight(scene, x, z), z);
+                    if (b.side == Side::Ally) {
+                        if (Soldier* s = modes->CreateSoldierAt(*p.rank, pos, col, row, nullptr)) {
+                            s->GetTransform().SetRotation(rot);
+                            ++out.allyStart;
+                        }
+                    } else if (builder->createEnemySoldier(*p.rank, pos, rot)) {
+                        ++out.enemyStart;
+                    }
+                }
+        }
+
+        // Frames until the battle ends or the time runs out.
+        bool started = false;
+        size_t nextOrder = 0;
+        const double limit = scenario.maxSeconds;
+        while (true) {
+            const double now = scene.GetTime().time;
+            if (!started && now >= 0.5) {
+                modes->StartBattle();
+                started = true;
+            }
+            while (nextOrder < scenario.orders.size() && scenario.orders[nextOrder].at <= now) {
+                const TimedOrder& o = scenario.orders[nextOrder++];
+                BattleCommands* own = hub->_Ally->_BattleCommands.Get();
+                BattleCommands* theirs = hub->_Enemy->_BattleCommands.Get();
+                if (o.side == Side::Ally && own) {
+                    if (o.order == OrderKind::Attack) own->SetCommandOffensiveUserEvent();
+                    else if (o.order == OrderKind::Hold) own->SetCommandHoldPosition();
+                    else if (o.order == OrderKind::FallBack) own->SetCommandDefensiveUserEvent();
+                } else if (o.side == Side::Enemy && theirs) {
+                    if (o.order == OrderKind::Hold) theirs->SetCommandHoldPosition();
+                    else theirs->SetEnemyOffense();
+                }
+            }
+            if (checker->_GameEnded || now >= limit) break;
+            scene.Step(kFrameSeconds);
+            ++frames;
+        }
+
+        out.seconds = scene.GetTime().time;
+        out.frames = frames;
+        out.allyAlive = static_cast<int>(hub->_Ally->_FactionSoldiers.size());
+        out.enemyAlive = static_cast<int>(hub->_Enemy->_FactionSoldiers.size());
+        if (checker->_GameEnded) out.winner = out.enemyAlive == 0 ? "ally" : "enemy";
+    }
+    vx::DataDirectory::SetCurrentRoot(vx::DataDirectory::DefaultRoot());
+    out.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    return true;
+}
+
+std::string FormatResult(const SimResult& r, bool json) {
+    char buf[512];
+    if (json) {
+        std::snprintf(buf, sizeof buf,
+                      "{\"winner\":\"%s\",\"seconds\":%.3f,\"frames\":%lld,\"ally_start\":%d,\"enemy_start\":%d,"
+                      "\"ally_alive\":%d,\"enemy_alive\":%d,\"wall_seconds\":%.3f}\n",
+                      r.winner.c_str(), r.seconds, static_cast<long long>(r.frames), r.allyStart, r.enemyStart,
+                      r.allyAlive, r.enemyAlive, r.wallSeconds);
+    } else {
+        std::snprintf(buf, sizeof buf,
+                      "winner: %s\nseconds: %.3f\nframes: %lld\nally_start: %d\nenemy_start: %d\nally_alive: %d\n"
+                      "enemy_alive: %d\nwall_seconds: %.3f\n",
+                      r.winner.c_str(), r.seconds, static_cast<long long>(r.frames), r.allyStart, r.enemyStart,
+                      r.allyAlive, r.enemyAlive, r.wallSeconds);
+    }
+    return buf;
+}
+
+}  // namespace sim

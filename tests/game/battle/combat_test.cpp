@@ -1,0 +1,183 @@
+// Melee and ranged combat on the real templates: the strike that lands only in reach, arrows that
+// pass friends and hit foes, and duels fought to the death with ragdolls left on the field.
+
+#include "tests/game/battle/BattleFixture.h"
+
+#include "content/templates/SoldierTemplates.h"
+#include "engine/anim/Animator.h"
+#include "engine/core/Template.h"
+#include "engine/physics/Physics.h"
+#include "game/battle/FactionController.h"
+#include "game/battle/MeleeSoldier.h"
+#include "game/battle/Projectile.h"
+#include "game/battle/RangedSoldier.h"
+#include "game/core/Bone.h"
+#include "game/core/GameController.h"
+
+using Faction = GlobalEnums::Faction;
+using GameMode = GlobalEnums::GameMode;
+
+namespace {
+
+using Combat = BattleFixture;
+
+TEST_F(Combat, AMeleeStrikeMissesATargetThatSteppedAway) {
+    SetMode(GameMode::Strategy);
+    auto* a = SpawnAs<MeleeSoldier>("roman_legionary", Faction::Ally, {0, 0, 0}, 90.0f);
+    Soldier* t = Spawn("barbarian_tribesman", Faction::Enemy, {2, 0, 0}, -90.0f);
+    ASSERT_TRUE(a && t);
+    Run(0.05f);
+    // Too short-sighted to fight on their own: only the strikes below land.
+    a->_Range = t->_Range = 1.0f;
+    a->_NearestEnemySoldier = t;
+    const int32_t health = t->_Health;
+
+    // In reach at the hit frame: damage and blood.
+    a->TakeDamageAnimKey();
+    EXPECT_EQ(t->_Health, health - a->_Damage);
+    EXPECT_EQ(CountObjects(content::kBloodTemplate), 1);
+
+    // The target steps out of reach before the next hit frame: the blow strikes the air.
+    Run(1.5f);  // the blood splash is gone
+    ASSERT_EQ(CountObjects(content::kBloodTemplate), 0);
+    t->GetTransform().SetPosition(a->GetPosition() + vx::Vec3(a->_AttackDistance + 1.5f, 0, 0));
+    const int32_t before = t->_Health;
+    a->_NearestEnemySoldier = t;
+    a->_Attacking = true;
+    a->TakeDamageAnimKey();
+    EXPECT_EQ(t->_Health, before);
+    EXPECT_EQ(CountObjects(content::kBloodTemplate), 0);
+    EXPECT_FALSE(a->_Attacking);
+}
+
+TEST_F(Combat, DamageToTheDeadIsIgnoredAndZeroHealthKills) {
+    SetMode(GameMode::Strategy);
+    Soldier* s = Spawn("barbarian_tribesman", Faction::Enemy, {0, 0, 0});
+    Run(0.05f);
+    ASSERT_EQ(hub->_Enemy->_FactionSoldiers.size(), 1u);
+    s->_Health = 30;
+    s->TakeDamage(30);  // exactly zero
+    EXPECT_FALSE(s->_IsAlive);
+    EXPECT_TRUE(hub->_Enemy->_FactionSoldiers.empty());
+    EXPECT_EQ(s->_Health, 0);
+    s->TakeDamage(10);
+    EXPECT_EQ(s->_Health, 0);
+}
+
+// Fires one arrow of a side along +X from x = -10 at chest height.
+Projectile* Shoot(vx::Scene& scene, bool allySide, int32_t damage) {
+    vx::GameObject* o = vx::Instantiate(scene, vx::Template(content::kArrowTemplate), {-10.0f, 1.55f, 0.0f},
+                                        vx::Euler(0.0f, 90.0f, 0.0f));
+    Projectile* p = o ? o->GetComponent<Projectile>() : nullptr;
+    if (p) {
+        p->_IsAllyProjectile = allySide;
+        p->_Damage = damage;
+    }
+    return p;
+}
+
+TEST_F(Combat, FriendlyArrowsPassThroughAndHitTheEnemyBehind) {
+    SetMode(GameMode::Strategy);
+    Soldier* friendInTheWay = Spawn("roman_legionary", Faction::Ally, {-2, 0, 0});
+    Soldier* foe = Spawn("barbarian_tribesman", Faction::Enemy, {6, 0, 0});
+    Run(0.05f);
+    const int32_t friendHealth = friendInTheWay->_Health, foeHealth = foe->_Health;
+    const float foeRange = foe->_Range;
+    Projectile* arrow = Shoot(*scene, true, 17);
+    ASSERT_NE(arrow, nullptr);
+    Run(1.0f);
+    EXPECT_EQ(friendInTheWay->_Health, friendHealth);
+    EXPECT_EQ(foe->_Health, foeHealth - 17);
+    EXPECT_FLOAT_EQ(foe->_Range, foeRange * 2.0f);  // the player's arrows make the enemy look further
+}
+
+TEST_F(Combat, AnEnemyArrowStopsInTheFirstAllyItMeets) {
+    SetMode(GameMode::Strategy);
+    Soldier* first = Spawn("roman_legionary", Faction::Ally, {-2, 0, 0});
+    Soldier* second = Spawn("roman_legionary", Faction::Ally, {6, 0, 0});
+    Run(0.05f);
+    const int32_t h1 = first->_Health, h2 = second->_Health;
+    const float range = first->_Range;
+    ASSERT_NE(Shoot(*scene, false, 12), nullptr);
+    Run(1.0f);
+    EXPECT_EQ(first->_Health, h1 - 12);
+    EXPECT_EQ(second->_Health, h2);
+    EXPECT_FLOAT_EQ(first->_Range, range);  // only the player's arrows widen the sight
+}
+
+TEST_F(Combat, AnArrowInTheGroundStaysThere) {
+    vx::GameObject* o = vx::Instantiate(*scene, vx::Template(content::kArrowTemplate), {0.0f, 3.0f, 0.0f},
+                                        vx::LookRotation(vx::Normalize(vx::Vec3(1.0f, -1.0f, 0.0f))));
+    ASSERT_NE(o, nullptr);
+    vx::ObjectRef ref = o->GetRef();
+    Run(1.0f);
+    ASSERT_TRUE(ref);
+    EXPECT_EQ(ref->GetComponent<Projectile>(), nullptr);   // stuck: behaviour removed
+    EXPECT_EQ(ref->GetComponent<vx::Rigidbody>(), nullptr);
+    const vx::Vec3 p = ref->GetTransform().GetPosition();
+    EXPECT_LT(p.y, 1.0f);
+    Run(0.5f);
+    EXPECT_EQ(ref->GetTransform().GetPosition(), p);
+}
+
+// Runs until one of the two dies, at most `limit` seconds; returns the survivor or nullptr.
+Soldier* Duel(vx::Scene& scene, Soldier* a, Soldier* b, float limit) {
+    vx::Ref<Soldier> ra(a), rb(b);
+    for (float t = 0; t < limit; t += 0.25f) {
+        for (int i = 0; i < 15; ++i) scene.Step(1.0f / 60.0f);
+        if (!ra || !rb) break;
+        if (!ra->_IsAlive || !rb->_IsAlive) break;
+    }
+    if (ra && ra->_IsAlive && (!rb || !rb->_IsAlive)) return ra.Get();
+    if (rb && rb->_IsAlive && (!ra || !ra->_IsAlive)) return rb.Get();
+    return nullptr;
+}
+
+void ExpectRagdoll(vx::GameObject& body) {
+    EXPECT_EQ(body.GetComponent<Soldier>(), nullptr);
+    EXPECT_EQ(body.GetComponent<vx::CapsuleCollider>(), nullptr);
+    int bones = 0;
+    for (Bone* b : body.GetComponentsInChildren<Bone>(true)) {
+        ++bones;
+        vx::Rigidbody* rb = b->GetComponent<vx::Rigidbody>();
+        ASSERT_NE(rb, nullptr);
+        EXPECT_FALSE(rb->IsKinematic());
+        EXPECT_TRUE(rb->GetUseGravity());
+    }
+    EXPECT_GT(bones, 3);
+    if (vx::Animator* an = body.GetComponent<vx::Animator>()) EXPECT_FALSE(an->IsEnabled());
+}
+
+TEST_F(Combat, AMeleeDuelEndsWithOneRagdollOnTheField) {
+    SetMode(GameMode::Strategy);
+    auto* a = SpawnAs<MeleeSoldier>("roman_legionary", Faction::Ally, {-6, 0, 0}, 90.0f);
+    auto* b = SpawnAs<MeleeSoldier>("barbarian_tribesman", Faction::Enemy, {6, 0, 0}, -90.0f);
+    ASSERT_TRUE(a && b);
+    vx::ObjectRef oa = a->GetGameObject().GetRef(), ob = b->GetGameObject().GetRef();
+    Soldier* winner = Duel(*scene, a, b, 60.0f);
+    ASSERT_NE(winner, nullptr) << "nobody fell within a minute";
+    Run(0.1f);
+    vx::GameObject* loser = winner->GetGameObject().GetRef() == oa ? ob.Get() : oa.Get();
+    ASSERT_NE(loser, nullptr);
+    ExpectRagdoll(*loser);
+    const size_t allies = hub->_Ally->_FactionSoldiers.size(), enemies = hub->_Enemy->_FactionSoldiers.size();
+    EXPECT_EQ(allies + enemies, 1u);
+    EXPECT_LT(winner->_Health, winner->_MaxHealth);  // it was a fight
+}
+
+TEST_F(Combat, ARangedDuelEndsWithOneArcherDown) {
+    SetMode(GameMode::Strategy);
+    auto* a = SpawnAs<RangedSoldier>("roman_sagittarius", Faction::Ally, {-20, 0, 0}, 90.0f);
+    auto* b = SpawnAs<RangedSoldier>("barbarian_hunter", Faction::Enemy, {20, 0, 0}, -90.0f);
+    ASSERT_TRUE(a && b);
+    vx::ObjectRef oa = a->GetGameObject().GetRef(), ob = b->GetGameObject().GetRef();
+    Soldier* winner = Duel(*scene, a, b, 90.0f);
+    ASSERT_NE(winner, nullptr) << "nobody fell within 90 s";
+    Run(0.1f);
+    vx::GameObject* loser = winner->GetGameObject().GetRef() == oa ? ob.Get() : oa.Get();
+    ASSERT_NE(loser, nullptr);
+    ExpectRagdoll(*loser);
+    EXPECT_GT(CountObjects(content::kArrowTemplate), 0);  // spent arrows stay where they stuck
+}
+
+}  // namespace
