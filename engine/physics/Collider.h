@@ -63,13 +63,14 @@ protected:
     // Drops the built shape at once (before data it points into is replaced).
     void ReleaseShape();
 
+    PhysicsWorld* world_ = nullptr;
+    physics_detail::ColliderState* state_ = nullptr;  // owned by the world while registered
+
 private:
     friend class PhysicsWorld;
     friend struct physics_detail::WorldImpl;
     bool isTrigger_ = false;
     Vec3 center_{0.0f};
-    PhysicsWorld* world_ = nullptr;
-    physics_detail::ColliderState* state_ = nullptr;  // owned by the world while registered
 };
 
 // ===== BoxCollider ===========================================================================

@@ -1,0 +1,202 @@
+// Internal to engine/physics: the Bullet side of PhysicsWorld. Never included outside this
+// module (it pulls in Bullet).
+#pragma once
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Handle.h"
+#include "engine/physics/PhysicsWorld.h"
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace vx {
+class Collider;
+class Rigidbody;
+class CharacterJoint;
+class CharacterController;
+}  // namespace vx
+
+namespace vx::physics_detail {
+
+// --- conversions -------------------------------------------------------------------------------
+inline btVector3 ToBt(Vec3 v) { return btVector3(v.x, v.y, v.z); }
+inline Vec3 ToVx(const btVector3& v) { return Vec3(float(v.x()), float(v.y()), float(v.z())); }
+inline btQuaternion ToBt(Quat q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quat ToVx(const btQuaternion& q) { return Quat(float(q.w()), float(q.x()), float(q.y()), float(q.z())); }
+inline btTransform ToBt(Vec3 p, Quat q) { return btTransform(ToBt(glm::normalize(q)), ToBt(p)); }
+
+// How a collider or body takes part in the simulation.
+enum class Kind : uint8_t { Static, Kinematic, Dynamic };
+
+// Common head of everything a Bullet collision object's user pointer can point at.
+struct ObjectInfo {
+    bool isBody = false;
+    Kind kind = Kind::Static;
+    uint32_t layers = 0;   // layer bits of the colliders carried by the object
+    uint32_t meets = 0;    // layers those colliders meet (union of matrix rows)
+    bool trigger = false;  // the object carries only triggers
+    const void* group = nullptr;  // objects of one rigidbody share this and never meet
+};
+
+struct BodyState;
+struct JointState;
+
+struct ColliderState : ObjectInfo {
+    Collider* collider = nullptr;
+    Id id;                                      // behaviour id, for liveness checks
+    bool isController = false;
+    bool scaleFree = false;                     // shape ignores the object's scale
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> object;  // own object: static, trigger on a body, controller
+    BodyState* body = nullptr;                  // attached body, or nullptr when static
+    int childIndex = -1;                        // in the body's compound; -1 when not a child
+    btTransform localInBody = btTransform::getIdentity();    // shape pose in the body frame
+    btTransform localInObject = btTransform::getIdentity();  // shape pose in the body object's frame
+    Vec3 builtScale{1.0f};                      // world scale the shape was built for
+    uint64_t version = 0;                       // transform hierarchy version last synced
+    int layer = 0;
+    bool dirty = true;                          // attachment or shape must be rebuilt
+    bool inBullet = false;                      // own object added to the Bullet world
+    size_t index = 0;                           // position in WorldImpl::colliders
+    btTransform prevPose = btTransform::getIdentity();  // pose before the step (fast sweeps)
+};
+
+struct BodyState : ObjectInfo {
+    Rigidbody* rb = nullptr;
+    Id id;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCollisionShape> placeholder;  // shape of a body without solid colliders
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<ColliderState*> colliders;   // every collider attached (solid and trigger)
+    std::vector<ColliderState*> solids;      // in compound child order
+    std::vector<JointState*> joints;         // joints that use this body
+    btTransform offset = btTransform::getIdentity();  // body frame in the object frame
+    uint64_t version = 0;
+    bool dirty = true;
+    bool inBullet = false;
+    bool noSolids = false;
+    float minExtent = 0.1f;                  // smallest half extent of the solid shapes
+    size_t index = 0;
+    btTransform prevPose = btTransform::getIdentity();
+    bool fast = false;                       // swept this step
+    btVector3 prevLinear{0, 0, 0};           // velocities before the step (contact reports)
+    btVector3 prevAngular{0, 0, 0};
+};
+
+struct JointState {
+    CharacterJoint* joint = nullptr;
+    Id id;
+    std::unique_ptr<btTypedConstraint> constraint;
+    BodyState* a = nullptr;
+    BodyState* b = nullptr;
+    bool dirty = true;
+    size_t index = 0;
+};
+
+// A pair of colliders, smaller pointer first.
+struct PairKey {
+    ColliderState* a;
+    ColliderState* b;
+    bool operator==(const PairKey&) const = default;
+};
+struct PairHash {
+    size_t operator()(const PairKey& k) const {
+        return std::hash<const void*>()(k.a) ^ (std::hash<const void*>()(k.b) * 31u);
+    }
+};
+inline PairKey MakePair(ColliderState* x, ColliderState* y) { return x < y ? PairKey{x, y} : PairKey{y, x}; }
+
+struct ContactInfo {
+    Vec3 point{0.0f};
+    Vec3 normalOnB{0.0f};  // from b toward a
+    Vec3 velA{0.0f}, velB{0.0f};
+    bool swept = false;    // found by a fast body's sweep, not by the narrow phase
+    BodyState* sweptBody = nullptr;
+    btTransform sweptPose;
+    float sweptFraction = 1.0f;
+};
+
+struct BroadphaseFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+struct WorldImpl {
+    explicit WorldImpl(PhysicsWorld& owner);
+    ~WorldImpl();
+
+    PhysicsWorld& owner;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    BroadphaseFilter filter;
+    uint32_t matrix[32];
+
+    std::vector<std::unique_ptr<ColliderState>> colliders;
+    std::vector<std::unique_ptr<BodyState>> bodies;
+    std::vector<std::unique_ptr<JointState>> joints;
+    std::vector<ColliderState*> dirtyColliders;
+    std::vector<BodyState*> dirtyBodies;
+    std::vector<JointState*> dirtyJoints;
+    int64_t lastSyncFrame = -1;
+    uint64_t lastSyncStep = ~0ull;
+    uint64_t stepCount = 0;
+
+    std::unordered_map<PairKey, ContactInfo, PairHash> triggerPairs, contactPairs;
+
+    // --- registration ---
+    void AddCollider(Collider& c);
+    void RemoveCollider(Collider& c);
+    void AddBody(Rigidbody& b);
+    void RemoveBody(Rigidbody& b);
+    void AddJoint(CharacterJoint& j);
+    void RemoveJoint(CharacterJoint& j);
+    void MarkColliderDirty(ColliderState& s);
+    void MarkBodyDirty(BodyState& s);
+    void ReleaseColliderShape(ColliderState& s);
+
+    // --- sync ---
+    void SyncStructure();               // rebuild what is dirty
+    void SyncMoved();                   // push moved transforms
+    void SyncForQuery();                // structure always, moved once per frame/step
+    void RebuildCollider(ColliderState& s);
+    void RebuildBody(BodyState& s);
+    void RebuildJoint(JointState& s);
+    void DetachCollider(ColliderState& s);  // out of its body / Bullet
+    void RemoveOwnObject(ColliderState& s);
+    void AddOwnObject(ColliderState& s);
+    void RemoveBodyFromBullet(BodyState& s);
+    void DropJointsOf(BodyState& s);
+    void UpdateColliderInfo(ColliderState& s);
+    void PlaceOwnObject(ColliderState& s);  // pose from its object (or its body)
+    void PlaceFollowers(BodyState& s);      // trigger colliders of a body follow it
+    void PurgePairs(ColliderState* s);
+
+    // --- step ---
+    void Step(float dt);
+    void WriteBack();
+    void GatherPairs(float dt, std::unordered_map<PairKey, ContactInfo, PairHash>& triggers,
+                     std::unordered_map<PairKey, ContactInfo, PairHash>& contacts);
+    void SweepFastBodies(std::unordered_map<PairKey, ContactInfo, PairHash>& triggers);
+    void Dispatch(std::unordered_map<PairKey, ContactInfo, PairHash>& triggers,
+                  std::unordered_map<PairKey, ContactInfo, PairHash>& contacts);
+
+    // --- helpers ---
+    ColliderState* Resolve(const btCollisionObject* obj, int index) const;
+    Kind KindOf(const ColliderState& s) const;
+    bool CollidersMeet(const ColliderState& a, const ColliderState& b) const;
+    bool LayerMeets(int la, int lb) const { return (matrix[la] >> lb) & 1u; }
+    Vec3 VelocityAt(const ColliderState& s, const btVector3& point) const;
+    bool IsLive(const ColliderState& s) const;
+    static ColliderState* StateOf(const Collider& c);
+    static PhysicsWorld* WorldOf(const Collider& c);
+};
+
+
+}  // namespace vx::physics_detail
