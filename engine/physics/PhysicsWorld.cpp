@@ -686,8 +686,26 @@ bool WorldImpl::IsLive(const ColliderState& s) const {
 
 // --- step --------------------------------------------------------------------------------------
 
+void WorldImpl::DropDestroyed() {
+    // Destroyed components leave at the end of the frame; the simulation lets them go now, so
+    // a stopped arrow whose body was destroyed does not fly on for the frame's remaining steps.
+    std::vector<Collider*> cs;
+    for (auto& c : colliders)
+        if (c->collider->IsBeingDestroyed()) cs.push_back(c->collider);
+    for (Collider* c : cs) RemoveCollider(*c);
+    std::vector<Rigidbody*> bs;
+    for (auto& b : bodies)
+        if (b->rb->IsBeingDestroyed()) bs.push_back(b->rb);
+    for (Rigidbody* b : bs) RemoveBody(*b);
+    std::vector<CharacterJoint*> js;
+    for (auto& j : joints)
+        if (j->joint->IsBeingDestroyed()) js.push_back(j->joint);
+    for (CharacterJoint* j : js) RemoveJoint(*j);
+}
+
 void WorldImpl::Step(float dt) {
     ++stepCount;
+    DropDestroyed();
     SyncStructure();
     SyncMoved();
     SyncStructure();

@@ -179,6 +179,7 @@ struct WorldImpl {
     void PurgePairs(ColliderState* s);
 
     // --- step ---
+    void DropDestroyed();
     void Step(float dt);
     void WriteBack();
     void GatherPairs(float dt, std::unordered_map<PairKey, ContactInfo, PairHash>& triggers,

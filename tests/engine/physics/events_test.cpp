@@ -119,11 +119,14 @@ TEST_P(ArrowTest, FastTriggerArrowMeetsASolidPartAndCanStickWhereItHit) {
         rb->SetVelocity(Vec3(0));
         scene.Destroy(rb);
     };
-    Steps(30);
+    // Long frames of five physics steps: the destroyed body must not fly on after the hit.
+    for (int i = 0; i < 6; ++i) scene.Step(0.1f);
     ASSERT_EQ(arrowRec->enters, std::vector<std::string>{"Part"});
     // The handler saw the arrow where its tip met the part's front face (z = 9.85).
     EXPECT_NEAR(whereHit.z + 0.4f, 9.85f, 0.1f);
-    EXPECT_NEAR(arrow->GetTransform().GetPosition().z, whereHit.z, 0.05f);  // and it stayed there
+    // And it stayed there, not even sagging under gravity.
+    EXPECT_NEAR(arrow->GetTransform().GetPosition().z, whereHit.z, 0.05f);
+    EXPECT_NEAR(arrow->GetTransform().GetPosition().y, whereHit.y, 0.005f);
     EXPECT_EQ(arrow->GetTransform().GetParent(), &part->GetTransform());
 }
 
