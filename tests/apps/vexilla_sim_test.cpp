@@ -1,0 +1,165 @@
+// vexilla-sim end to end: the binary on the sample scenarios and on broken ones.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+std::string SourceDir() {
+    const char* d = std::getenv("VX_SOURCE_DIR");
+    return d ? d : ".";
+}
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class Sim : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "vx-sim-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    fs::path Write(const std::string& name, const std::string& text) {
+        fs::path p = dir / name;
+        std::ofstream(p) << text;
+        return p;
+    }
+    RunResult Run(const std::string& args) {
+        const fs::path out = dir / "out.txt", err = dir / "err.txt";
+        const std::string cmd = std::string("'") + VEXILLA_SIM_PATH + "' " + args + " >'" + out.string() + "' 2>'" +
+                                err.string() + "'";
+        const int status = std::system(cmd.c_str());
+        RunResult r;
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = ReadAll(out);
+        r.err = ReadAll(err);
+        return r;
+    }
+    std::string Scenario(const std::string& name) { return "'" + SourceDir() + "/content/scenarios/" + name + "'"; }
+    fs::path dir;
+};
+
+// Field of the one-line JSON result, as text.
+std::string Field(const std::string& json, const std::string& key) {
+    std::smatch m;
+    std::regex re("\"" + key + "\":(\"[a-z]+\"|[0-9.]+)");
+    return std::regex_search(json, m, re) ? m[1].str() : std::string();
+}
+
+TEST_F(Sim, AMixedFiftyAgainstFiftyBattleHasAWinner) {
+    RunResult r = Run(Scenario("skirmish_50v50.json") + " --json --seed 2 --max-seconds 240");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(std::regex_match(r.out, std::regex(R"re(\{"winner":"(ally|enemy)","seconds":[0-9.]+,"frames":[0-9]+,)re"
+                                                   R"re("ally_start":50,"enemy_start":50,"ally_alive":[0-9]+,)re"
+                                                   R"re("enemy_alive":[0-9]+,"wall_seconds":[0-9.]+\}\n)re")))
+        << r.out;
+    const std::string winner = Field(r.out, "winner");
+    // The loser's list is empty; the winner has someone left.
+    if (winner == "\"ally\"") {
+        EXPECT_EQ(Field(r.out, "enemy_alive"), "0");
+        EXPECT_NE(Field(r.out, "ally_alive"), "0");
+    } else {
+        EXPECT_EQ(Field(r.out, "ally_alive"), "0");
+        EXPECT_NE(Field(r.out, "enemy_alive"), "0");
+    }
+    EXPECT_LT(std::stod(Field(r.out, "seconds")), 240.0);
+}
+
+TEST_F(Sim, ThreeHundredAgainstThreeHundredRunsToItsTimeLimit) {
+    RunResult r = Run(Scenario("large_300v300.json") + " --max-seconds 8");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("winner: none\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("seconds: 8.000\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ally_start: 300\nenemy_start: 300\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("frames: 480\n"), std::string::npos) << r.out;
+}
+
+TEST_F(Sim, OneSeedGivesOneBattle) {
+    const std::string scenario = Write("small.json", R"({"soldiers": [
+        {"side": "ally", "unit": "Peasant", "x": -10, "z": 0, "rows": 2, "columns": 4},
+        {"side": "ally", "unit": "Archer", "x": -18, "z": 0, "rows": 1, "columns": 4},
+        {"side": "enemy", "unit": "Pikeman", "x": 10, "z": 0, "rows": 2, "columns": 4},
+        {"side": "enemy", "unit": "Archer", "x": 18, "z": 0, "rows": 1, "columns": 4}],
+        "orders": [{"at": 0.5, "order": "enemy_offense"}, {"at": 1.0, "order": "attack"}], "max_seconds": 40})").string();
+    auto strip = [](std::string s) { return std::regex_replace(s, std::regex(R"("wall_seconds":[0-9.]+)"), ""); };
+    RunResult a = Run("'" + scenario + "' --json --seed 11");
+    RunResult b = Run("'" + scenario + "' --json --seed 11");
+    ASSERT_EQ(a.exitCode, 0) << a.err;
+    ASSERT_EQ(b.exitCode, 0) << b.err;
+    EXPECT_EQ(strip(a.out), strip(b.out));
+    EXPECT_NE(Field(a.out, "frames"), "0");
+}
+
+struct BadCase {
+    const char* name;
+    const char* scenario;  // nullptr: the file does not exist
+    const char* extraArgs;
+    const char* expected;  // part of the one error line
+};
+
+TEST_F(Sim, InvalidScenariosExitWithTwoAndNameTheProblem) {
+    const BadCase cases[] = {
+        {"missing file", nullptr, "", "cannot read scenario file"},
+        {"not json", "{\"soldiers\": [", "", "not valid JSON"},
+        {"no soldiers", "{\"map\": {\"size\": 100}}", "", "scenario.soldiers: missing"},
+        {"unknown unit", R"({"soldiers": [{"side": "ally", "unit": "Dragon"}]})", "",
+         "soldiers[0].unit: unknown unit \"Dragon\""},
+        {"unknown side", R"({"soldiers": [{"side": "left", "unit": "Peasant"}]})", "",
+         "soldiers[0].side: unknown side \"left\""},
+        {"text as number", R"({"soldiers": [{"side": "ally", "unit": "Peasant", "x": "west"}]})", "",
+         "soldiers[0].x: bad number"},
+        {"no rows", R"({"soldiers": [{"side": "ally", "unit": "Peasant", "rows": 0}]})", "",
+         "soldiers[0].rows: bad number 0"},
+        {"outside the map", R"({"map": {"size": 100}, "soldiers": [{"side": "enemy", "unit": "Peasant", "x": 70}]})",
+         "", "soldiers[0]: block reaches"},
+        {"unknown army", R"({"ally_army": "gauls", "soldiers": []})", "", "scenario.ally_army: unknown army \"gauls\""},
+        {"unknown order", R"({"soldiers": [], "orders": [{"at": 1, "order": "retreat"}]})", "",
+         "orders[0].order: unknown order \"retreat\""},
+        {"negative multiplier", R"({"difficulty_multiplier": -1, "soldiers": []})", "",
+         "scenario.difficulty_multiplier: bad number"},
+        {"bad seed", R"({"soldiers": []})", "--seed minus", "--seed: expected a whole number"},
+        {"bad time limit", R"({"soldiers": []})", "--max-seconds 0", "--max-seconds: expected"},
+    };
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = c.scenario ? Write("bad.json", c.scenario) : dir / "nowhere.json";
+        RunResult r = Run("'" + file.string() + "' " + c.extraArgs);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find(c.expected), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+}
+
+TEST_F(Sim, AnEmptyFieldEndsAtTheFirstCheckAsAVictory) {
+    // Both lists empty at the same check: victory is tested first.
+    const fs::path file = Write("empty.json", R"({"soldiers": []})");
+    RunResult r = Run("'" + file.string() + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("winner: ally\n"), std::string::npos) << r.out;
+}
+
+}  // namespace
