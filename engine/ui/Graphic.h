@@ -3,7 +3,7 @@
 // draws every enabled graphic of every canvas once a frame, parents before children.
 //
 //   Graphic  colour, raycast target, the tint a Selectable sets
-//   Image    plain or textured rectangle, optional rounded corners and outline
+//   UiImage  plain or textured rectangle, optional rounded corners and outline
 //   Text     shaped UTF-8 text with a font family, size, colour, alignment and wrapping
 
 #include "engine/core/Behaviour.h"
@@ -41,9 +41,9 @@ private:
 };
 
 // ============================================================================================
-// Image
+// UiImage
 // ============================================================================================
-class Image : public Graphic {
+class UiImage : public Graphic {
 public:
     TextureHandle texture;                 // null = plain colour
     Rect uvRect{0.0f, 0.0f, 1.0f, 1.0f};   // part of the texture shown (v = 0 is its top row)

@@ -56,6 +56,7 @@ public:
 
 private:
     friend class UiSystem;
+    friend class ScrollRect;
     Rect screenRect_{};
     Vec2 localSize_{0.0f};
     Vec2 pixelScale_{1.0f};

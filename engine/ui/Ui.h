@@ -1,6 +1,6 @@
 #pragma once
 // The whole UI toolkit in one include: layout (RectTransform, Canvas, CanvasGroup, RectMask),
-// graphics (Image, Text), widgets (Button, Slider, Dropdown, InputField, ScrollRect), the
+// graphics (UiImage, Text), widgets (Button, Slider, Dropdown, InputField, ScrollRect), the
 // touch controls kit, the event system (UiSystem) and the builders.
 
 #include "engine/ui/Graphic.h"

@@ -19,7 +19,7 @@ namespace UiBuilder {
 GameObject* CreateCanvas(Scene& scene, std::string name, int sortingOrder = 0, Vec2 reference = {1920.0f, 1080.0f});
 // An element stretched over its parent (an empty container; add graphics as needed).
 GameObject* CreateStretched(GameObject* parent, std::string name);
-// A full-size Image panel with a CanvasGroup.
+// A full-size UiImage panel with a CanvasGroup.
 GameObject* CreatePanel(GameObject* parent, std::string name, Color color = {0.0f, 0.0f, 0.0f, 0.6f});
 // A fixed-size element anchored at `anchor` (0..1 of the parent) at `position` canvas units.
 GameObject* CreateElement(GameObject* parent, std::string name, Vec2 anchor, Vec2 size, Vec2 position = {0.0f, 0.0f});
@@ -27,15 +27,15 @@ GameObject* CreateImage(GameObject* parent, std::string name, Vec2 anchor, Vec2 
                         Color color = {1.0f, 1.0f, 1.0f, 1.0f});
 GameObject* CreateText(GameObject* parent, std::string name, std::string text, int fontSize, Vec2 anchor, Vec2 size,
                        Vec2 position = {0.0f, 0.0f});
-// Image + Button with a centred child Text named "Text".
+// UiImage + Button with a centred child Text named "Text".
 GameObject* CreateButton(GameObject* parent, std::string name, std::string label, Vec2 anchor, Vec2 size,
                          Vec2 position = {0.0f, 0.0f});
 // Background, "Fill Area/Fill" and "Handle Slide Area/Handle", wired into the Slider.
 GameObject* CreateSlider(GameObject* parent, std::string name, Vec2 anchor, Vec2 size, Vec2 position = {0.0f, 0.0f});
-// Image + Dropdown with a child caption Text "Label".
+// UiImage + Dropdown with a child caption Text "Label".
 GameObject* CreateDropdown(GameObject* parent, std::string name, std::vector<std::string> options, Vec2 anchor,
                            Vec2 size, Vec2 position = {0.0f, 0.0f});
-// Image + InputField with child Texts "Text" and "Placeholder".
+// UiImage + InputField with child Texts "Text" and "Placeholder".
 GameObject* CreateInputField(GameObject* parent, std::string name, std::string placeholder, Vec2 anchor, Vec2 size,
                              Vec2 position = {0.0f, 0.0f});
 // A ScrollRect with a masked "Viewport" and a "Content" child anchored at the top; add

@@ -25,6 +25,7 @@
 #include "engine/ui/Graphic.h"
 
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -63,7 +64,7 @@ public:
     // Topmost UI element at a screen point; null object when none. Uses the last layout.
     UiHit Raycast(Vec2 screen) const;
     // Whether the pointer (-1: the mouse, else a finger id) is over a blocking UI element.
-    bool IsPointerOverUIElement(int pointerId = -1) const;
+    bool IsPointerOverUIElement(int pointerId = -1);
     // The same on the current scene; false without a scene or UI.
     static bool IsPointerOverUI(int pointerId = -1);
 
@@ -112,8 +113,11 @@ public:
 private:
     struct PointerState;
     PointerState& StateFor(int pointerId, int button);
+    void EnsureLayout();
     void ReadInput();
-    void Deliver(PointerState& p, Vec2 screen, bool pressed, bool held);
+    void Deliver(PointerState& p, Vec2 screen, bool held);
+    void UpdateHover(PointerState& p, GameObject* hit, Vec2 screen);
+    void DeliverDirect(GameObject* object, Vec2 screen, Vec3 world);
     GameObject* HitObject(Vec2 screen, bool& isUi, Vec3& world) const;
     void ApplyTints();
     void Draw();
@@ -121,7 +125,7 @@ private:
     std::vector<Canvas*> canvases_;
     std::vector<Selectable*> selectables_;
     std::vector<Node> nodes_;
-    std::vector<PointerState*> pointers_;
+    std::vector<std::unique_ptr<PointerState>> pointers_;
     UiMeshBuilder mesh_;
     ObjectRef focused_;
     std::function<void(bool, Rect)> textInputHook_;

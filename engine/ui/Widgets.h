@@ -25,7 +25,7 @@ namespace vx {
 class Graphic;
 class RectTransform;
 class Text;
-class Image;
+class UiImage;
 enum class Key : uint16_t;
 
 struct ColorBlock {
