@@ -1,8 +1,10 @@
 #include "game/battle/BattleServices.h"
 
+#include "engine/core/Layers.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
 #include "game/battle/ModeManager.h"
 #include "game/core/EngineBridge.h"
 #include "game/core/GameController.h"
@@ -39,17 +41,19 @@ void CameraFollowSoldier(Soldier&) {}
 bool PointerRay(float maxDistance, vx::GameObject*& hitObject, vx::Vec3& hitPoint) {
     GameController* hub = Hub();
     ModeManager* modes = hub ? hub->_ModeManager.Get() : nullptr;
-    if (!modes || modes->_RtsCamera.GetId().IsNull()) return false;
-    vx::Vec3 point{0.0f};
-    if (!bridge::RaycastFromCamera(modes->_RtsCamera, bridge::PointerPosition(), maxDistance, point)) return false;
-    // The bridge reports the point; find the object there with a short ray down onto it.
+    vx::Camera* camera = modes ? modes->_RtsCamera.Get() : nullptr;
+    if (!camera) return false;
+    const vx::Ray ray = camera->ScreenPointToRay(bridge::PointerPosition());
+    // Soldiers are pressed and hit through their capsules, never through their body parts.
+    uint32_t mask = vx::kDefaultRaycastLayers;
+    if (const int parts = vx::Layers::NameToLayer("BodyPart"); parts >= 0) mask &= ~(1u << parts);
     vx::RaycastHit hit;
-    if (!vx::Physics::Raycast(point + vx::Vec3(0.0f, 0.05f, 0.0f), vx::Vec3(0.0f, -1.0f, 0.0f), 0.1f,
-                              vx::kDefaultRaycastLayers, &hit))
+    if (!vx::Physics::Raycast(ray, maxDistance, mask, &hit, vx::QueryTriggers::Ignore) ||
+        !hit.gameObject)
         return false;
     hitObject = hit.gameObject;
-    hitPoint = point;
-    return hitObject != nullptr;
+    hitPoint = hit.point;
+    return true;
 }
 
 bool PointerReleasedThisFrame() { return bridge::PrimaryPointerReleased(); }
