@@ -5,6 +5,10 @@
 //   by dt, awake dynamic bodies write their objects' transforms, then trigger and contact
 //   events are delivered (OnTriggerEnter/Exit, OnCollisionEnter) to the behaviours of both
 //   objects, and to the rigidbody's object when the collider sits on a child.
+// - A fast body (one that moves more than half its thickness in a step) is swept along its
+//   path, so triggers it crosses are reported even between two steps. Such a contact is
+//   delivered with the body placed just past where it met the collider; a handler that stops
+//   it (changes its velocity, moves or parents it) leaves it there, otherwise it flies on.
 // - Queries see colliders as of the last sync: each physics step, the first query of each
 //   frame, and SyncTransforms(). Colliders enabled since then are always seen.
 // - Layers: a 32 x 32 matrix says which object layers meet (all by default). New worlds start
