@@ -1,6 +1,7 @@
 // vexilla: the game. See README for the options.
 #include "content/Content.h"
 #include "engine/app/App.h"
+#include "engine/ui/UiSystem.h"
 
 #include <cstdio>
 #include <string>
@@ -16,5 +17,6 @@ int main(int argc, char** argv) {
         if (options.scene.empty()) options.scene = "Scene_Battle_Plains";
         return true;
     };
+    hooks.clickByName = [](vx::Scene&, const std::string& name) { return vx::UiSystem::ClickByNameInCurrent(name); };
     return vx::RunApp(argc, argv, "vexilla", hooks);
 }
