@@ -36,7 +36,7 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, const AppHooks& hooks
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         auto value = [&](std::string_view& v) {
-            if (i + 1 >= argc) {
+            if (i + 1 >= argc || std::string_view(argv[i + 1]).rfind("--", 0) == 0) {
                 error = "option " + std::string(a) + " needs a value";
                 return false;
             }

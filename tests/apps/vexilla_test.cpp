@@ -1,0 +1,120 @@
+// vexilla end to end: the real binary headless, its options, scripts and stored preferences.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class Vexilla : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "vx-app-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    fs::path Write(const std::string& name, const std::string& text) {
+        fs::path p = dir / name;
+        std::ofstream(p) << text;
+        return p;
+    }
+    // Runs vexilla with the test's own data directory unless args name one.
+    RunResult Run(const std::string& args) {
+        const fs::path out = dir / "out.txt", err = dir / "err.txt";
+        std::string cmd = std::string("'") + VEXILLA_PATH + "' " + args;
+        if (args.find("--data-dir") == std::string::npos) cmd += " --data-dir '" + (dir / "data").string() + "'";
+        cmd += " >'" + out.string() + "' 2>'" + err.string() + "'";
+        const int status = std::system(cmd.c_str());
+        RunResult r;
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = ReadAll(out);
+        r.err = ReadAll(err);
+        return r;
+    }
+    fs::path dir;
+};
+
+TEST_F(Vexilla, HeadlessRunOfARegisteredSceneEndsCleanly) {
+    RunResult r = Run("--headless --scene Scene_Battle_Plains --frames 120 --seed 3");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+TEST_F(Vexilla, ListsItsScenes) {
+    RunResult r = Run("--list-scenes");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find("Scene_Battle_Plains\n"), std::string::npos) << r.out;
+}
+
+TEST_F(Vexilla, BadCommandLinesGiveOneLineAndExitTwo) {
+    struct Case {
+        const char* args;
+        const char* message;
+    } cases[] = {
+        {"--headless --bogus", "unknown option '--bogus'"},
+        {"--headless --scene Scene_Nowhere", "no scene named 'Scene_Nowhere'"},
+        {"--headless --frames many", "--frames needs a whole number"},
+        {"--headless --scene", "--scene needs a value"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = Run(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << " -> " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+TEST_F(Vexilla, MalformedScriptIsRejectedBeforeTheRunWithItsLine) {
+    fs::path script = Write("bad.json", "[\n  {\"at\": 0.5, \"pointer_down\": [1, 2]},\n  {\"at\": \"soon\", \"quit\": true}\n]\n");
+    RunResult r = Run("--headless --scene Scene_Battle_Plains --script '" + script.string() + "'");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find(":3"), std::string::npos) << r.err;
+}
+
+TEST_F(Vexilla, ScriptClicksOnUnknownNamesExitThreeUnlessOptional) {
+    fs::path missing = Write("missing.json", R"([{"at": 0.2, "click": "NoSuchButton"}])");
+    RunResult r = Run("--headless --scene Scene_Battle_Plains --script '" + missing.string() + "'");
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_NE(r.err.find("NoSuchButton"), std::string::npos) << r.err;
+
+    fs::path optional =
+        Write("optional.json", R"([{"at": 0.2, "click": "NoSuchButton", "if_present": true}, {"at": 0.5, "quit": true}])");
+    r = Run("--headless --scene Scene_Battle_Plains --script '" + optional.string() + "'");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+TEST_F(Vexilla, PrintPrefsShowsTheStoredValuesAndSurvivesADamagedStore) {
+    fs::create_directories(dir / "data");
+    std::ofstream(dir / "data" / "prefs.json") << "{ this is not json";
+    RunResult r = Run("--print-prefs");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    bool backup = false;
+    for (auto& e : fs::directory_iterator(dir / "data"))
+        backup |= e.path().filename().string().rfind("prefs.bak", 0) == 0;
+    EXPECT_TRUE(backup);
+}
+
+}  // namespace
