@@ -99,7 +99,7 @@ void MeleeSoldier::MainUpdate() {
             SetDestination(targetPos);
             _ComandOffense = false;
         }
-        if (vx::Distance(agent->GetDestination(), targetPos) < _GoAttackRange) {
+        if (vx::Distance(GetDestination(), targetPos) < _GoAttackRange) {
             SetDestination(targetPos);
             _HasTarget = true;
         } else {

@@ -94,7 +94,7 @@ void RangedSoldier::MainUpdate() {
                 _ComandOffense = false;
             }
         } else {
-            const float fromDestination = vx::Distance(agent->GetDestination(), targetPos);
+            const float fromDestination = vx::Distance(GetDestination(), targetPos);
             if (fromDestination <= _Range && _CanFight) {
                 SetDestination(targetPos);
                 _HasTarget = true;

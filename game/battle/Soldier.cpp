@@ -35,8 +35,16 @@ struct GroupArg {
 
 vx::Vec3 Soldier::GetPosition() const { return GetTransform().GetPosition(); }
 
+vx::Vec3 Soldier::GetDestination() const {
+    vx::NavMeshAgent* agent = _Agent.Get();
+    return agent && destinationSet_ ? agent->GetDestination() : GetPosition();
+}
+
 void Soldier::SetDestination(vx::Vec3 p) {
-    if (vx::NavMeshAgent* agent = _Agent.Get()) agent->SetDestination(p);
+    if (vx::NavMeshAgent* agent = _Agent.Get()) {
+        agent->SetDestination(p);
+        destinationSet_ = true;
+    }
 }
 
 // --- joining the battle ------------------------------------------------------------------------

@@ -108,8 +108,10 @@ public:
     void ResetGroupCommand();
     void LateRegistration();
 
-    // Sets the navigation destination when the soldier has an enabled agent.
+    // Sets the navigation destination when the soldier has an agent.
     void SetDestination(vx::Vec3 p);
+    // Where the agent is going; its own position while it has never been sent anywhere.
+    vx::Vec3 GetDestination() const;
     vx::Vec3 GetPosition() const;
 
     // --- hooks ---
@@ -124,6 +126,9 @@ protected:
     virtual void JoinBattle();
     // Removes the soldier from its side's list once (safe to call again).
     void LeaveRegistry();
+
+private:
+    bool destinationSet_ = false;  // SetDestination has been called at least once
 };
 
 class SoldierCombat : public vx::Behaviour {
