@@ -33,8 +33,12 @@ struct Noise {
 // One-pole low-pass at `cutoff` Hz.
 struct LowPass {
     float y = 0.0f;
-    float Process(float x, float cutoff) {
-        float a = 1.0f - std::exp(-kTwoPi * std::max(cutoff, 1.0f) / kRate);
+    float cutoff = -1.0f, a = 0.0f;  // coefficient cached for a steady cutoff
+    float Process(float x, float hz) {
+        if (hz != cutoff) {
+            cutoff = hz;
+            a = 1.0f - std::exp(-kTwoPi * std::max(hz, 1.0f) / kRate);
+        }
         y += a * (x - y);
         return y;
     }
@@ -55,6 +59,39 @@ struct BandPass {
         y2 = y1;
         y1 = y;
         return y;
+    }
+};
+
+// Sum of sin(h * phase) / h for h = 1..n from sin and cos of the phase (Chebyshev recurrence).
+float HarmonicSum(float sinPhase, float cosPhase, int n) {
+    float c = 2.0f * cosPhase;
+    float prev = 0.0f, cur = sinPhase, sum = 0.0f;
+    for (int h = 1; h <= n; ++h) {
+        sum += cur / float(h);
+        float next = c * cur - prev;
+        prev = cur;
+        cur = next;
+    }
+    return sum;
+}
+
+float HarmonicSum(float phase, int n) { return HarmonicSum(std::sin(phase), std::cos(phase), n); }
+
+// A sine oscillator by rotation (no trig per sample), renormalised now and then.
+struct Rotator {
+    double c = 1.0, s = 0.0, dc = 1.0, ds = 0.0;
+    int count = 0;
+    explicit Rotator(float hz) : dc(std::cos(2.0 * 3.14159265358979 * hz / kRate)), ds(std::sin(2.0 * 3.14159265358979 * hz / kRate)) {}
+    void Step() {
+        double nc = c * dc - s * ds;
+        s = s * dc + c * ds;
+        c = nc;
+        if (++count == 4096) {
+            count = 0;
+            double m = 1.0 / std::sqrt(c * c + s * s);
+            c *= m;
+            s *= m;
+        }
     }
 };
 
@@ -95,9 +132,8 @@ void Brass(Track& tr, float start, float dur, float note, float amp, float brigh
         if (t >= dur) env = 0.75f * std::exp(-(t - dur) / (release * 0.3f));
         float vib = 1.0f + 0.004f * std::sin(kTwoPi * 5.2f * t) * std::min(1.0f, t * 3.0f);
         phase += kTwoPi * f * vib / kRate;
-        float v = 0.0f;
-        int harmonics = int(2 + 6 * env * bright);
-        for (int h = 1; h <= harmonics; ++h) v += std::sin(phase * h) / float(h);
+        if (phase > kTwoPi) phase -= kTwoPi;
+        float v = HarmonicSum(phase, int(2 + 6 * env * bright));
         tr.Add(size_t(s0 + i), v * env * amp);
     }
 }
@@ -128,15 +164,14 @@ void Pad(Track& tr, float start, float dur, float note, float amp) {
     int n = int((dur + 0.6f) * kRate);
     int s0 = tr.Start(start);
     LowPass lp;
-    float p1 = 0.0f, p2 = 0.0f;
+    Rotator r1(f * 1.003f), r2(f * 0.997f);
     for (int i = 0; i < n; ++i) {
         float t = float(i) / kRate;
         float env = std::min(1.0f, t / 0.5f);
         if (t > dur) env *= std::exp(-(t - dur) / 0.2f);
-        p1 += kTwoPi * f * 1.003f / kRate;
-        p2 += kTwoPi * f * 0.997f / kRate;
-        float v = 0.0f;
-        for (int h = 1; h <= 5; ++h) v += (std::sin(p1 * h) + std::sin(p2 * h)) / float(h);
+        r1.Step();
+        r2.Step();
+        float v = HarmonicSum(float(r1.s), float(r1.c), 5) + HarmonicSum(float(r2.s), float(r2.c), 5);
         tr.Add(size_t(s0 + i), lp.Process(v, 900.0f) * env * amp);
     }
 }
@@ -498,6 +533,10 @@ AudioClipPtr ClipLibrary::Get(std::string_view name) {
     AudioClipPtr clip = AudioClip::Create(entry->name, kRate, 1, entry->make());
     cache.emplace(entry->name, clip);
     return clip;
+}
+
+void ClipLibrary::Preload() {
+    for (const Entry& e : kEntries) Get(e.name);
 }
 
 bool ClipLibrary::Has(std::string_view name) { return FindEntry(name) != nullptr; }

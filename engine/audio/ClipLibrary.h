@@ -23,6 +23,9 @@ public:
     // The clip of that name, synthesised on the first call and cached for the process
     // (music takes a few tens of milliseconds). Null for an unknown name.
     static AudioClipPtr Get(std::string_view name);
+    // Synthesises every clip now (about a quarter second), so no first use stalls a frame;
+    // call while a loading screen shows.
+    static void Preload();
     // Whether `name` is a library clip.
     static bool Has(std::string_view name);
     // All library clip names, in the order listed above.
