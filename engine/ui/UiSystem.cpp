@@ -210,7 +210,7 @@ void UiSystem::Layout(Vec2 screen) {
                 f.clip = f.clipped ? Intersect(f.clip, screenRect) : screenRect;
                 f.clipped = true;
             }
-            nodes_.push_back(Node{&o, screenRect, f.clip, f.clipped, f.alpha, f.interactable, f.blocks,
+            nodes_.push_back(Node{&o, ObjectRef(&o), screenRect, f.clip, f.clipped, f.alpha, f.interactable, f.blocks,
                                   {std::fabs(f.scale.x), std::fabs(f.scale.y)}});
             for (Transform* child : o.GetTransform().GetChildren()) self(self, child->GetGameObject(), f, false);
         };
@@ -235,14 +235,15 @@ void UiSystem::Layout(Vec2 screen) {
         bool moved = false;
         if (pass == 0)
             for (const Node& n : nodes_)
-                if (ScrollRect* sr = n.object->GetComponent<ScrollRect>(); sr && sr->IsActiveAndEnabled()) moved |= sr->Clamp();
+                if (ScrollRect* sr = n.ref ? n.object->GetComponent<ScrollRect>() : nullptr; sr && sr->IsActiveAndEnabled())
+                    moved |= sr->Clamp();
         if (!moved) break;
     }
 }
 
 const UiSystem::Node* UiSystem::FindNode(const GameObject* object) const {
     for (const Node& n : nodes_)
-        if (n.object == object) return &n;
+        if (n.object == object && n.ref) return &n;
     return nullptr;
 }
 
@@ -250,7 +251,7 @@ UiHit UiSystem::Raycast(Vec2 p) const {
     for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) {
         const Node& n = *it;
         if (!n.blocks || !n.rect.Contains(p) || (n.clipped && !n.clip.Contains(p))) continue;
-        if (n.object->IsBeingDestroyed() || !n.object->IsActiveInHierarchy()) continue;
+        if (!n.ref || n.object->IsBeingDestroyed() || !n.object->IsActiveInHierarchy()) continue;
         for (Graphic* g : n.object->GetComponents<Graphic>())
             if (g->raycastTarget && g->IsActiveAndEnabled()) return {n.object, g};
     }
@@ -540,7 +541,7 @@ void UiSystem::Draw() {
         mesh_.Clear();
         uint32_t generation = atlas.GetGeneration();
         for (const Node& n : nodes_) {
-            if (n.alpha <= 0.0f) continue;
+            if (n.alpha <= 0.0f || !n.ref) continue;
             if (n.clipped && (n.clip.width <= 0.0f || n.clip.height <= 0.0f)) continue;
             mesh_.SetClip(n.clip, n.clipped);
             for (Graphic* g : n.object->GetComponents<Graphic>())

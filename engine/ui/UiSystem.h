@@ -19,6 +19,7 @@
 // IsPointerOverUI() tells game code whether the pointer is over a blocking UI element, so a
 // tap on a button never also hits the battlefield.
 
+#include "engine/core/Handle.h"
 #include "engine/core/SceneSystem.h"
 #include "engine/math/Math.h"
 #include "engine/render/Overlay.h"
@@ -97,7 +98,8 @@ public:
 
     // Per-element results of the last layout, in drawing order.
     struct Node {
-        GameObject* object;
+        GameObject* object;  // valid while `ref` is
+        ObjectRef ref;
         Rect rect;          // screen pixels
         Rect clip;          // screen pixels
         bool clipped;       // inside a RectMask

@@ -147,6 +147,18 @@ TEST_F(EventsTest, EnterAndExitReachEveryObjectUnderThePointer) {
     EXPECT_EQ(itemLog->exits, 1);
 }
 
+TEST_F(EventsTest, ElementsDestroyedMidFrameAreNeverHit) {
+    GameObject* img = UiBuilder::CreateImage(canvas, "Gone", {0.5f, 0.5f}, {100.0f, 100.0f});
+    Frame({InputEvent::PointerMove({960.0f, 540.0f})});
+    ASSERT_TRUE(UiSystem::IsPointerOverUI());
+    // Between this frame's layout and the next, the element vanishes at once.
+    scene.DestroyImmediate(img);
+    EXPECT_FALSE(UiSystem::IsPointerOverUI());
+    EXPECT_EQ(Ui().Raycast({960.0f, 540.0f}).object, nullptr);
+    EXPECT_FALSE(Ui().ClickByName("Gone"));
+    Frame();
+}
+
 class SceneClickTest : public UiFixture {
 protected:
     void SetUp() override {
