@@ -131,4 +131,39 @@ TEST_F(Orders, SelectingAGroupDropsDeadMembersFromItsFront) {
     EXPECT_EQ(group->_Members.front().Get(), b);
 }
 
+TEST_F(Orders, OnlyAQuickSecondPressOnAnOwnSoldierInTheBattleTakesItOver) {
+    Soldier* own = Spawn("roman_legionary", Faction::Ally, {0, 0, 0});
+    Soldier* foe = Spawn("barbarian_tribesman", Faction::Enemy, {40, 0, 0});
+    Run(0.05f);
+    SetMode(GameMode::Strategy);
+    struct Case {
+        const char* name;
+        Soldier* soldier;
+        GameMode mode;
+        float gap;  // seconds between the presses
+        bool takesOver;
+    };
+    const Case cases[] = {
+        {"quick double press", own, GameMode::Strategy, 0.2f, true},
+        {"presses 0.45 s apart", own, GameMode::Strategy, 0.45f, false},
+        {"enemy soldier", foe, GameMode::Strategy, 0.2f, false},
+        {"during deployment", own, GameMode::Building, 0.2f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetMode(c.mode);
+        c.soldier->CancelInvoke("ChangeIntoSoldier");
+        c.soldier->_Clicked = false;
+        c.soldier->_ClickTimer = 0.0f;
+        c.soldier->OnPointerDown(vx::PointerEvent{});
+        EXPECT_TRUE(c.soldier->_Clicked);
+        Run(c.gap);
+        c.soldier->OnPointerDown(vx::PointerEvent{});
+        EXPECT_EQ(c.soldier->IsInvoking("ChangeIntoSoldier"), c.takesOver);
+        c.soldier->CancelInvoke("ChangeIntoSoldier");
+        Run(0.5f);
+        EXPECT_FALSE(c.soldier->_Clicked);  // the press expires after 0.4 s
+    }
+}
+
 }  // namespace
