@@ -130,8 +130,11 @@ TEST_F(LayoutTest, CanvasesDrawBySortingOrderAndMasksClip) {
     EXPECT_EQ(Ui().Raycast({50.0f, 50.0f}).object, big);
     EXPECT_EQ(Ui().Raycast({150.0f, 50.0f}).object, nullptr);
     for (const auto& b : Ui().GetLastMesh().GetBatches())
-        for (const auto& v : b.vertices)
-            if (v.x < 300.0f) EXPECT_LE(v.x, 100.0f + 1e-3f);
+        for (const auto& v : b.vertices) {
+            if (v.x < 300.0f) {
+                EXPECT_LE(v.x, 100.0f + 1e-3f);
+            }
+        }
 }
 
 }  // namespace

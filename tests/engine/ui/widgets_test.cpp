@@ -202,6 +202,8 @@ TEST_F(WidgetsTest, ScrollListDragsAndStaysInRange) {
 TEST_F(WidgetsTest, TouchControlsReadByNameAndReset) {
     GameObject* stick = UiBuilder::CreateImage(canvas, "Joystick", {0.0f, 0.0f}, {300.0f, 300.0f}, {250.0f, 250.0f});
     auto* joystick = stick->AddComponent<Joystick>();
+    GameObject* knob = UiBuilder::CreateImage(stick, "Knob", {0.5f, 0.5f}, {80.0f, 80.0f});
+    joystick->handle = knob->GetComponent<RectTransform>();
     GameObject* pad = UiBuilder::CreateImage(canvas, "Touchpad", {1.0f, 0.5f}, {800.0f, 1080.0f}, {-400.0f, 0.0f});
     pad->AddComponent<Touchpad>();
     GameObject* fire = UiBuilder::CreateImage(canvas, "fireBtn", {1.0f, 0.0f}, {150.0f, 150.0f}, {-100.0f, 100.0f});
@@ -215,6 +217,7 @@ TEST_F(WidgetsTest, TouchControlsReadByNameAndReset) {
     Frame({InputEvent::TouchMove(1, {300.0f, 200.0f})});
     EXPECT_NEAR(TouchControls::GetAxis("Joystick").x, 0.5f, 1e-4f);
     EXPECT_NEAR(TouchControls::GetAxis("Joystick").y, -0.5f, 1e-4f);
+    EXPECT_NEAR(joystick->handle->anchoredPosition.x, 50.0f, 1e-3f);  // the knob follows the finger
     EXPECT_TRUE(TouchControls::GetButton("fireBtn"));
     EXPECT_FALSE(TouchControls::GetButtonDown("fireBtn"));
     Frame({InputEvent::TouchMove(1, {700.0f, 250.0f})});  // beyond the range: clamped
@@ -225,6 +228,7 @@ TEST_F(WidgetsTest, TouchControlsReadByNameAndReset) {
     // Resetting returns the stick to rest although the finger is still down.
     EXPECT_TRUE(TouchControls::Reset("Joystick"));
     EXPECT_EQ(TouchControls::GetAxis("Joystick"), Vec2(0.0f));
+    EXPECT_EQ(joystick->handle->anchoredPosition, Vec2(0.0f));
     Frame({InputEvent::TouchUp(1, {700.0f, 250.0f})});
 
     // The look pad reports this frame's movement only.
