@@ -27,7 +27,8 @@ TEST(ArmyData, BothArmiesHaveEveryUnitTypeInRankOrder) {
             EXPECT_GT(unit->_Health, 0);
             EXPECT_GT(unit->_Damage, 0);
             EXPECT_GT(unit->_RecruitmentPrice, 0);
-            EXPECT_EQ(unit->_LocalizedNames.size(), ArmyData::kLanguageCount);
+            ASSERT_EQ(unit->_LocalizedNames.size(), ArmyData::kLanguageCount);
+            EXPECT_EQ(unit->_LocalizedNames[0], unit->_Name);  // language 0 is English
             EXPECT_EQ(unit->_LocalizedBenefits.size(), ArmyData::kLanguageCount);
             EXPECT_NE(data.FindStatsByTemplate(unit->_TemplateSoldiersRank.GetName()), nullptr);
         }

@@ -1,5 +1,7 @@
 #include "BattleSceneFixture.h"
 
+#include "engine/input/Input.h"
+
 #include <tuple>
 
 using GameMode = GlobalEnums::GameMode;
@@ -200,4 +202,30 @@ TEST_F(ModeManagerTest, BackToSandboxModeAsksForTheAutoSaveAfterABattle) {
     modes->BackToSandboxMode();
     EXPECT_TRUE(SavedValues::_LoadAutoSave);
     EXPECT_FALSE(SavedValues::_LoadSandboxScene.has_value());
+}
+
+// The Escape key leaves first person, but only in first person and only while the game runs.
+TEST_F(ModeManagerTest, EscapeLeavesFirstPersonWhileTheBattleRuns) {
+    Build();
+    Run(0.05f);
+    SavedValues::_IsTutorialEnded = 1;
+    modes->StartBattle();
+    auto press = [&] {
+        const vx::InputEvent down = vx::InputEvent::KeyDown(vx::Key::Escape);
+        vx::Input::State().BeginFrame({&down, 1}, 1.0f / 60.0f);
+        scene->Step(1.0f / 60.0f);
+        const vx::InputEvent up = vx::InputEvent::KeyUp(vx::Key::Escape);
+        vx::Input::State().BeginFrame({&up, 1}, 1.0f / 60.0f);
+        scene->Step(1.0f / 60.0f);
+    };
+    press();  // in the strategy view: nothing
+    EXPECT_EQ(modes->_GameMode, GameMode::Strategy);
+    modes->ChangeToFps();
+    press();
+    EXPECT_EQ(modes->_GameMode, GameMode::Strategy);
+    modes->ChangeToFps();
+    hub->_GameEnded = true;
+    press();  // after the battle's end: nothing
+    EXPECT_EQ(modes->_GameMode, GameMode::Fps);
+    vx::Input::State().Reset();
 }
