@@ -1,8 +1,11 @@
 #include "game/core/SaveGame.h"
 
 #include "engine/platform/Preferences.h"
+#include "game/core/GlobalEnums.h"
 #include "game/core/SavedValues.h"
 
+#include <climits>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -100,6 +103,35 @@ void SaveGame::Save() {
     vx::PlayerPrefs::Save();
 }
 
+namespace {
+
+// Values read from the store come from a file on the player's device. A damaged or edited file
+// must not put values into the game that index outside its tables (languages, quality levels,
+// unit types) or break the difficulty; every value the game itself writes passes unchanged.
+void KeepInRange() {
+    using S = SavedValues;
+    auto clamp = [](int32_t& v, int32_t lo, int32_t hi) { v = v < lo ? lo : (v > hi ? hi : v); };
+    clamp(S::_SoundVolume, 0, 1);
+    clamp(S::_QualityLevel, 0, 4);
+    clamp(S::_Difficulty, 0, 2);
+    clamp(S::_Language, 0, 13);
+    clamp(S::_LanguageChoosed, 0, 1);
+    clamp(S::_LevelUnlockedUs, 1, INT32_MAX);
+    clamp(S::_LevelUnlockedUk, 1, INT32_MAX);
+    clamp(S::_SandboxAdTimer, 0, INT32_MAX);
+    if (!std::isfinite(S::_DifficultyMultiplier)) S::_DifficultyMultiplier = 1.0f;
+    S::_DifficultyMultiplier = std::fmin(std::fmax(S::_DifficultyMultiplier, 0.3f), 1.0f);
+    if (!std::isfinite(S::_LookSensitivity) || S::_LookSensitivity <= 0.0f) S::_LookSensitivity = 1.0f;
+    // Slot assignments are 0 (none) or 1 + an index into an army's unit types.
+    for (auto* list : {&S::_UsSlotUnits, &S::_UkSlotUnits})
+        for (int32_t& v : *list)
+            if (v < 0 || v > GlobalEnums::kRankCount) v = 0;
+    for (auto* a : {&S::_UsUnitsUnlocked, &S::_UkUnitsUnlocked}) for (int32_t& v : *a) clamp(v, 0, 1);
+    for (auto* a : {&S::_UsUnitLevels, &S::_UkUnitLevels}) for (int32_t& v : *a) clamp(v, 1, INT32_MAX);
+}
+
+}  // namespace
+
 void SaveGame::Load() {
     size_t n = 0;
     const Scalar* scalars = Scalars(n);
@@ -115,4 +147,5 @@ void SaveGame::Load() {
     ForEachElement([](const std::string& key, int32_t* field) {
         if (field != nullptr) *field = vx::PlayerPrefs::GetInt(key, *field);
     });
+    KeepInRange();
 }

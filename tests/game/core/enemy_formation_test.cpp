@@ -129,3 +129,26 @@ TEST_F(EnemyFormationTest, MultiplierOneKeepsTheTypeValues) {
     EXPECT_EQ(s->_Damage, t._Damage);
     EXPECT_EQ(s->_MaxHealth, t._Health);
 }
+
+// A placed enemy whose rank the enemy army has no unit type for keeps its place and values,
+// and no enemy is replaced when the scene names no armies.
+TEST_F(EnemyFormationTest, UnknownRanksAndMissingArmiesKeepThePlacedSoldiers) {
+    Build();
+    MakeArmies();
+    continental._AllRanks.resize(3);  // peasants, pikemen and archers only
+    Ranks& placedKing = gctest::MakeUnit(units, "gc_placed_king", Rank::King, 500, 90);
+    Ranks& placedPeasant = gctest::MakeUnit(units, "gc_placed_peasant", Rank::Peasant, 500, 90);
+    Place(placedKing, Faction::Enemy, {5, 0, 5});
+    Place(placedPeasant, Faction::Enemy, {7, 0, 5});
+    Run(0.2f);
+    ASSERT_EQ(enemy->_FactionSoldiers.size(), 2u);
+    EXPECT_EQ(enemy->_FactionSoldiers[0]->GetGameObject().GetName(), "gc_placed_king");
+    EXPECT_EQ(enemy->_FactionSoldiers[0]->_Health, 100);  // the template's own value, untouched
+    EXPECT_EQ(enemy->_FactionSoldiers[1]->GetGameObject().GetName(), "gc_continental_Peasant");
+
+    Build();  // a fresh scene without army records
+    Place(placedPeasant, Faction::Enemy, {7, 0, 5});
+    Run(0.2f);
+    ASSERT_EQ(enemy->_FactionSoldiers.size(), 1u);
+    EXPECT_EQ(enemy->_FactionSoldiers[0]->GetGameObject().GetName(), "gc_placed_peasant");
+}

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <unistd.h>
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -176,4 +177,40 @@ TEST_F(SaveGameTest, RoundTripThroughTheFileKeepsExactValues) {
     // Leave the process-wide store unbound for the other tests.
     store = vx::PreferenceStore();
     std::filesystem::remove_all(dir);
+}
+
+// A damaged or edited store cannot put values into the game that index outside its tables or
+// break the difficulty: out-of-range entries are brought back into range on load.
+TEST_F(SaveGameTest, LoadKeepsDamagedValuesInRange) {
+    struct IntCase {
+        const char* key;
+        int32_t stored;
+        const int32_t* field;
+        int32_t expected;
+    };
+    using S = SavedValues;
+    const IntCase ints[] = {
+        {"_Language", 99, &S::_Language, 13},          {"_Language", -4, &S::_Language, 0},
+        {"QualityLevelKey", 7, &S::_QualityLevel, 4}, {"DifficultyKey", -1, &S::_Difficulty, 0},
+        {"SoundVolumeKey", 5, &S::_SoundVolume, 1},   {"LevelUnlockedUsKey", 0, &S::_LevelUnlockedUs, 1},
+        {"UsSlotUnitsKey2", 42, &S::_UsSlotUnits[2], 0}, {"UkSlotUnitsKey0", -3, &S::_UkSlotUnits[0], 0},
+        {"UkSlotUnitsKey1", 7, &S::_UkSlotUnits[1], 7},  // the last unit type of an army: valid
+        {"UsUnitLevelsKey4", 0, &S::_UsUnitLevels[4], 1}, {"UkUnitsUnlockedKey6", 9, &S::_UkUnitsUnlocked[6], 1},
+    };
+    for (const IntCase& c : ints) {
+        SavedValues::ResetToInitialValues();
+        vx::PlayerPrefs::DeleteAll();
+        vx::PlayerPrefs::SetInt(c.key, c.stored);
+        SaveGame::Load();
+        EXPECT_EQ(*c.field, c.expected) << c.key << " stored as " << c.stored;
+    }
+    const float floats[][2] = {{5.0f, 1.0f}, {0.1f, 0.3f}, {std::nanf(""), 1.0f}, {0.45f, 0.45f}};
+    for (const auto& f : floats) {
+        vx::PlayerPrefs::SetFloat("DifficultyMultiplierKey", f[0]);
+        SaveGame::Load();
+        EXPECT_EQ(SavedValues::_DifficultyMultiplier, f[1]) << f[0];
+    }
+    vx::PlayerPrefs::SetFloat("LookSensitivityKey", -2.0f);
+    SaveGame::Load();
+    EXPECT_EQ(SavedValues::_LookSensitivity, 1.0f);
 }
