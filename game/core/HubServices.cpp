@@ -4,6 +4,8 @@
 #include "game/battle/Soldier_FPS.h"
 #include "game/core/GameController.h"
 
+#include <type_traits>
+
 // The screens below are built by their own modules; a call reaches a screen once its module is
 // part of the game.
 #if __has_include("game/sandbox/SandboxController.h")
@@ -46,6 +48,19 @@
 #include "game/fps/FpsController.h"
 #define VX_HUB_FPS 1
 #endif
+
+namespace {
+// Destroys the object that holds a sound, whether it is referred to by its object or by its
+// audio source.
+template <class T>
+void DestroyObjectOf(T* p) {
+    if (p == nullptr) return;
+    if constexpr (std::is_base_of_v<vx::Behaviour, T>)
+        p->GetScene().Destroy(&p->GetGameObject());
+    else
+        p->GetScene().Destroy(p);
+}
+}  // namespace
 
 namespace hub {
 
@@ -134,7 +149,7 @@ void DisableFirstPersonControls(Soldier_FPS& character) {
 #ifdef VX_HUB_FPS
     vx::GameObject& o = character.GetGameObject();
     if (FpsController* c = o.GetComponent<FpsController>()) {
-        if (vx::GameObject* sound = c->_ActualAudioSource.Get()) o.GetScene().Destroy(sound);
+        DestroyObjectOf(c->_ActualAudioSource.Get());
         o.GetScene().Destroy(c);
     }
 #else
