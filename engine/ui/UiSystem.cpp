@@ -401,6 +401,9 @@ void UiSystem::ReadInput() {
     InputState& in = Input::State();
     const auto& touches = in.touches();
     if (!touches.empty()) {
+        Vec3 m = in.mousePosition();
+        mouseIsTouchEcho_ = in.touchesSimulateMouse();
+        touchEchoPosition_ = {m.x, m.y};
         for (const Touch& t : touches) {
             bool held = t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
             PointerState& p = StateFor(t.fingerId, 0);
@@ -410,7 +413,10 @@ void UiSystem::ReadInput() {
     } else {
         Vec3 m = in.mousePosition();
         Vec2 pos{m.x, m.y};
-        for (int b = 0; b < 3; ++b) {
+        bool anyButton = false;
+        for (int b = 0; b < 3; ++b) anyButton |= in.GetMouseButton(b) || in.GetMouseButtonDown(b);
+        if (mouseIsTouchEcho_ && (pos != touchEchoPosition_ || anyButton)) mouseIsTouchEcho_ = false;
+        for (int b = 0; b < 3 && !mouseIsTouchEcho_; ++b) {
             PointerState& p = StateFor(-1, b);
             bool down = in.GetMouseButtonDown(b), up = in.GetMouseButtonUp(b), held = in.GetMouseButton(b);
             if (b > 0 && !held && !p.pressed && !down) continue;

@@ -133,6 +133,10 @@ private:
     std::function<void(bool, Rect)> textInputHook_;
     int64_t layoutFrame_ = -1;
     Vec2 layoutScreen_{0.0f};
+    // After touches, the pointer rests where the last finger lifted; it is no mouse hovering
+    // there until the mouse itself moves or presses.
+    bool mouseIsTouchEcho_ = false;
+    Vec2 touchEchoPosition_{0.0f};
 };
 
 }  // namespace vx

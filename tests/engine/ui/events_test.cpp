@@ -159,6 +159,26 @@ TEST_F(EventsTest, ElementsDestroyedMidFrameAreNeverHit) {
     Frame();
 }
 
+TEST_F(EventsTest, ALiftedFingerLeavesNoHoverBehind) {
+    GameObject* b = UiBuilder::CreateButton(canvas, "Slot", "Slot", {0.5f, 0.5f}, {300.0f, 100.0f});
+    auto* log = b->AddComponent<PointerLog>();
+    auto* button = b->GetComponent<Button>();
+    Frame({InputEvent::TouchDown(0, {960.0f, 540.0f})});
+    EXPECT_EQ(log->enters, 1);
+    EXPECT_EQ(button->GetState(), SelectionState::Pressed);
+    Frame({InputEvent::TouchUp(0, {960.0f, 540.0f})});
+    EXPECT_EQ(log->clicks, 1);
+    EXPECT_EQ(log->exits, 1);
+    // The pointer the finger drove stays there, but nothing is hovered.
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_EQ(log->enters, 1);
+    EXPECT_EQ(button->GetState(), SelectionState::Normal);
+    // A real mouse moving over it hovers again.
+    Frame({InputEvent::PointerMove({970.0f, 540.0f})});
+    EXPECT_EQ(log->enters, 2);
+    EXPECT_EQ(button->GetState(), SelectionState::Highlighted);
+}
+
 class SceneClickTest : public UiFixture {
 protected:
     void SetUp() override {
