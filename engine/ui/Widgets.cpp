@@ -593,37 +593,48 @@ void InputField::LateUpdate() {
     Text* t = textComponent.Get();
     if (!t) return;
     if (!focused_ && !caretObject_) return;
-    // Caret and selection markers live under the text element, so they share its rectangle.
+    // Caret and selection markers sit beside the text element, under the same parent and
+    // before it, so the selection shows behind the letters.
+    Transform* parent = t->GetTransform().GetParent();
+    if (!parent) return;
     auto makeMarker = [&](const char* name, Color c) {
-        GameObject* o = GetScene().CreateObject(name, &t->GetGameObject());
+        GameObject* o = GetScene().CreateObject(name, &parent->GetGameObject());
         auto* rt = o->AddComponent<RectTransform>();
-        rt->anchorMin = {0.0f, 0.0f};
-        rt->anchorMax = {0.0f, 1.0f};
-        rt->pivot = {0.0f, 0.5f};
+        rt->anchorMin = rt->anchorMax = {0.0f, 0.0f};
+        rt->pivot = {0.0f, 0.0f};
         auto* img = o->AddComponent<UiImage>();
         img->color = c;
         img->raycastTarget = false;
         return ObjectRef(o);
     };
-    if (!caretObject_) caretObject_ = makeMarker("Caret", caretColor);
-    if (!selectionObject_) selectionObject_ = makeMarker("Selection", selectionColor);
+    if (!caretObject_ || !selectionObject_) {
+        if (!selectionObject_) selectionObject_ = makeMarker("Selection", selectionColor);
+        if (!caretObject_) caretObject_ = makeMarker("Caret", caretColor);
+        // Move the text after the markers (re-parenting appends it last; its layout is kept).
+        t->GetTransform().SetParent(nullptr, false);
+        t->GetTransform().SetParent(parent, false);
+    }
     const RectTransform* textRt = t->GetComponent<RectTransform>();
-    float scale = textRt ? std::max(textRt->GetPixelScale().x, 1e-4f) : 1.0f;
-    float caretX = t->GetCaretX(caret_) / scale, anchorX = t->GetCaretX(anchor_) / scale;
-    bool selecting = anchor_ != caret_;
-    double time = GetScene().GetTime().unscaledTime;
-    bool blinkOn = std::fmod(time, 1.0) < 0.6;
+    const RectTransform* parentRt = parent->GetGameObject().GetComponent<RectTransform>();
+    if (!textRt || !parentRt) return;
+    const Rect tr = textRt->GetScreenRect(), pr = parentRt->GetScreenRect();
+    const Vec2 s = glm::max(parentRt->GetPixelScale(), Vec2(1e-4f));
+    const float left = (tr.x - pr.x) / s.x, bottom = (tr.y - pr.y) / s.y + 2.0f;
+    const float height = std::max(tr.height / s.y - 4.0f, 0.0f);
+    const float caretX = left + t->GetCaretX(caret_) / s.x, anchorX = left + t->GetCaretX(anchor_) / s.x;
+    const bool selecting = anchor_ != caret_;
+    const bool blinkOn = std::fmod(GetScene().GetTime().unscaledTime, 1.0) < 0.6;
     if (GameObject* c = caretObject_.Get()) {
         c->SetActive(focused_ && !selecting && blinkOn);
         auto* rt = c->GetComponent<RectTransform>();
-        rt->anchoredPosition = {caretX, 0.0f};
-        rt->sizeDelta = {2.0f, -4.0f};
+        rt->anchoredPosition = {caretX, bottom};
+        rt->sizeDelta = {2.0f, height};
     }
-    if (GameObject* s = selectionObject_.Get()) {
-        s->SetActive(focused_ && selecting);
-        auto* rt = s->GetComponent<RectTransform>();
-        rt->anchoredPosition = {std::min(caretX, anchorX), 0.0f};
-        rt->sizeDelta = {std::fabs(caretX - anchorX), -4.0f};
+    if (GameObject* sel = selectionObject_.Get()) {
+        sel->SetActive(focused_ && selecting);
+        auto* rt = sel->GetComponent<RectTransform>();
+        rt->anchoredPosition = {std::min(caretX, anchorX), bottom};
+        rt->sizeDelta = {std::fabs(caretX - anchorX), height};
     }
 }
 

@@ -127,6 +127,35 @@ TEST_F(WidgetsTest, InputFieldTakesTypedTextAndEditingKeys) {
     EXPECT_FALSE(field->IsFocused());
 }
 
+TEST_F(WidgetsTest, InputFieldShowsCaretAndSelectionBehindTheText) {
+    GameObject* f = UiBuilder::CreateInputField(canvas, "SceneName", "", {0.5f, 0.5f}, {400.0f, 60.0f});
+    auto* field = f->GetComponent<InputField>();
+    Frame();
+    field->ActivateInputField();
+    field->InsertText("Camp");
+    Frame();
+    Frame();
+    GameObject* caret = &f->GetTransform().Find("Caret")->GetGameObject();
+    GameObject* selection = &f->GetTransform().Find("Selection")->GetGameObject();
+    Transform* text = f->GetTransform().Find("Text");
+    EXPECT_GT(text->GetSiblingIndex(), selection->GetTransform().GetSiblingIndex());
+    EXPECT_FALSE(selection->IsActiveSelf());
+    float atEnd = caret->GetComponent<RectTransform>()->anchoredPosition.x;
+    field->SetSelection(4, 0);
+    Frame();
+    EXPECT_TRUE(selection->IsActiveSelf());
+    EXPECT_FALSE(caret->IsActiveSelf());
+    auto* sel = selection->GetComponent<RectTransform>();
+    // The selection spans the word: from the text's left margin (10 units) to the caret's old place.
+    EXPECT_NEAR(sel->anchoredPosition.x, 10.0f, 0.5f);
+    EXPECT_NEAR(sel->anchoredPosition.x + sel->sizeDelta.x, atEnd, 0.5f);
+    EXPECT_GT(sel->sizeDelta.x, 20.0f);
+    field->DeactivateInputField();
+    Frame();
+    EXPECT_FALSE(selection->IsActiveSelf());
+    EXPECT_FALSE(caret->IsActiveSelf());
+}
+
 TEST_F(WidgetsTest, InputFieldFiltersByContentTypeAndLimit) {
     GameObject* f = UiBuilder::CreateInputField(canvas, "Number", "", {0.5f, 0.5f}, {400.0f, 60.0f});
     auto* field = f->GetComponent<InputField>();
