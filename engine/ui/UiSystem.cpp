@@ -1,6 +1,5 @@
 #include "engine/ui/UiSystem.h"
 
-#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -462,9 +461,6 @@ void UiSystem::ReadInput() {
         }
     }
 
-    // Clicks by name from a script.
-    for (const ClickRequest& c : in.clicks())
-        if (!ClickByName(c.objectName) && !c.ifPresent) VX_WARN("click: no active object named \"" << c.objectName << "\"");
 }
 
 void UiSystem::DeliverDirect(GameObject* object, Vec2 screen, Vec3 world) {

@@ -13,7 +13,9 @@
 //                  end-drag after 10 pixels of movement; press, click and drag go to the
 //                  first object from the hit upward that handles them
 //               4. wheel to the scroll list under the pointer; typed text and editing keys to
-//                  the focused input field; clicks by name asked for by a script
+//                  the focused input field
+//               (clicks by name that a script asks for are resolved by the app loop through
+//               ClickByNameInCurrent, once each, before the frame is stepped)
 //   LateFrame   tints, layout, and the overlay batches for the renderer (before it draws)
 //
 // IsPointerOverUI() tells game code whether the pointer is over a blocking UI element, so a

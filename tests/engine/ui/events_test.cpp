@@ -235,10 +235,12 @@ TEST_F(SceneClickTest, ClickByNamePressesUiElementsAndSceneObjects) {
     EXPECT_FALSE(Ui().ClickByName("NoSuchThing"));
     b->SetActive(false);
     EXPECT_FALSE(Ui().ClickByName("StartButton"));
-    // Through the input, as a recorded script does.
+    // As the app loop resolves a script's click: on the current scene, before the frame.
     b->SetActive(true);
-    Frame({InputEvent::Click("StartButton")});
-    EXPECT_EQ(clicks, 2);
+    Input::State().BeginFrame(std::vector<InputEvent>{InputEvent::Click("StartButton")}, kDt);
+    for (const ClickRequest& c : Input::State().clicks()) EXPECT_TRUE(UiSystem::ClickByNameInCurrent(c.objectName));
+    scene.Step(kDt);
+    EXPECT_EQ(clicks, 2);  // once, not again by the frame
     // A button under a full-screen blocker still gets the scripted click.
     UiBuilder::CreatePanel(canvas, "Blocker");
     Frame();
