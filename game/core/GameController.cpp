@@ -4,14 +4,11 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "game/battle/ModeManager.h"
+#include "game/battle/Soldier.h"
 #include "game/core/EngineBridge.h"
 #include "game/core/Group.h"
 #include "game/core/SavedValues.h"
 
-#if __has_include("game/battle/Soldier.h")
-#include "game/battle/Soldier.h"
-#define VX_HUB_HAS_SOLDIER 1
-#endif
 #if __has_include("game/deployment/LevelSetup.h")
 #include "game/deployment/LevelSetup.h"
 #define VX_HUB_HAS_LEVEL_SETUP 1
@@ -74,7 +71,6 @@ void GameController::Update() {
 
     // Start of the line: the dragged group's centre (first member + its offset). A dead first
     // member leaves the start where it was.
-#ifdef VX_HUB_HAS_SOLDIER
     if (_ActualMovingGroup != nullptr && !_ActualMovingGroup->_Members.empty()) {
         if (Soldier* first = _ActualMovingGroup->_Members.front().Get()) {
             bridge::SetLinePoint(_LineRenderer, 0,
@@ -82,7 +78,6 @@ void GameController::Update() {
                                      vx::Vec3(0.0f, kLineLift, 0.0f));
         }
     }
-#endif
 
     // End of the line: where the pointer meets the battlefield. A miss leaves it unchanged.
     if (_ModeManager) {

@@ -21,14 +21,13 @@ public:
     static void Save();
     static void Load();
 
-    // One entry the save writes, in order: key, kind and the value's text (ints in decimal,
-    // floats in the store's exact float text). For the preference listing and tests.
+    // One entry the save writes: its key, its kind (integer or float) and its value.
     struct Entry {
         std::string key;
         bool isFloat = false;
         int32_t intValue = 0;
         float floatValue = 0.0f;
     };
-    // The entries Save() would write now, in write order.
+    // The entries Save() would write now, in write order. Cost: one string per key.
     static std::vector<Entry> Entries();
 };
