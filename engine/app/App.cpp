@@ -1,5 +1,8 @@
 #include "engine/app/App.h"
 
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/ClipLibrary.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
@@ -8,6 +11,7 @@
 #include "engine/platform/DataDirectory.h"
 #include "engine/platform/Preferences.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/UiSystem.h"
 #include "engine/window/Window.h"
 
 #include <chrono>
@@ -133,7 +137,23 @@ int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& 
     }
     if (options.headless && options.frames < 0 && !hasScript) options.frames = 600;
 
+    // Sound: the real device in a window; headless runs keep the silent device, which still
+    // advances every source with the frame clock.
+    struct AudioDeviceGuard {
+        bool open = false;
+        ~AudioDeviceGuard() {
+            if (open) AudioMixer::Main().SetDevice(nullptr);  // before SDL shuts down
+        }
+    } audioGuard;
+    if (window) {
+        std::string audioError;
+        audioGuard.open = AudioMixer::Main().OpenSdlDevice(&audioError);
+        if (!audioGuard.open) Log::Warning("no sound: " + audioError);
+        ClipLibrary::Preload();
+    }
+
     Scene scene("Boot");
+    scene.GetOrCreateSystem<UiSystem>();  // pointer events for UI and scene objects in every scene
     if (window) {
         Renderer& renderer = scene.GetOrCreateSystem<Renderer>();
         renderer.AttachSurface(window.get());
