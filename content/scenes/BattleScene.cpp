@@ -2,6 +2,7 @@
 
 #include "content/ArmyData.h"
 #include "content/templates/SoldierTemplates.h"
+#include "content/ui/BattleCanvas.h"
 #include "engine/core/Scene.h"
 #include "engine/nav/Nav.h"
 #include "engine/physics/Physics.h"
@@ -138,6 +139,8 @@ void BuildBattleScene(vx::Scene& scene, const BattleSceneOptions& o) {
     hub->_BloodTemplate = vx::Template(kBloodTemplate);
     hub->_PointerParticleTemplate = vx::Template(kMarkerTemplate);
     hub->_PointerParticleAttackTemplate = vx::Template(kAttackMarkerTemplate);
+    // The order buttons, banners, question menus, notification line, sounds and music.
+    AddBattleScreen(scene, *hub);
 
     if (o.levelCommandOffense) {
         vx::GameObject* levelObject = scene.CreateObject("LevelCommand");

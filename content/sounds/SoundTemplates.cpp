@@ -1,0 +1,114 @@
+#include "content/sounds/SoundTemplates.h"
+
+#include "content/sounds/SoundClips.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Template.h"
+#include "game/audio/MusicManager.h"
+#include "game/core/AudioManager.h"
+
+#include <utility>
+
+namespace content {
+namespace {
+
+// How far a sound in the world carries: full volume within 8 units, fading out to 250.
+constexpr float kNearDistance = 8.0f;
+constexpr float kFarDistance = 250.0f;
+// Music source volume before the music manager's first choice.
+constexpr float kMusicStartVolume = 0.0f;
+
+// The sound table's entries, in the table's field order, with their sound objects.
+struct TableEntry {
+    vx::Template AudioManager::*field;
+    SoundObjectDef def;
+};
+
+const std::vector<TableEntry>& TableEntries() {
+    static const std::vector<TableEntry> entries = {
+        {&AudioManager::_HitBulletAndDyingScream, {"Sound_DyingScream", "dying_scream", true, false, 0.9f}},
+        {&AudioManager::_Pop, {"Sound_Pop", "pop", false, false, 0.8f}},
+        {&AudioManager::_FallBodyOnTheGrass, {"Sound_FallBody", "body_fall", true, false, 1.0f}},
+        {&AudioManager::_March, {"Sound_March", "march", true, false, 0.8f}},
+        {&AudioManager::_Walking, {"Sound_Walking", "walking_loop", false, true, 0.6f}},
+        {&AudioManager::_CommandFire, {"Sound_CommandFire", "horn_call", true, false, 0.9f}},
+        {&AudioManager::_Paper, {"Sound_Paper", "paper", false, false, 0.7f}},
+        {&AudioManager::_Click, {"Sound_Click", "click", false, false, 0.8f}},
+        {&AudioManager::_StartBattle, {"Sound_StartBattle", "start_fanfare", false, false, 0.9f}},
+        {&AudioManager::_ChangeChapter, {"Sound_ChangeChapter", "chapter_change", false, false, 0.8f}},
+        {&AudioManager::_DeleteSoldier, {"Sound_DeleteSoldier", "delete", false, false, 0.8f}},
+        {&AudioManager::_Explosion, {"Sound_Explosion", "explosion", true, false, 1.0f}},
+        {&AudioManager::_CannonWheels, {"Sound_CannonWheels", "cannon_wheels", true, false, 0.8f}},
+        {&AudioManager::_HitBulletMetal, {"Sound_HitMetal", "metal_hit", true, false, 0.8f}},
+        {&AudioManager::_Drum, {"Sound_DrumLoop", "drum_loop", false, true, 0.7f}},
+        {&AudioManager::_Step, {"Sound_Step", "footstep", true, false, 0.6f}},
+        {&AudioManager::_Whoosh, {"Sound_Whoosh", "sword_swing", true, false, 0.8f}},
+        {&AudioManager::_DrawArrow, {"Sound_DrawArrow", "arrow_draw", true, false, 0.7f}},
+        {&AudioManager::_ArrowRelease, {"Sound_ArrowRelease", "arrow_release", true, false, 0.8f}},
+        {&AudioManager::_ArrowHit, {"Sound_ArrowHit", "arrow_hit", true, false, 0.8f}},
+        {&AudioManager::_HitSound, {"Sound_Hit", "hit", true, false, 0.9f}},
+        {&AudioManager::_LeatherHitSound, {"Sound_LeatherHit", "leather_hit", true, false, 0.9f}},
+    };
+    return entries;
+}
+
+// A sound object: an audio source that starts when the copy is placed. A one-shot copy
+// removes itself when its clip has played.
+vx::GameObject* BuildSoundObject(vx::Scene& scene, const SoundObjectDef& def) {
+    vx::GameObject* root = scene.CreateObject(def.name);
+    auto* source = root->AddComponent<vx::AudioSource>();
+    source->SetClip(GetSoundClip(def.clip));
+    source->SetVolume(def.volume);
+    source->SetLoop(def.loop);
+    source->SetPlayOnAwake(true);
+    source->SetSpatialBlend(def.spatial ? 1.0f : 0.0f);
+    source->SetDistances(kNearDistance, kFarDistance);
+    source->SetDestroyWhenDone(!def.loop);
+    return root;
+}
+
+}  // namespace
+
+const std::vector<SoundObjectDef>& SoundObjects() {
+    static const std::vector<SoundObjectDef> all = [] {
+        std::vector<SoundObjectDef> v;
+        for (const TableEntry& e : TableEntries()) v.push_back(e.def);
+        v.push_back({kVictorySound, "victory", false, false, 0.9f});
+        v.push_back({kDefeatSound, "defeat", false, false, 0.9f});
+        return v;
+    }();
+    return all;
+}
+
+void RegisterSoundTemplates() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    for (const SoundObjectDef& def : SoundObjects())
+        vx::TemplateRegistry::Register(def.name, [def](vx::Scene& scene) { return BuildSoundObject(scene, def); });
+}
+
+void WireSoundTable(AudioManager& table) {
+    RegisterSoundTemplates();
+    for (const TableEntry& e : TableEntries()) table.*e.field = vx::Template(e.def.name);
+}
+
+MusicManager* AddMusicManager(vx::Scene& scene) {
+    if (MusicManager* existing = scene.FindObjectOfType<MusicManager>(true)) return existing;
+    RegisterSoundTemplates();
+    vx::GameObject* o = scene.CreateObject("MusicManager");
+    auto* source = o->AddComponent<vx::AudioSource>();
+    source->SetLoop(true);
+    source->SetPlayOnAwake(false);
+    source->SetSpatialBlend(0.0f);
+    source->SetVolume(kMusicStartVolume);
+    auto* music = o->AddComponent<MusicManager>();
+    music->_MusicAudioSource = source;
+    music->_MenuMusic = GetSoundClip("menu_music");
+    music->_CombatMusic = GetSoundClip("battle_music");
+    music->_VictorySound = vx::Template(kVictorySound);
+    music->_DefeatSound = vx::Template(kDefeatSound);
+    return music;
+}
+
+}  // namespace content

@@ -1,0 +1,43 @@
+#pragma once
+// The sound objects of the sound table and of the music: templates whose copy plays its clip
+// as soon as it exists. One-shot sounds remove their copy once the clip has played; the two
+// loops (first-person footsteps and drum) play until the character destroys them. Clips come
+// from the engine's clip library or are synthesised here (SoundClips.h).
+
+#include <string>
+#include <vector>
+
+namespace vx {
+class Scene;
+}
+class AudioManager;
+class MusicManager;
+
+namespace content {
+
+// One sound object: its template name, its clip, and how it plays.
+struct SoundObjectDef {
+    std::string name;         // template name ("Sound_Click")
+    std::string clip;         // clip library or synthesised clip name
+    bool spatial = true;      // placed in the world (false: plain stereo, for UI and stings)
+    bool loop = false;        // loops until destroyed (else plays once and removes itself)
+    float volume = 1.0f;      // 0..1
+};
+
+// Every sound object, the sound table's in the table's field order, then the music's stings.
+const std::vector<SoundObjectDef>& SoundObjects();
+
+// Registers every sound object as a template (idempotent).
+void RegisterSoundTemplates();
+
+// Points every entry of the sound table at its sound object (registering them first).
+void WireSoundTable(AudioManager& table);
+
+// Adds the scene's music manager with its looping music source, unless the scene has one.
+MusicManager* AddMusicManager(vx::Scene& scene);
+
+// Template names of the music's stings.
+inline constexpr const char* kVictorySound = "Sound_Victory";
+inline constexpr const char* kDefeatSound = "Sound_Defeat";
+
+}  // namespace content

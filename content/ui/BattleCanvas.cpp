@@ -1,0 +1,202 @@
+#include "content/ui/BattleCanvas.h"
+
+#include "content/sounds/SoundTemplates.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Ui.h"
+
+#include <algorithm>
+#include "game/battle/BattleCommands.h"
+#include "game/battle/BattleScreen.h"
+#include "game/battle/FactionController.h"
+#include "game/battle/ModeManager.h"
+#include "game/battle/WinLossChecker.h"
+#include "game/core/AudioManager.h"
+#include "game/core/GameController.h"
+
+namespace content {
+namespace {
+
+// ---- looks ----------------------------------------------------------------------------------
+constexpr const char* kBoldFont = "Noto Sans:bold";
+const vx::Color kLabelColor{1.0f, 1.0f, 1.0f, 1.0f};
+const vx::Color kOutlineColor{0.08f, 0.06f, 0.04f, 0.9f};
+const vx::Color kGold{0.96f, 0.78f, 0.28f, 1.0f};
+const vx::Color kBlood{0.92f, 0.22f, 0.16f, 1.0f};
+
+// Canvas drawing order: battlefield controls, then the notification, then the battle's end.
+constexpr int kStrategyOrder = 10;
+constexpr int kNotificationOrder = 20;
+constexpr int kBattleEndOrder = 30;
+
+// The order bar: three buttons along the bottom edge, canvas units.
+const vx::Vec2 kOrderButtonSize{320.0f, 120.0f};
+constexpr float kOrderButtonStep = 345.0f;
+constexpr float kOrderBarLift = 110.0f;  // bar centre above the bottom edge
+constexpr int kOrderLabelSize = 50;
+
+struct OrderButtonDef {
+    const char* name;
+    const char* label;
+    const char* operation;  // of BattleCommands
+    vx::Color color;
+};
+const OrderButtonDef kOrderButtons[] = {
+    {kAttackButton, "Attack", "SetCommandOffensiveUserEvent", {0.72f, 0.16f, 0.12f, 1.0f}},
+    {kHoldButton, "Hold", "SetCommandHoldPosition", {0.62f, 0.48f, 0.12f, 1.0f}},
+    {kFallBackButton, "Fall back", "SetCommandDefensiveUserEvent", {0.18f, 0.32f, 0.55f, 1.0f}},
+};
+
+// Gives a builder button the battle's look: coloured plate, dark outline, bold white label.
+void StyleButton(vx::GameObject* button, vx::Color plate, int labelSize) {
+    auto* image = button->GetComponent<vx::UiImage>();
+    image->color = plate;
+    image->cornerRadius = 18.0f;
+    image->outlineWidth = 4.0f;
+    image->outlineColor = kOutlineColor;
+    if (vx::Transform* t = button->GetTransform().Find("Text"))
+        if (auto* label = t->GetGameObject().GetComponent<vx::Text>()) {
+            label->font = kBoldFont;
+            label->fontSize = labelSize;
+            label->color = kLabelColor;
+            label->raycastTarget = false;
+        }
+}
+
+vx::Text* AddText(vx::GameObject* parent, const std::string& name, const std::string& text, int size, vx::Color color,
+                  vx::Vec2 offsetMin = {0.0f, 0.0f}, vx::Vec2 offsetMax = {0.0f, 0.0f}) {
+    vx::GameObject* o = vx::UiBuilder::CreateStretched(parent, name);
+    o->GetComponent<vx::RectTransform>()->SetStretch(offsetMin, offsetMax);
+    auto* t = o->AddComponent<vx::Text>();
+    t->text = text;
+    t->font = kBoldFont;
+    t->fontSize = size;
+    t->color = color;
+    t->alignment = vx::TextAnchor::MiddleCenter;
+    t->raycastTarget = false;
+    return t;
+}
+
+}  // namespace
+
+vx::GameObject* BuildStrategyCanvas(vx::Scene& scene, BattleCommands* orders) {
+    vx::GameObject* canvas = vx::UiBuilder::CreateCanvas(scene, kStrategyCanvas, kStrategyOrder);
+    const float barWidth = kOrderButtonStep * 2.0f + kOrderButtonSize.x + 40.0f;
+    vx::GameObject* bar = vx::UiBuilder::CreateImage(canvas, "OrderBar", {0.5f, 0.0f},
+                                                     {barWidth, kOrderButtonSize.y + 40.0f}, {0.0f, kOrderBarLift},
+                                                     {0.0f, 0.0f, 0.0f, 0.35f});
+    bar->GetComponent<vx::UiImage>()->cornerRadius = 26.0f;
+    float x = -kOrderButtonStep;
+    for (const OrderButtonDef& def : kOrderButtons) {
+        vx::GameObject* b = vx::UiBuilder::CreateButton(bar, def.name, def.label, {0.5f, 0.5f}, kOrderButtonSize, {x, 0.0f});
+        StyleButton(b, def.color, kOrderLabelSize);
+        if (orders != nullptr) b->GetComponent<vx::Button>()->AddOperation(orders, def.operation);
+        x += kOrderButtonStep;
+    }
+    return canvas;
+}
+
+vx::GameObject* BuildBanner(vx::GameObject* parent, const std::string& name, const std::string& title,
+                            const std::string& subtitle, vx::Color titleColor) {
+    vx::GameObject* banner = vx::UiBuilder::CreateImage(parent, name, {0.5f, 0.5f}, {0.0f, 280.0f}, {0.0f, 90.0f},
+                                                        {0.0f, 0.0f, 0.0f, 0.55f});
+    auto* rt = banner->GetComponent<vx::RectTransform>();
+    rt->anchorMin = {0.0f, 0.5f};
+    rt->anchorMax = {1.0f, 0.5f};
+    banner->GetComponent<vx::UiImage>()->raycastTarget = false;
+    AddText(banner, "Title", title, 150, titleColor, {0.0f, 70.0f}, {0.0f, 0.0f});
+    AddText(banner, "Subtitle", subtitle, 48, kLabelColor, {0.0f, 0.0f}, {0.0f, -200.0f});
+    banner->SetActive(false);
+    return banner;
+}
+
+vx::GameObject* BuildQuestionMenu(vx::GameObject* parent, const std::string& name, const std::string& title,
+                                  vx::Color titleColor, const std::vector<MenuButtonDef>& buttons,
+                                  vx::Behaviour* target) {
+    vx::GameObject* menu = vx::UiBuilder::CreatePanel(parent, name, {0.0f, 0.0f, 0.0f, 0.55f});
+    const float step = 330.0f;
+    const float boxWidth = std::max(900.0f, step * float(buttons.size()) + 120.0f);
+    vx::GameObject* box = vx::UiBuilder::CreateImage(menu, "Box", {0.5f, 0.5f}, {boxWidth, 520.0f}, {0.0f, 0.0f},
+                                                     {0.12f, 0.1f, 0.08f, 0.94f});
+    auto* boxImage = box->GetComponent<vx::UiImage>();
+    boxImage->cornerRadius = 28.0f;
+    boxImage->outlineWidth = 5.0f;
+    boxImage->outlineColor = kGold;
+    AddText(box, "Title", title, 110, titleColor, {0.0f, 300.0f}, {0.0f, -30.0f});
+    float x = -step * 0.5f * float(buttons.size() - 1);
+    for (const MenuButtonDef& def : buttons) {
+        vx::GameObject* b =
+            vx::UiBuilder::CreateButton(box, def.name, def.label, {0.5f, 0.0f}, {300.0f, 120.0f}, {x, 130.0f});
+        StyleButton(b, {0.35f, 0.27f, 0.14f, 1.0f}, 46);
+        if (target != nullptr) b->GetComponent<vx::Button>()->AddOperation(target, def.operation);
+        x += step;
+    }
+    menu->SetActive(false);
+    return menu;
+}
+
+NotificationPanel BuildNotificationPanel(vx::Scene& scene) {
+    NotificationPanel out;
+    out.canvas = vx::UiBuilder::CreateCanvas(scene, "NotificationCanvas", kNotificationOrder);
+    vx::GameObject* panel = vx::UiBuilder::CreateImage(out.canvas, kNotificationPanel, {0.5f, 1.0f}, {1300.0f, 110.0f},
+                                                       {0.0f, -100.0f}, {0.0f, 0.0f, 0.0f, 0.6f});
+    auto* image = panel->GetComponent<vx::UiImage>();
+    image->cornerRadius = 18.0f;
+    image->raycastTarget = false;
+    out.group = panel->AddComponent<vx::CanvasGroup>();
+    out.group->alpha = 0.0f;
+    out.group->interactable = false;
+    out.group->blocksRaycasts = false;
+    out.text = AddText(panel, kNotificationText, "", 46, kLabelColor, {24.0f, 0.0f}, {-24.0f, 0.0f});
+    return out;
+}
+
+BattleScreenObjects AddBattleScreen(vx::Scene& scene, GameController& hub) {
+    BattleScreenObjects out;
+    ModeManager* modes = hub._ModeManager.Get();
+    FactionController* ally = hub._Ally.Get();
+    BattleCommands* orders = ally != nullptr ? ally->_BattleCommands.Get() : nullptr;
+    auto* checker = hub.GetGameObject().GetComponent<WinLossChecker>();
+    if (checker == nullptr) checker = scene.FindObjectOfType<WinLossChecker>(true);
+
+    // The screen controller and the order buttons.
+    out.screen = scene.CreateObject("BattleScreen")->AddComponent<BattleScreen>();
+    out.strategyCanvas = BuildStrategyCanvas(scene, orders);
+    out.screen->_StrategyCanvas = out.strategyCanvas;
+    if (modes != nullptr) modes->_RtsCanvas = out.strategyCanvas;
+
+    // The battle's end: banners first, the question menus over them.
+    vx::GameObject* end = vx::UiBuilder::CreateCanvas(scene, "BattleEndCanvas", kBattleEndOrder);
+    out.victoryBanner = BuildBanner(end, kVictoryBanner, "Victory!", "The field is ours", kGold);
+    out.defeatBanner = BuildBanner(end, kDefeatBanner, "Defeat", "Our line is broken", kBlood);
+    out.levelAskMenu = BuildQuestionMenu(end, kLevelAskMenu, "Victory!", kGold,
+                                         {{kNextLevelButton, "Next level", "LoadNextLevel"},
+                                          {kRestartButton, "Restart", "RestartLevel"},
+                                          {kMenuButton, "Menu", "BackToMenu"}},
+                                         out.screen);
+    out.restartLevelAskMenu = BuildQuestionMenu(end, kRestartLevelAskMenu, "Defeat", kBlood,
+                                                {{kRestartButton, "Try again", "RestartLevel"},
+                                                 {kMenuButton, "Menu", "BackToMenu"}},
+                                                out.screen);
+    if (checker != nullptr) {
+        checker->_VictoryVisual = out.victoryBanner;
+        checker->_DefeatVisual = out.defeatBanner;
+        checker->_LevelAskMenu = out.levelAskMenu;
+        checker->_RestartLevelAskMenu = out.restartLevelAskMenu;
+    }
+
+    // The hub's notification line.
+    out.notification = BuildNotificationPanel(scene);
+    hub._NotificationText = out.notification.text;
+    hub._NotificationCanvasGroup = out.notification.group;
+
+    // Sounds: the whole table, the music, and ears on the strategy camera.
+    if (AudioManager* table = hub._AudioManager.Get()) WireSoundTable(*table);
+    AddMusicManager(scene);
+    if (modes != nullptr && scene.FindObjectOfType<vx::AudioListener>(true) == nullptr)
+        if (vx::Camera* camera = modes->_RtsCamera.Get()) camera->GetGameObject().AddComponent<vx::AudioListener>();
+    return out;
+}
+
+}  // namespace content
