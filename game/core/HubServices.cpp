@@ -40,7 +40,7 @@
 #include "game/audio/MusicManager.h"
 #define VX_HUB_MUSIC 1
 #endif
-#if __has_include("engine/ui/TouchControls.h") && __has_include("engine/ui/TouchControls.cpp")
+#if __has_include("engine/ui/TouchControls.h")
 #include "engine/ui/TouchControls.h"
 #define VX_HUB_TOUCH 1
 #endif

@@ -1,6 +1,8 @@
 #include "BattleSceneFixture.h"
 
 #include "engine/input/Input.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/TouchControls.h"
 
 #include <tuple>
 
@@ -228,4 +230,32 @@ TEST_F(ModeManagerTest, EscapeLeavesFirstPersonWhileTheBattleRuns) {
     press();  // after the battle's end: nothing
     EXPECT_EQ(modes->_GameMode, GameMode::Fps);
     vx::Input::State().Reset();
+}
+
+// Entering first person returns the on-screen joystick to rest, unless the game has ended.
+TEST_F(ModeManagerTest, FirstPersonStartsWithTheControlsAtRest) {
+    Build();
+    vx::GameObject* stick = scene->CreateObject("Joystick");
+    stick->AddComponent<vx::RectTransform>();
+    auto* joystick = stick->AddComponent<vx::Joystick>();
+    modes->_Joystick = stick->GetRef();
+    Run(0.05f);
+    SavedValues::_IsTutorialEnded = 1;
+    modes->StartBattle();
+    auto push = [&] {
+        vx::PointerEvent e;
+        e.position = {900.0f, 900.0f};
+        e.pointerId = 1;
+        joystick->OnPointerDown(e);
+    };
+    push();
+    ASSERT_NE(joystick->GetValue(), vx::Vec2(0.0f));
+    modes->ChangeToFps();
+    EXPECT_EQ(joystick->GetValue(), vx::Vec2(0.0f));
+
+    modes->ChangeToRts();
+    hub->_GameEnded = true;
+    push();
+    modes->ControlAllReset();  // after the end the controls are left alone
+    EXPECT_NE(joystick->GetValue(), vx::Vec2(0.0f));
 }
