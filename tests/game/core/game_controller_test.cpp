@@ -5,6 +5,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "game/core/Group.h"
 
@@ -61,11 +62,14 @@ TEST_F(GameControllerTest, NotificationLineAndPanel) {
     Build();
     vx::GameObject* panel = scene->CreateObject("Notification");
     auto* group = panel->AddComponent<vx::CanvasGroup>();
+    auto* text = scene->CreateObject("NotificationText", panel)->AddComponent<vx::Text>();
     hub->_NotificationCanvasGroup = group;
+    hub->_NotificationText = text;
     Frame();
     EXPECT_FLOAT_EQ(group->alpha, 0.0f);  // nothing shown before the first notification
 
     hub->SetNotification("Checkpoint reached");
+    EXPECT_EQ(text->text, "Checkpoint reached");
     EXPECT_FLOAT_EQ(hub->_NotificationTimer, 0.01f);
     EXPECT_FLOAT_EQ(group->alpha, 0.0f);
     Run(1.0f);
