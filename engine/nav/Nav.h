@@ -123,6 +123,14 @@ public:
     // grows on demand.
     int GetAgentCount() const;
     int GetCrowdCapacity() const;
+    // What the last crowd update cost (PostUpdate): wall seconds and agents it moved.
+    struct CrowdStats {
+        double seconds = 0.0;      // wall time of the last update
+        double totalSeconds = 0.0; // summed over every update since the system was made
+        int64_t updates = 0;
+        int agents = 0;            // agents on the mesh in the last update
+    };
+    const CrowdStats& GetCrowdStats() const { return crowdStats_; }
 
     // --- frame hooks -------------------------------------------------------------------------
     int GetOrder() const override { return 200; }
@@ -134,6 +142,7 @@ private:
     friend class NavMeshAgent;
     friend class NavMeshSourceTag;
     std::unique_ptr<navdetail::NavWorld> world_;
+    CrowdStats crowdStats_;
 };
 
 // ================================================================================================

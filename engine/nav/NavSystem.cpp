@@ -6,6 +6,8 @@
 #include <recastnavigation/DetourCrowd.h>
 #include <recastnavigation/DetourNavMesh.h>
 
+#include <chrono>
+
 #if defined(VX_NAV_WITH_TERRAIN)
 #include "engine/terrain/Terrain.h"
 #endif
@@ -78,7 +80,16 @@ void NavSystem::PreUpdate(float) {
     world_->PollBuilds(world_->deterministic, false);
 }
 
-void NavSystem::PostUpdate(float dt) { world_->StepAgents(dt); }
+void NavSystem::PostUpdate(float dt) {
+    const auto start = std::chrono::steady_clock::now();
+    world_->StepAgents(dt);
+    crowdStats_.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    crowdStats_.totalSeconds += crowdStats_.seconds;
+    ++crowdStats_.updates;
+    int placed = 0;
+    for (const NavMeshAgent* a : world_->agents) placed += a->IsOnNavMesh() ? 1 : 0;
+    crowdStats_.agents = placed;
+}
 
 void NavSystem::OnSceneLoaded() { world_->Clear(); }
 
