@@ -211,3 +211,21 @@ TEST_F(BattleEndTest, FirstPersonCharacterCountsAsAnOwnSoldier) {
     EXPECT_TRUE(modes->_PlayingFpsCharacter);
     EXPECT_FALSE(defeat->IsActiveSelf());
 }
+
+// Once the battle has ended the checker never acts again: enemies wiped out after a defeat
+// bring no victory, no gold and no second save.
+TEST_F(BattleEndTest, NothingAfterTheEnd) {
+    StartRunning(1, 2);
+    Wipe(ally);
+    Run(1.05f);
+    ASSERT_TRUE(checker->_GameEnded);
+    EXPECT_FLOAT_EQ(SavedValues::_DifficultyMultiplier, 0.7f);
+    vx::PlayerPrefs::DeleteAll();
+    Wipe(enemy);
+    Run(2.0f);
+    EXPECT_EQ(SavedValues::_Gold, 0);
+    EXPECT_FALSE(hub->_GameEnded);
+    EXPECT_FALSE(victory->IsActiveSelf());
+    EXPECT_FLOAT_EQ(SavedValues::_DifficultyMultiplier, 0.7f);
+    EXPECT_FALSE(vx::PlayerPrefs::HasKey("GoldKey"));
+}

@@ -259,3 +259,36 @@ TEST_F(ModeManagerTest, FirstPersonStartsWithTheControlsAtRest) {
     modes->ControlAllReset();  // after the end the controls are left alone
     EXPECT_NE(joystick->GetValue(), vx::Vec2(0.0f));
 }
+
+// Crew members of the first-person cannon: during deployment with the unit-level health, in
+// battle with half the stored health of a living crew member, and nothing otherwise.
+TEST_F(ModeManagerTest, CannonCrewMembers) {
+    Ranks& crew = gctest::MakeUnit(units, "gc_crew", Rank::Peasant, 100, 20);
+    Ranks& gun = gctest::MakeUnit(units, "gc_gun", Rank::Cannon, 300, 90);
+    SavedValues::_UsUnitLevels[size_t(Rank::Peasant)] = 2;
+    Build();
+    Run(0.05f);
+    vx::GameObject* place = scene->CreateObject("Place");
+    Soldier* deployed = modes->CreateSoldier(crew, &place->GetTransform(), 1);
+    ASSERT_NE(deployed, nullptr);
+    EXPECT_EQ(deployed->_Health, 110);
+    EXPECT_EQ(deployed->_MaxHealth, 110);
+    EXPECT_EQ(deployed->_Damage, 25);
+
+    SavedValues::_IsTutorialEnded = 1;
+    modes->StartBattle();
+    EXPECT_EQ(modes->CreateSoldier(crew, &place->GetTransform(), 1), nullptr);  // no cannon yet
+    modes->CreateFpsCharacter(gun._TemplateForFPS, 300, 90, &place->GetTransform(), ally->CreateGroup(), {});
+    Soldier_FPS* cannon = modes->_PlayingFpsCharacter.Get();
+    ASSERT_NE(cannon, nullptr);
+    cannon->_Cannoneer1Health = 81;
+    cannon->_Cannoneer2Health = 60;
+    cannon->_Cannoner2Alive = false;
+    Soldier* first = modes->CreateSoldier(crew, &place->GetTransform(), 1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->_Health, 40);  // 81 / 2, truncated
+    EXPECT_EQ(first->_MaxHealth, 110);
+    EXPECT_EQ(first->_Faction, Faction::Ally);
+    EXPECT_EQ(modes->CreateSoldier(crew, &place->GetTransform(), 2), nullptr);  // that one died
+    EXPECT_EQ(modes->CreateSoldier(crew, &place->GetTransform(), 3), nullptr);  // no such member
+}
