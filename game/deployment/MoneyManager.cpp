@@ -1,0 +1,33 @@
+#include "game/deployment/MoneyManager.h"
+
+#include "engine/core/GameObject.h"
+#include "game/core/EngineBridge.h"
+#include "game/core/GameController.h"
+#include "game/deployment/ButtonConditionalFormating.h"
+
+#include <string>
+
+void MoneyManager::SetMoney(int32_t pMoney) {
+    _Money = pMoney;
+    UpdateMoney();
+}
+
+void MoneyManager::IncreaseMoney(int32_t pMoney) {
+    _Money += pMoney;
+    UpdateMoney();
+}
+
+void MoneyManager::DecreaseMoney(int32_t pMoney) {
+    _Money -= pMoney;
+    UpdateMoney();
+}
+
+void MoneyManager::UpdateMoney() {
+    if (GameController* hub = GameController::_I.Get()) {
+        for (const vx::Ref<ButtonConditionalFormating>& ref : hub->_ButtonConditionalFormating) {
+            ButtonConditionalFormating* button = ref.Get();
+            if (button && button->GetGameObject().IsActiveInHierarchy()) button->UpdateButton();
+        }
+    }
+    bridge::SetText(_MoneyText, std::to_string(_Money));
+}
