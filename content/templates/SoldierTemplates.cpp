@@ -1,6 +1,7 @@
 #include "content/templates/SoldierTemplates.h"
 
 #include "content/ArmyData.h"
+#include "content/looks/Looks.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/ClipLibrary.h"
@@ -429,7 +430,7 @@ vx::GameObject* BuildArrow(vx::Scene& scene) {
     auto* p = root->AddComponent<Projectile>();
     p->_Rb = rb;
     for (const std::string& s : b.arrowImpactSounds) p->_ImpactSources.emplace_back(s);
-    root->AddComponent<vx::MeshRenderer>(vx::MakeMesh(vx::MeshBuilder::Box(b.arrowSize)), vx::Color{0.5f, 0.35f, 0.2f, 1.0f});
+    root->AddComponent<vx::MeshRenderer>(looks::ArrowMesh(b.arrowSize.z));
     return root;
 }
 
@@ -528,7 +529,12 @@ bool RegisterBattleTemplates(std::string& error) {
         const bool roman = armies.UnitId(&unit).rfind("roman", 0) == 0;
         const vx::Color tint = roman ? vx::Color{0.75f, 0.1f, 0.1f, 1.0f} : vx::Color{0.25f, 0.35f, 0.6f, 1.0f};
         const UnitSoldierStats s = *stats;
-        vx::TemplateRegistry::Register(name, [name, s, tint](vx::Scene& scene) { return BuildSoldier(scene, name, s, tint); });
+        const std::string unitId = armies.UnitId(&unit);
+        vx::TemplateRegistry::Register(name, [name, s, tint, unitId](vx::Scene& scene) {
+            vx::GameObject* soldier = BuildSoldier(scene, name, s, tint);
+            looks::DressSoldier(*soldier, unitId);  // side colours, helmet, shield and weapon
+            return soldier;
+        });
     }
 
     vx::TemplateRegistry::Register(kArrowTemplate, [](vx::Scene& scene) { return BuildArrow(scene); });

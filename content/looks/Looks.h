@@ -1,0 +1,92 @@
+#pragma once
+// The look of the battle, generated in code: soldiers dressed in their side's colours with the
+// helmet, shield and weapon of their unit type, arrows, and battlefield scenery (trees, rocks,
+// fences, huts, banners). No art files: every mesh is assembled from primitive shapes.
+//
+// Romans wear red and gold with steel helmets and long red shields; barbarians wear blue and
+// brown, bare-headed or in caps and horned helmets, with round wooden shields. Within a side
+// the unit types differ by silhouette: spears, bows, crossbows and slings, crests and plumes,
+// capes, and the siege engines of the artillery.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/render/Mesh.h"
+
+namespace vx {
+class GameObject;
+class Scene;
+}  // namespace vx
+
+namespace content::looks {
+
+enum class Side : uint8_t { Roman, Barbarian };
+
+// What a unit type carries; chosen from its unit id ("roman_legionary", ...).
+enum class Helmet : uint8_t { None, Galea, CrestedGalea, PlumedGalea, GeneralGalea, Conical, LeatherCap, Hood,
+                              Horned, Headband, FurCap };
+enum class Weapon : uint8_t { Gladius, Spear, Bow, Crossbow, Sling, Axe, LongSword, GreatAxe, Stone, None };
+enum class Shield : uint8_t { None, Scutum, Round, SmallRound, LargeRound };
+enum class Machine : uint8_t { None, Scorpio, Onager };
+
+struct UnitLook {
+    Side side = Side::Roman;
+    Helmet helmet = Helmet::Galea;
+    Weapon weapon = Weapon::Gladius;
+    Shield shield = Shield::Scutum;
+    Machine machine = Machine::None;
+    bool armour = false;  // plate bands (Romans) or mail (barbarians) over the tunic
+    bool cape = false;
+    bool quiver = false;
+};
+
+// The look of a unit id; ids starting with "roman" are Romans, the rest barbarians. An
+// unknown id gets its side's plain infantry look.
+UnitLook LookOfUnit(std::string_view unitId);
+
+// Gives a soldier built from the body-part template its unit's look: each body part's mesh is
+// replaced by a dressed one (helmet on the head, weapon in the right hand, shield or bow in
+// the left, armour on the chest), and an artillery unit gets its engine in front of it. Parts
+// are found by name ("Hips", "Chest", "Head", "ArmL", "ArmR", "LegL", "LegR"); missing parts
+// are skipped. The meshes are shared by every soldier of the unit type.
+void DressSoldier(vx::GameObject& soldierRoot, std::string_view unitId);
+
+// The dressed mesh of one body part of a unit type (empty name: nullptr).
+vx::MeshPtr PartMesh(std::string_view unitId, std::string_view partName);
+
+// An arrow along +Z: shaft, iron head at +Z and fletching at -Z, `length` long in all.
+vx::MeshPtr ArrowMesh(float length);
+
+// ---- scenery ----------------------------------------------------------------------------
+inline constexpr const char* kOakTemplate = "Scenery_Oak";
+inline constexpr const char* kPineTemplate = "Scenery_Pine";
+inline constexpr const char* kRockTemplate = "Scenery_Rock";
+inline constexpr const char* kFenceTemplate = "Scenery_Fence";
+inline constexpr const char* kHutTemplate = "Scenery_Hut";
+inline constexpr const char* kTentTemplate = "Scenery_Tent";
+inline constexpr const char* kRomanBannerTemplate = "Scenery_Banner_Roman";
+inline constexpr const char* kBarbarianBannerTemplate = "Scenery_Banner_Barbarian";
+
+// Registers the scenery templates (idempotent): each is a root object with the mesh and a
+// box collider around its solid part.
+void RegisterSceneryTemplates();
+std::vector<std::string> SceneryTemplateNames();
+
+// Where scenery may stand around a battlefield.
+struct SceneryLayout {
+    float halfSize = 120.0f;     // half the side of the square field, world units
+    float clearHalfX = 70.0f;    // the fighting ground |x| < clearHalfX, |z| < clearHalfZ stays empty
+    float clearHalfZ = 35.0f;
+    float nearEdgeZ = -30.0f;    // nothing stands at smaller Z (the strategy camera looks along +Z)
+    uint32_t seed = 7;           // the same seed gives the same placement
+    std::function<float(float x, float z)> groundHeight;  // world height of the ground; null: 0
+};
+
+// Places trees, rocks, fences, huts and tents around the battlefield, and a banner behind
+// each side's line (Romans at -X, barbarians at +X). Returns the objects made.
+std::vector<vx::GameObject*> PlaceBattlefieldScenery(vx::Scene& scene, const SceneryLayout& layout);
+
+}  // namespace content::looks

@@ -1,0 +1,223 @@
+// Battlefield scenery: trees, rocks, fences, huts, tents and the two sides' banners, as
+// templates with a mesh and a collider, and their placement around a battlefield.
+#include "content/looks/Looks.h"
+#include "content/looks/MeshKit.h"
+
+#include "engine/core/Scene.h"
+#include "engine/core/Template.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/MeshRenderer.h"
+
+#include <cmath>
+#include <map>
+#include <random>
+
+namespace content::looks {
+namespace {
+
+namespace C = Colors;
+using vx::Vec3;
+
+constexpr vx::Color kLeaf{0.22f, 0.45f, 0.16f, 1.0f};
+constexpr vx::Color kLeafLight{0.33f, 0.55f, 0.2f, 1.0f};
+constexpr vx::Color kNeedle{0.12f, 0.32f, 0.17f, 1.0f};
+constexpr vx::Color kBark{0.36f, 0.25f, 0.15f, 1.0f};
+constexpr vx::Color kThatch{0.78f, 0.66f, 0.36f, 1.0f};
+constexpr vx::Color kWattle{0.62f, 0.5f, 0.34f, 1.0f};
+constexpr vx::Color kCanvas{0.9f, 0.86f, 0.74f, 1.0f};
+constexpr vx::Color kMoss{0.42f, 0.47f, 0.36f, 1.0f};
+
+struct SceneryKind {
+    vx::Mesh mesh;
+    Vec3 colliderSize{1.0f};
+    Vec3 colliderCenter{0.0f};
+};
+
+SceneryKind Oak() {
+    MeshKit k;
+    k.Cylinder({0.0f, 2.0f, 0.0f}, 0.35f, 4.0f, kBark, {}, 8);
+    k.Cylinder({0.5f, 3.6f, 0.0f}, 0.15f, 1.6f, kBark, {0.0f, 0.0f, -40.0f}, 6);
+    k.Sphere({0.0f, 5.6f, 0.0f}, 2.4f, kLeaf, {1.0f, 0.85f, 1.0f}, {}, 9, 6);
+    k.Sphere({1.5f, 4.9f, 0.6f}, 1.7f, kLeafLight, {1.0f, 0.85f, 1.0f}, {}, 8, 5);
+    k.Sphere({-1.3f, 5.0f, -0.7f}, 1.8f, kLeaf, {1.0f, 0.85f, 1.0f}, {}, 8, 5);
+    k.Sphere({0.2f, 6.7f, -0.3f}, 1.5f, kLeafLight, {1.0f, 0.85f, 1.0f}, {}, 8, 5);
+    return {k.Get(), {0.8f, 4.0f, 0.8f}, {0.0f, 2.0f, 0.0f}};
+}
+
+SceneryKind Pine() {
+    MeshKit k;
+    k.Cylinder({0.0f, 1.5f, 0.0f}, 0.28f, 3.0f, kBark, {}, 7);
+    k.Cone({0.0f, 1.6f, 0.0f}, 2.2f, 3.2f, kNeedle, {}, 9);
+    k.Cone({0.0f, 3.4f, 0.0f}, 1.7f, 2.8f, kNeedle, {}, 9);
+    k.Cone({0.0f, 5.0f, 0.0f}, 1.1f, 2.6f, kNeedle, {}, 9);
+    return {k.Get(), {0.7f, 3.0f, 0.7f}, {0.0f, 1.5f, 0.0f}};
+}
+
+SceneryKind Rock() {
+    MeshKit k;
+    k.Sphere({0.0f, 0.4f, 0.0f}, 1.3f, C::Stone, {1.3f, 0.7f, 1.0f}, {0.0f, 20.0f, 8.0f}, 6, 4);
+    k.Sphere({0.9f, 0.3f, 0.5f}, 0.8f, kMoss, {1.0f, 0.8f, 1.2f}, {10.0f, -30.0f, 0.0f}, 5, 4);
+    k.Sphere({-0.8f, 0.2f, -0.4f}, 0.6f, C::Stone, {1.1f, 0.8f, 1.0f}, {0.0f, 45.0f, 12.0f}, 5, 3);
+    return {k.Get(), {3.2f, 1.6f, 2.4f}, {0.0f, 0.5f, 0.0f}};
+}
+
+SceneryKind Fence() {
+    MeshKit k;
+    for (float x : {-3.0f, -1.5f, 0.0f, 1.5f, 3.0f}) k.Cylinder({x, 0.6f, 0.0f}, 0.09f, 1.2f, C::DarkWood, {}, 6);
+    for (float y : {0.45f, 0.95f}) k.Box({0.0f, y, 0.0f}, {6.3f, 0.1f, 0.07f}, C::Wood);
+    return {k.Get(), {6.3f, 1.2f, 0.25f}, {0.0f, 0.6f, 0.0f}};
+}
+
+SceneryKind Hut() {
+    MeshKit k;
+    k.Cylinder({0.0f, 1.1f, 0.0f}, 2.6f, 2.2f, kWattle, {}, 12);
+    k.Cone({0.0f, 2.1f, 0.0f}, 3.2f, 2.8f, kThatch, {}, 12);
+    k.Box({0.0f, 0.8f, 2.55f}, {0.9f, 1.6f, 0.2f}, C::DarkWood);
+    k.Cylinder({0.0f, 5.0f, 0.0f}, 0.06f, 0.5f, C::DarkWood, {}, 5);
+    return {k.Get(), {5.2f, 3.5f, 5.2f}, {0.0f, 1.75f, 0.0f}};
+}
+
+SceneryKind Tent() {
+    MeshKit k;
+    k.Box({0.0f, 1.0f, -0.9f}, {2.6f, 0.06f, 2.4f}, kCanvas, {-50.0f, 0.0f, 0.0f});
+    k.Box({0.0f, 1.0f, 0.9f}, {2.6f, 0.06f, 2.4f}, kCanvas, {50.0f, 0.0f, 0.0f});
+    k.Box({0.0f, 1.9f, 0.0f}, {2.7f, 0.1f, 0.12f}, C::RomanRed);
+    k.Box({0.0f, 0.08f, 0.0f}, {2.7f, 0.16f, 3.2f}, C::RomanDarkRed);
+    return {k.Get(), {2.7f, 2.0f, 3.2f}, {0.0f, 1.0f, 0.0f}};
+}
+
+SceneryKind Banner(Side side) {
+    MeshKit k;
+    k.Cylinder({0.0f, 2.5f, 0.0f}, 0.07f, 5.0f, C::DarkWood, {}, 6);
+    k.Box({0.0f, 4.4f, 0.0f}, {1.6f, 0.08f, 0.08f}, C::DarkWood);
+    if (side == Side::Roman) {
+        k.Box({0.0f, 3.6f, 0.05f}, {1.4f, 1.5f, 0.04f}, C::RomanRed);
+        k.Box({0.0f, 3.6f, 0.08f}, {1.2f, 1.3f, 0.01f}, C::Gold);
+        k.Box({0.0f, 3.6f, 0.09f}, {1.0f, 1.1f, 0.01f}, C::RomanRed);
+        for (float x : {-0.55f, -0.2f, 0.2f, 0.55f}) k.Box({x, 2.75f, 0.05f}, {0.08f, 0.25f, 0.03f}, C::Gold);
+        k.Sphere({0.0f, 5.2f, 0.0f}, 0.18f, C::Gold);                           // eagle
+        k.Box({0.0f, 5.3f, 0.0f}, {0.9f, 0.12f, 0.05f}, C::Gold, {0.0f, 0.0f, 0.0f});
+        k.Box({0.3f, 5.45f, 0.0f}, {0.45f, 0.1f, 0.05f}, C::Gold, {0.0f, 0.0f, 30.0f});
+        k.Box({-0.3f, 5.45f, 0.0f}, {0.45f, 0.1f, 0.05f}, C::Gold, {0.0f, 0.0f, -30.0f});
+    } else {
+        k.Box({0.0f, 3.5f, 0.05f}, {1.4f, 1.7f, 0.04f}, C::BarbarianBlue);
+        k.Box({0.0f, 3.5f, 0.08f}, {0.25f, 1.5f, 0.01f}, C::Trousers);
+        k.Box({0.0f, 3.5f, 0.08f}, {1.2f, 0.25f, 0.01f}, C::Trousers);
+        for (float x : {-0.6f, -0.3f, 0.0f, 0.3f, 0.6f}) k.Box({x, 2.55f, 0.05f}, {0.07f, 0.3f, 0.03f}, C::Fur);
+        k.Sphere({0.0f, 5.1f, 0.0f}, 0.2f, C::Horn);                            // skull and horns
+        k.Cone({0.15f, 5.15f, 0.0f}, 0.06f, 0.45f, C::Horn, {0.0f, 0.0f, -50.0f});
+        k.Cone({-0.15f, 5.15f, 0.0f}, 0.06f, 0.45f, C::Horn, {0.0f, 0.0f, 50.0f});
+    }
+    return {k.Get(), {0.3f, 5.0f, 0.3f}, {0.0f, 2.5f, 0.0f}};
+}
+
+struct Registered {
+    std::map<std::string, vx::MeshPtr> meshes;
+    std::vector<std::string> names;
+};
+
+Registered& Store() {
+    static Registered r;
+    return r;
+}
+
+void RegisterKind(const char* name, SceneryKind kind) {
+    vx::MeshPtr mesh = vx::MakeMesh(std::move(kind.mesh));
+    Store().meshes[name] = mesh;
+    Store().names.emplace_back(name);
+    const std::string n = name;
+    const Vec3 size = kind.colliderSize, center = kind.colliderCenter;
+    vx::TemplateRegistry::Register(n, [n, mesh, size, center](vx::Scene& scene) {
+        vx::GameObject* o = scene.CreateObject(n);
+        o->SetTag("Scenery");
+        o->AddComponent<vx::MeshRenderer>(mesh);
+        auto* box = o->AddComponent<vx::BoxCollider>();
+        box->SetSize(size);
+        box->SetCenter(center);
+        return o;
+    });
+}
+
+}  // namespace
+
+void RegisterSceneryTemplates() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterKind(kOakTemplate, Oak());
+    RegisterKind(kPineTemplate, Pine());
+    RegisterKind(kRockTemplate, Rock());
+    RegisterKind(kFenceTemplate, Fence());
+    RegisterKind(kHutTemplate, Hut());
+    RegisterKind(kTentTemplate, Tent());
+    RegisterKind(kRomanBannerTemplate, Banner(Side::Roman));
+    RegisterKind(kBarbarianBannerTemplate, Banner(Side::Barbarian));
+}
+
+std::vector<std::string> SceneryTemplateNames() {
+    RegisterSceneryTemplates();
+    return Store().names;
+}
+
+std::vector<vx::GameObject*> PlaceBattlefieldScenery(vx::Scene& scene, const SceneryLayout& layout) {
+    RegisterSceneryTemplates();
+    std::vector<vx::GameObject*> made;
+    // A private generator: the layout does not disturb the run's random sequence.
+    std::mt19937 rng(layout.seed);
+    auto uniform = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+    auto ground = [&](float x, float z) { return layout.groundHeight ? layout.groundHeight(x, z) : 0.0f; };
+    auto place = [&](const char* name, float x, float z, float yaw, float scale) {
+        vx::GameObject* o = vx::Instantiate(scene, vx::Template(name), Vec3(x, ground(x, z), z), vx::Euler(0.0f, yaw, 0.0f));
+        if (!o) return;
+        o->GetTransform().SetLocalScale(Vec3(scale));
+        made.push_back(o);
+    };
+    const float edge = layout.halfSize - 4.0f;
+    auto outsideClearing = [&](float x, float z) {
+        if (z < layout.nearEdgeZ) return false;  // the strategy camera's side stays open
+        return std::fabs(x) > layout.clearHalfX || std::fabs(z) > layout.clearHalfZ;
+    };
+
+    // Woods: clumps of oaks and pines beyond the fighting ground, denser towards the edges.
+    const int clumps = 14;
+    for (int c = 0; c < clumps; ++c) {
+        float cx = 0.0f, cz = 0.0f;
+        do {
+            cx = uniform(-edge, edge);
+            cz = uniform(-edge, edge);
+        } while (!outsideClearing(cx, cz));
+        const int trees = 3 + int(uniform(0.0f, 5.0f));
+        for (int t = 0; t < trees; ++t) {
+            const float x = vx::Clamp(cx + uniform(-9.0f, 9.0f), -edge, edge);
+            const float z = vx::Clamp(cz + uniform(-9.0f, 9.0f), -edge, edge);
+            if (!outsideClearing(x, z)) continue;
+            place(uniform(0.0f, 1.0f) < 0.55f ? kOakTemplate : kPineTemplate, x, z, uniform(0.0f, 360.0f),
+                  uniform(0.8f, 1.35f));
+        }
+    }
+    // Rocks, some near the edge of the fighting ground.
+    for (int r = 0; r < 12; ++r) {
+        float x = 0.0f, z = 0.0f;
+        do {
+            x = uniform(-edge, edge);
+            z = uniform(-edge, edge);
+        } while (!outsideClearing(x, z));
+        place(kRockTemplate, x, z, uniform(0.0f, 360.0f), uniform(0.6f, 1.6f));
+    }
+    // A barbarian village behind the +X side, a Roman camp behind the -X side.
+    const float backX = std::min(layout.clearHalfX + 14.0f, edge);
+    const float villageZ = std::min(layout.clearHalfZ + 12.0f, edge);
+    place(kHutTemplate, backX, villageZ, 0.0f, 1.0f);
+    place(kHutTemplate, backX + 8.0f > edge ? backX - 8.0f : backX + 8.0f, villageZ + 6.0f > edge ? villageZ - 6.0f : villageZ + 6.0f, 40.0f, 0.9f);
+    for (int f = 0; f < 3; ++f) place(kFenceTemplate, backX - 6.0f + 6.3f * f, villageZ - 6.0f, 0.0f, 1.0f);
+    for (int t = 0; t < 4; ++t) place(kTentTemplate, -backX - 4.0f * (t % 2), villageZ - 5.0f * (t / 2), 90.0f, 1.0f);
+    for (int f = 0; f < 3; ++f) place(kFenceTemplate, -backX + 6.0f, villageZ - 10.0f + 6.3f * f, 90.0f, 1.0f);
+    // Each side's banners behind its line, their cloth turned to the camera's side (-Z).
+    place(kRomanBannerTemplate, -layout.clearHalfX + 4.0f, 6.0f, 180.0f, 1.3f);
+    place(kRomanBannerTemplate, -layout.clearHalfX + 4.0f, 20.0f, 180.0f, 1.1f);
+    place(kBarbarianBannerTemplate, layout.clearHalfX - 4.0f, 6.0f, 180.0f, 1.3f);
+    place(kBarbarianBannerTemplate, layout.clearHalfX - 4.0f, 20.0f, 180.0f, 1.1f);
+    return made;
+}
+
+}  // namespace content::looks

@@ -1,0 +1,409 @@
+// Soldiers' looks: body parts dressed per side and unit type, weapons, shields, helmets,
+// siege engines and arrows.
+//
+// Part frames (as the body template places them): Hips and Chest centred on their boxes, Head
+// centred on its sphere, arms hanging from the shoulder along -Y with the hand at -0.7, legs
+// hanging from the hip joint with the foot at -0.9. +Z is the soldier's front. The animation
+// turns the parts about their origins, so gear baked into a part's mesh moves with it.
+#include "content/looks/Looks.h"
+#include "content/looks/MeshKit.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/render/MeshRenderer.h"
+
+#include <map>
+#include <string>
+
+namespace content::looks {
+namespace {
+
+namespace C = Colors;
+using vx::Vec3;
+
+constexpr Vec3 kHand{0.0f, -0.7f, 0.0f};  // hand in the arm's frame
+constexpr Vec3 kAlongZ{90.0f, 0.0f, 0.0f};  // turns a shape's Y axis onto +Z
+
+struct Palette {
+    vx::Color cloth, clothDark, legs, trim, metal;
+};
+
+Palette PaletteOf(Side side) {
+    if (side == Side::Roman) return {C::RomanRed, C::RomanDarkRed, C::Skin, C::Gold, C::Steel};
+    return {C::BarbarianBlue, C::BarbarianDarkBlue, C::Trousers, C::Wood, C::DarkSteel};
+}
+
+// ---- body -------------------------------------------------------------------------------------
+
+void Hips(MeshKit& k, const UnitLook& l) {
+    const Palette p = PaletteOf(l.side);
+    if (l.side == Side::Roman) {
+        k.Box({0.0f, -0.06f, 0.0f}, {0.47f, 0.42f, 0.31f}, p.cloth);           // tunic skirt
+        k.Box({0.0f, 0.12f, 0.0f}, {0.49f, 0.07f, 0.33f}, C::Leather);         // belt
+        for (float x : {-0.15f, -0.05f, 0.05f, 0.15f})                         // apron strips
+            k.Box({x, -0.13f, 0.165f}, {0.06f, 0.24f, 0.02f}, C::Leather);
+        k.Box({0.0f, 0.12f, 0.168f}, {0.08f, 0.05f, 0.02f}, C::Gold);
+    } else {
+        k.Box({0.0f, 0.0f, 0.0f}, {0.45f, 0.32f, 0.29f}, p.legs);
+        k.Box({0.0f, 0.12f, 0.0f}, {0.47f, 0.07f, 0.31f}, C::DarkWood);
+        k.Box({0.0f, 0.12f, 0.158f}, {0.08f, 0.06f, 0.02f}, C::Gold);          // buckle
+    }
+}
+
+void Chest(MeshKit& k, const UnitLook& l, std::string_view id) {
+    const Palette p = PaletteOf(l.side);
+    k.Box({0.0f, 0.0f, 0.0f}, {0.5f, 0.6f, 0.3f}, p.cloth);
+    const bool general = l.helmet == Helmet::GeneralGalea;
+    if (l.side == Side::Roman) {
+        if (general) {
+            k.Box({0.0f, 0.03f, 0.0f}, {0.54f, 0.5f, 0.34f}, C::Gold);            // cuirass
+            k.Box({0.0f, -0.1f, 0.0f}, {0.56f, 0.06f, 0.36f}, C::RomanRed);       // sash
+        } else if (l.armour) {
+            for (float y : {-0.17f, -0.02f, 0.13f}) k.Box({0.0f, y, 0.0f}, {0.54f, 0.06f, 0.34f}, C::Steel);
+            for (float x : {-0.2f, 0.2f}) k.Box({x, 0.27f, 0.0f}, {0.2f, 0.08f, 0.34f}, C::Steel);
+            if (id == "roman_praetorian") k.Box({0.0f, 0.0f, 0.175f}, {0.06f, 0.5f, 0.02f}, C::Gold);
+        } else {
+            k.Box({0.0f, 0.0f, 0.0f}, {0.08f, 0.76f, 0.34f}, C::Leather, {0.0f, 0.0f, 35.0f});  // baldric
+        }
+    } else {
+        if (l.armour) k.Box({0.0f, -0.03f, 0.0f}, {0.54f, 0.6f, 0.34f}, C::DarkSteel);   // mail
+        else k.Box({0.0f, 0.0f, 0.0f}, {0.08f, 0.76f, 0.34f}, C::Leather, {0.0f, 0.0f, -35.0f});
+    }
+    if (l.cape) {
+        const vx::Color cape = l.side == Side::Roman ? C::RomanRed : C::Fur;
+        k.Box({0.0f, -0.18f, -0.21f}, {0.58f, 1.1f, 0.04f}, cape, {-6.0f, 0.0f, 0.0f});
+        k.Box({0.0f, 0.3f, -0.02f}, {0.6f, 0.1f, 0.36f}, l.side == Side::Roman ? C::Gold : C::Fur);
+    }
+    if (l.quiver) {
+        k.Cylinder({0.12f, 0.05f, -0.22f}, 0.07f, 0.6f, C::Leather, {0.0f, 0.0f, -20.0f});
+        k.Box({0.22f, 0.36f, -0.22f}, {0.12f, 0.1f, 0.12f}, C::Feather, {0.0f, 0.0f, -20.0f});
+    }
+}
+
+void Helmet_(MeshKit& k, const UnitLook& l) {
+    const Vec3 shellAt{0.0f, 0.1f, -0.01f}, shellScale{1.0f, 0.75f, 1.05f};
+    auto galea = [&](vx::Color metal, vx::Color trim) {
+        k.Sphere(shellAt, 0.195f, metal, shellScale);
+        k.Box({0.0f, -0.03f, -0.17f}, {0.3f, 0.05f, 0.1f}, metal, {20.0f, 0.0f, 0.0f});   // neck guard
+        for (float x : {-0.16f, 0.16f}) k.Box({x, -0.04f, 0.06f}, {0.03f, 0.15f, 0.12f}, metal);  // cheeks
+        k.Box({0.0f, 0.065f, 0.165f}, {0.3f, 0.03f, 0.05f}, trim);                         // brow
+    };
+    switch (l.helmet) {
+        case Helmet::None: break;
+        case Helmet::Galea:
+            galea(C::Steel, C::Bronze);
+            k.Sphere({0.0f, 0.26f, 0.0f}, 0.035f, C::Bronze);                               // crest knob
+            break;
+        case Helmet::CrestedGalea:
+            galea(C::Steel, C::Gold);
+            k.Box({0.0f, 0.33f, -0.02f}, {0.06f, 0.14f, 0.38f}, C::RomanRed);              // crest
+            break;
+        case Helmet::PlumedGalea:
+            galea(C::Steel, C::Bronze);
+            for (float x : {-0.045f, 0.0f, 0.045f})
+                k.Box({x, 0.43f, -0.02f}, {0.035f, 0.36f, 0.05f}, x == 0.0f ? C::RomanRed : C::Black);
+            break;
+        case Helmet::GeneralGalea:
+            galea(C::Gold, C::Gold);
+            k.Box({0.0f, 0.34f, 0.0f}, {0.46f, 0.15f, 0.07f}, C::Feather);                 // across
+            k.Box({0.0f, 0.3f, 0.0f}, {0.4f, 0.08f, 0.08f}, C::RomanRed);
+            break;
+        case Helmet::Conical:
+            k.Cone({0.0f, 0.04f, 0.0f}, 0.19f, 0.3f, C::Steel);
+            k.Cylinder({0.0f, 0.05f, 0.0f}, 0.195f, 0.04f, l.side == Side::Roman ? C::Bronze : C::DarkSteel);
+            k.Box({0.0f, -0.02f, 0.18f}, {0.03f, 0.12f, 0.02f}, C::Steel);                 // nasal
+            break;
+        case Helmet::LeatherCap:
+            k.Sphere({0.0f, 0.08f, -0.01f}, 0.19f, C::Leather, {1.0f, 0.62f, 1.05f});
+            break;
+        case Helmet::Hood:
+            k.Sphere({0.0f, 0.05f, -0.045f}, 0.2f, C::DarkWood, {1.0f, 1.05f, 1.0f});
+            k.Cone({0.0f, -0.05f, -0.2f}, 0.08f, 0.25f, C::DarkWood, {150.0f, 0.0f, 0.0f});
+            break;
+        case Helmet::Horned:
+            k.Sphere({0.0f, 0.1f, 0.0f}, 0.195f, C::Steel, {1.0f, 0.7f, 1.05f});
+            k.Cone({0.17f, 0.12f, 0.0f}, 0.05f, 0.28f, C::Horn, {0.0f, 0.0f, -55.0f});
+            k.Cone({-0.17f, 0.12f, 0.0f}, 0.05f, 0.28f, C::Horn, {0.0f, 0.0f, 55.0f});
+            break;
+        case Helmet::Headband:
+            k.Cylinder({0.0f, 0.06f, 0.0f}, 0.178f, 0.045f, C::BarbarianBlue);
+            break;
+        case Helmet::FurCap:
+            k.Cylinder({0.0f, 0.12f, 0.0f}, 0.185f, 0.13f, C::Fur);
+            k.Sphere({0.0f, 0.18f, 0.0f}, 0.16f, C::Fur, {1.0f, 0.5f, 1.0f});
+            break;
+    }
+}
+
+void Head(MeshKit& k, const UnitLook& l) {
+    k.Sphere({0.0f, 0.0f, 0.0f}, 0.17f, C::Skin);
+    k.Cylinder({0.0f, -0.17f, 0.0f}, 0.075f, 0.12f, C::Skin);
+    for (float x : {-0.06f, 0.06f}) k.Box({x, 0.02f, 0.152f}, {0.04f, 0.03f, 0.03f}, C::Black);
+    k.Box({0.0f, -0.025f, 0.17f}, {0.04f, 0.06f, 0.05f}, C::Skin);
+    if (l.side == Side::Barbarian) {
+        const bool capped = l.helmet == Helmet::Horned || l.helmet == Helmet::FurCap || l.helmet == Helmet::Hood;
+        if (!capped) k.Sphere({0.0f, 0.05f, -0.05f}, 0.18f, C::Hair, {1.0f, 0.95f, 1.0f});
+        k.Box({0.0f, -0.1f, -0.12f}, {0.3f, 0.26f, 0.1f}, C::Hair);                          // long hair
+        if (l.helmet != Helmet::Headband && l.helmet != Helmet::Hood)
+            k.Box({0.0f, -0.11f, 0.12f}, {0.2f, 0.13f, 0.1f}, C::Hair);                      // beard
+    }
+    Helmet_(k, l);
+}
+
+void Arm(MeshKit& k, const UnitLook& l) {
+    const Palette p = PaletteOf(l.side);
+    if (l.side == Side::Roman) {
+        k.Capsule({0.0f, -0.08f, 0.0f}, 0.095f, 0.22f, p.cloth);    // sleeve
+        k.Capsule({0.0f, -0.36f, 0.0f}, 0.075f, 0.66f, C::Skin);
+        if (l.armour) k.Cylinder({0.0f, -0.56f, 0.0f}, 0.085f, 0.14f, C::Leather);  // bracer
+    } else {
+        k.Capsule({0.0f, -0.32f, 0.0f}, 0.085f, 0.62f, l.armour ? C::DarkSteel : p.cloth);
+    }
+    k.Sphere(kHand, 0.075f, C::Skin);
+}
+
+void Weapon_(MeshKit& k, const UnitLook& l) {
+    const Vec3 h = kHand;
+    switch (l.weapon) {
+        case Weapon::Gladius:
+            k.Cylinder(h + Vec3(0.0f, 0.0f, 0.02f), 0.025f, 0.12f, C::Leather, kAlongZ);
+            k.Box(h + Vec3(0.0f, 0.0f, 0.09f), {0.14f, 0.04f, 0.03f}, C::Gold);
+            k.Box(h + Vec3(0.0f, 0.0f, 0.4f), {0.065f, 0.015f, 0.6f}, C::Steel);
+            k.Sphere(h + Vec3(0.0f, 0.0f, -0.05f), 0.035f, C::Gold);
+            break;
+        case Weapon::LongSword:
+            k.Cylinder(h + Vec3(0.0f, 0.0f, 0.02f), 0.025f, 0.16f, C::Leather, kAlongZ);
+            k.Box(h + Vec3(0.0f, 0.0f, 0.11f), {0.22f, 0.04f, 0.03f}, C::DarkSteel);
+            k.Box(h + Vec3(0.0f, 0.0f, 0.6f), {0.065f, 0.015f, 0.95f}, C::Steel);
+            break;
+        case Weapon::Spear:
+            k.Cylinder(h + Vec3(0.0f, 0.0f, 0.4f), 0.026f, 2.6f, C::Wood, kAlongZ);
+            k.Cone(h + Vec3(0.0f, 0.0f, 1.7f), 0.055f, 0.3f, C::Steel, kAlongZ);
+            break;
+        case Weapon::Axe:
+            k.Cylinder(h + Vec3(0.0f, 0.0f, 0.25f), 0.026f, 0.75f, C::Wood, kAlongZ);
+            k.Box(h + Vec3(0.0f, 0.07f, 0.56f), {0.03f, 0.22f, 0.14f}, C::Steel);
+            break;
+        case Weapon::GreatAxe:
+            k.Cylinder(h + Vec3(0.0f, 0.0f, 0.45f), 0.03f, 1.4f, C::DarkWood, kAlongZ);
+            k.Box(h + Vec3(0.0f, 0.0f, 1.02f), {0.03f, 0.52f, 0.2f}, C::Steel);
+            k.Cone(h + Vec3(0.0f, 0.0f, 1.12f), 0.03f, 0.15f, C::Steel, kAlongZ);
+            break;
+        case Weapon::Sling:
+            k.Cylinder(h + Vec3(0.0f, -0.22f, 0.0f), 0.012f, 0.44f, C::Leather);
+            k.Sphere(h + Vec3(0.0f, -0.45f, 0.0f), 0.05f, C::Leather);
+            break;
+        case Weapon::Stone:
+            k.Sphere(h + Vec3(0.0f, 0.0f, 0.12f), 0.17f, C::Stone, vx::Vec3(1.0f), vx::Vec3(0.0f), 8, 5);
+            break;
+        case Weapon::Bow:
+        case Weapon::Crossbow:
+        case Weapon::None:
+            break;
+    }
+}
+
+void OffHand(MeshKit& k, const UnitLook& l) {
+    const Vec3 h = kHand;
+    const Palette p = PaletteOf(l.side);
+    if (l.weapon == Weapon::Bow) {
+        k.Box(h, {0.045f, 0.05f, 0.11f}, C::Leather);
+        k.Box(h + Vec3(0.0f, 0.07f, 0.31f), {0.03f, 0.035f, 0.62f}, l.side == Side::Roman ? C::DarkWood : C::Wood,
+              {-18.0f, 0.0f, 0.0f});
+        k.Box(h + Vec3(0.0f, 0.07f, -0.31f), {0.03f, 0.035f, 0.62f}, l.side == Side::Roman ? C::DarkWood : C::Wood,
+              {18.0f, 0.0f, 0.0f});
+        k.Box(h + Vec3(0.0f, 0.17f, 0.0f), {0.01f, 0.01f, 1.16f}, C::White);
+        return;
+    }
+    if (l.weapon == Weapon::Crossbow) {
+        k.Box(h + Vec3(0.0f, -0.2f, 0.0f), {0.07f, 0.6f, 0.07f}, C::Wood);
+        k.Box(h + Vec3(0.0f, -0.45f, 0.0f), {0.75f, 0.045f, 0.06f}, C::DarkSteel);
+        k.Box(h + Vec3(0.0f, -0.36f, 0.0f), {0.7f, 0.012f, 0.012f}, C::White);
+        return;
+    }
+    switch (l.shield) {
+        case Shield::None: break;
+        case Shield::Scutum: {
+            const Vec3 c{0.12f, -0.42f, 0.25f};
+            k.Box(c, {0.36f, 1.0f, 0.05f}, p.cloth);
+            k.Box(c + Vec3(0.3f, 0.0f, -0.055f), {0.26f, 1.0f, 0.05f}, p.cloth, {0.0f, 25.0f, 0.0f});
+            k.Box(c + Vec3(-0.3f, 0.0f, -0.055f), {0.26f, 1.0f, 0.05f}, p.cloth, {0.0f, -25.0f, 0.0f});
+            for (float y : {-0.5f, 0.5f}) k.Box(c + Vec3(0.0f, y, 0.0f), {0.38f, 0.05f, 0.07f}, C::Gold);
+            k.Box(c + Vec3(0.0f, 0.0f, 0.03f), {0.05f, 0.92f, 0.012f}, C::Gold);
+            k.Box(c + Vec3(0.0f, 0.0f, 0.03f), {0.34f, 0.05f, 0.012f}, C::Gold);
+            for (float x : {-0.27f, 0.27f})
+                k.Box(c + Vec3(x, 0.0f, -0.02f), {0.04f, 0.9f, 0.012f}, C::Gold, {0.0f, x > 0 ? 25.0f : -25.0f, 0.0f});
+            k.Sphere(c + Vec3(0.0f, 0.0f, 0.04f), 0.085f, C::Gold, {1.0f, 1.0f, 0.6f});
+            break;
+        }
+        case Shield::Round:
+        case Shield::SmallRound:
+        case Shield::LargeRound: {
+            const float r = l.shield == Shield::Round ? 0.42f : l.shield == Shield::SmallRound ? 0.32f : 0.52f;
+            const Vec3 c{0.1f, -0.45f, 0.23f};
+            k.Cylinder(c, r, 0.05f, C::DarkWood, kAlongZ, 14);
+            k.Cylinder(c + Vec3(0.0f, 0.0f, 0.012f), r * 0.82f, 0.04f, C::Wood, kAlongZ, 14);
+            // painted cross of the tribe
+            k.Box(c + Vec3(0.0f, 0.0f, 0.034f), {r * 1.5f, 0.11f, 0.012f}, p.cloth);
+            k.Box(c + Vec3(0.0f, 0.0f, 0.034f), {0.11f, r * 1.5f, 0.012f}, p.cloth);
+            k.Sphere(c + Vec3(0.0f, 0.0f, 0.045f), 0.075f, C::Steel, {1.0f, 1.0f, 0.6f});
+            break;
+        }
+    }
+}
+
+void Leg(MeshKit& k, const UnitLook& l) {
+    if (l.side == Side::Roman) {
+        k.Capsule({0.0f, -0.43f, 0.0f}, 0.09f, 0.84f, C::Skin);
+        if (l.armour && l.helmet != Helmet::Galea) k.Cylinder({0.0f, -0.62f, 0.0f}, 0.1f, 0.3f, C::Bronze);  // greaves
+        k.Box({0.0f, -0.72f, 0.0f}, {0.12f, 0.04f, 0.12f}, C::Leather);
+        k.Box({0.0f, -0.86f, 0.05f}, {0.13f, 0.09f, 0.27f}, C::Leather);
+    } else {
+        k.Capsule({0.0f, -0.42f, 0.0f}, 0.1f, 0.84f, C::Trousers);
+        for (float y : {-0.55f, -0.68f}) k.Cylinder({0.0f, y, 0.0f}, 0.105f, 0.05f, C::DarkWood);
+        k.Box({0.0f, -0.86f, 0.05f}, {0.14f, 0.1f, 0.28f}, C::DarkWood);
+    }
+}
+
+// ---- engines ----------------------------------------------------------------------------------
+
+vx::MeshPtr MachineMesh(Machine m) {
+    static std::map<Machine, vx::MeshPtr> cache;
+    if (auto it = cache.find(m); it != cache.end()) return it->second;
+    MeshKit k;
+    if (m == Machine::Scorpio) {
+        k.Cylinder({0.0f, 0.5f, 0.28f}, 0.035f, 1.05f, C::Wood, {-15.0f, 0.0f, 0.0f});
+        k.Cylinder({0.25f, 0.5f, -0.14f}, 0.035f, 1.05f, C::Wood, {13.0f, 0.0f, -14.0f});
+        k.Cylinder({-0.25f, 0.5f, -0.14f}, 0.035f, 1.05f, C::Wood, {13.0f, 0.0f, 14.0f});
+        k.Box({0.0f, 1.05f, 0.1f}, {0.16f, 0.14f, 1.2f}, C::Wood);                       // stock
+        for (float s : {-1.0f, 1.0f}) {
+            k.Cylinder({0.11f * s, 1.1f, 0.45f}, 0.06f, 0.32f, C::Bronze);              // springs
+            k.Box({0.36f * s, 1.1f, 0.38f}, {0.5f, 0.06f, 0.06f}, C::DarkSteel, {0.0f, -15.0f * s, 0.0f});
+        }
+        k.Box({0.0f, 1.16f, 0.3f}, {0.035f, 0.035f, 1.0f}, C::Wood);                     // bolt
+        k.Cone({0.0f, 1.16f, 0.8f}, 0.045f, 0.16f, C::Steel, kAlongZ);
+        k.Box({0.0f, 1.34f, 0.52f}, {0.56f, 0.36f, 0.04f}, C::RomanRed);                // guard plate
+        k.Box({0.0f, 1.34f, 0.545f}, {0.08f, 0.3f, 0.01f}, C::Gold);
+    } else if (m == Machine::Onager) {
+        for (float s : {-1.0f, 1.0f}) {
+            k.Box({0.35f * s, 0.3f, 0.0f}, {0.12f, 0.12f, 1.5f}, C::Wood);
+            k.Box({0.3f * s, 0.75f, 0.15f}, {0.09f, 0.85f, 0.09f}, C::Wood);
+            for (float z : {-0.55f, 0.55f}) k.Cylinder({0.47f * s, 0.26f, z}, 0.26f, 0.08f, C::DarkWood, {0.0f, 0.0f, 90.0f}, 12);
+        }
+        for (float z : {-0.65f, 0.65f}) k.Box({0.0f, 0.3f, z}, {0.8f, 0.1f, 0.1f}, C::Wood);
+        k.Box({0.0f, 1.15f, 0.15f}, {0.72f, 0.1f, 0.1f}, C::Wood);
+        k.Box({0.0f, 0.72f, -0.25f}, {0.09f, 0.09f, 1.25f}, C::DarkWood, {-38.0f, 0.0f, 0.0f});  // arm
+        k.Sphere({0.0f, 1.12f, -0.72f}, 0.16f, C::Stone, vx::Vec3(1.0f), vx::Vec3(0.0f), 8, 5);
+        k.Box({0.38f, 1.45f, 0.15f}, {0.02f, 0.32f, 0.3f}, C::BarbarianBlue);             // pennant
+        k.Cylinder({0.38f, 1.3f, 0.0f}, 0.015f, 0.6f, C::DarkWood);
+    }
+    return cache[m] = k.Build();
+}
+
+vx::GameObject* FindPart(vx::GameObject& root, std::string_view name) {
+    if (root.GetName() == name) return &root;
+    for (vx::Transform* c : root.GetTransform().GetChildren())
+        if (vx::GameObject* found = FindPart(c->GetGameObject(), name)) return found;
+    return nullptr;
+}
+
+constexpr const char* kParts[] = {"Hips", "Chest", "Head", "ArmL", "ArmR", "LegL", "LegR"};
+
+}  // namespace
+
+UnitLook LookOfUnit(std::string_view id) {
+    UnitLook l;
+    l.side = id.rfind("roman", 0) == 0 ? Side::Roman : Side::Barbarian;
+    if (l.side == Side::Roman) {
+        l.helmet = Helmet::Galea;
+        l.weapon = Weapon::Gladius;
+        l.shield = Shield::Scutum;
+        l.armour = true;
+        if (id == "roman_triarius") {
+            l.helmet = Helmet::PlumedGalea;
+            l.weapon = Weapon::Spear;
+        } else if (id == "roman_sagittarius") {
+            l.helmet = Helmet::Conical, l.weapon = Weapon::Bow, l.shield = Shield::None;
+            l.armour = false, l.quiver = true;
+        } else if (id == "roman_praetorian") {
+            l.helmet = Helmet::CrestedGalea;
+        } else if (id == "roman_manuballistarius") {
+            l.helmet = Helmet::LeatherCap, l.weapon = Weapon::Crossbow, l.shield = Shield::None;
+            l.armour = false, l.quiver = true;
+        } else if (id == "roman_legatus") {
+            l.helmet = Helmet::GeneralGalea, l.shield = Shield::None, l.cape = true;
+        } else if (id == "roman_scorpio") {
+            l.weapon = Weapon::None, l.shield = Shield::None, l.machine = Machine::Scorpio;
+        }
+    } else {
+        l.helmet = Helmet::None;
+        l.weapon = Weapon::Axe;
+        l.shield = Shield::Round;
+        if (id == "barbarian_spearman") {
+            l.helmet = Helmet::LeatherCap, l.weapon = Weapon::Spear, l.shield = Shield::SmallRound;
+        } else if (id == "barbarian_hunter") {
+            l.helmet = Helmet::Hood, l.weapon = Weapon::Bow, l.shield = Shield::None, l.quiver = true;
+        } else if (id == "barbarian_champion") {
+            l.helmet = Helmet::Conical, l.weapon = Weapon::LongSword, l.shield = Shield::LargeRound;
+            l.armour = true;
+        } else if (id == "barbarian_slinger") {
+            l.helmet = Helmet::Headband, l.weapon = Weapon::Sling, l.shield = Shield::None;
+        } else if (id == "barbarian_chieftain") {
+            l.helmet = Helmet::Horned, l.weapon = Weapon::GreatAxe, l.shield = Shield::None, l.cape = true;
+        } else if (id == "barbarian_stonethrower") {
+            l.helmet = Helmet::FurCap, l.weapon = Weapon::Stone, l.shield = Shield::None, l.machine = Machine::Onager;
+        }
+    }
+    return l;
+}
+
+vx::MeshPtr PartMesh(std::string_view unitId, std::string_view part) {
+    static std::map<std::string, vx::MeshPtr, std::less<>> cache;
+    std::string key = std::string(unitId) + "/" + std::string(part);
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    const UnitLook l = LookOfUnit(unitId);
+    MeshKit k;
+    if (part == "Hips") Hips(k, l);
+    else if (part == "Chest") Chest(k, l, unitId);
+    else if (part == "Head") Head(k, l);
+    else if (part == "ArmR") Arm(k, l), Weapon_(k, l);
+    else if (part == "ArmL") Arm(k, l), OffHand(k, l);
+    else if (part == "LegL" || part == "LegR") Leg(k, l);
+    else return nullptr;
+    return cache[key] = k.Build();
+}
+
+vx::MeshPtr ArrowMesh(float length) {
+    static std::map<float, vx::MeshPtr> cache;
+    if (auto it = cache.find(length); it != cache.end()) return it->second;
+    const float h = length * 0.5f;
+    MeshKit k;
+    k.Box({0.0f, 0.0f, -0.04f}, {0.03f, 0.03f, length - 0.08f}, C::Wood);
+    k.Cone({0.0f, 0.0f, h - 0.12f}, 0.035f, 0.12f, C::DarkSteel, kAlongZ, 6);
+    k.Box({0.0f, 0.0f, -h + 0.1f}, {0.006f, 0.09f, 0.16f}, C::Feather);
+    k.Box({0.0f, 0.0f, -h + 0.1f}, {0.09f, 0.006f, 0.16f}, C::RomanRed);
+    return cache[length] = k.Build();
+}
+
+void DressSoldier(vx::GameObject& root, std::string_view unitId) {
+    for (const char* name : kParts) {
+        vx::GameObject* part = FindPart(root, name);
+        vx::MeshRenderer* r = part ? part->GetComponent<vx::MeshRenderer>() : nullptr;
+        if (!r) continue;
+        r->mesh = PartMesh(unitId, name);
+        r->color = vx::Color{};
+    }
+    if (vx::GameObject* drawn = FindPart(root, "DrawingArrow"))
+        if (vx::MeshRenderer* r = drawn->GetComponent<vx::MeshRenderer>()) {
+            r->mesh = ArrowMesh(0.8f);
+            r->color = vx::Color{};
+        }
+    const UnitLook look = LookOfUnit(unitId);
+    if (look.machine != Machine::None && !FindPart(root, "Engine")) {
+        vx::GameObject* engine = root.GetScene().CreateObject("Engine", &root);
+        engine->GetTransform().SetLocalPosition({0.45f, 0.0f, 1.1f});
+        engine->AddComponent<vx::MeshRenderer>(MachineMesh(look.machine));
+    }
+}
+
+}  // namespace content::looks
