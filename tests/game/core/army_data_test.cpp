@@ -29,6 +29,8 @@ TEST(ArmyData, BothArmiesHaveEveryUnitTypeInRankOrder) {
             EXPECT_GT(unit->_RecruitmentPrice, 0);
             ASSERT_EQ(unit->_LocalizedNames.size(), ArmyData::kLanguageCount);
             EXPECT_EQ(unit->_LocalizedNames[0], unit->_Name);  // language 0 is English
+            for (const std::string& t : unit->_LocalizedBenefits) EXPECT_FALSE(t.empty());
+            EXPECT_EQ(unit->_LocalizedBenefits[0], unit->_Benefits);
             EXPECT_EQ(unit->_LocalizedBenefits.size(), ArmyData::kLanguageCount);
             EXPECT_NE(data.FindStatsByTemplate(unit->_TemplateSoldiersRank.GetName()), nullptr);
         }
