@@ -118,7 +118,7 @@ vx::GameObject* BuildQuestionMenu(vx::GameObject* parent, const std::string& nam
     const float step = 330.0f;
     const float boxWidth = std::max(900.0f, step * float(buttons.size()) + 120.0f);
     vx::GameObject* box = vx::UiBuilder::CreateImage(menu, "Box", {0.5f, 0.5f}, {boxWidth, 520.0f}, {0.0f, 0.0f},
-                                                     {0.12f, 0.1f, 0.08f, 0.94f});
+                                                     {0.12f, 0.1f, 0.08f, 1.0f});
     auto* boxImage = box->GetComponent<vx::UiImage>();
     boxImage->cornerRadius = 28.0f;
     boxImage->outlineWidth = 5.0f;

@@ -187,4 +187,41 @@ TEST_F(BattleScreenTest, TheNotificationLineShowsItsTextAndNeverCatchesThePointe
     EXPECT_EQ(hit.object, nullptr) << hit.object->GetName();
 }
 
+TEST_F(BattleScreenTest, ButtonsStayOnScreenApartAndFingerSizedWithTheirLabelsInside) {
+    // Desktop, a 20:9 phone, a 4:3 tablet and a small phone, all in landscape.
+    const vx::Vec2 screens[] = {{1280, 720}, {1920, 1080}, {2400, 1080}, {1024, 768}, {800, 480}};
+    // Every button of the battle screen, menus included.
+    vx::GameObject* menu = scene->FindIncludingInactive(content::kLevelAskMenu);
+    ASSERT_NE(menu, nullptr);
+    menu->SetActive(true);
+    const char* rows[][3] = {{content::kAttackButton, content::kHoldButton, content::kFallBackButton},
+                             {content::kNextLevelButton, content::kRestartButton, content::kMenuButton}};
+    vx::UiSystem& ui = scene->GetOrCreateSystem<vx::UiSystem>();
+    for (vx::Vec2 screen : screens) {
+        ui.Layout(screen);
+        for (const auto& row : rows) {
+            vx::Rect previous{};
+            for (int i = 0; i < 3; ++i) {
+                vx::GameObject* o = scene->Find(row[i]);
+                ASSERT_NE(o, nullptr) << row[i];
+                const vx::Rect r = o->GetComponent<vx::RectTransform>()->GetScreenRect();
+                const std::string where = std::string(row[i]) + " at " + std::to_string(int(screen.x)) + "x" +
+                                          std::to_string(int(screen.y));
+                EXPECT_GE(r.x, 0.0f) << where;
+                EXPECT_GE(r.y, 0.0f) << where;
+                EXPECT_LE(r.x + r.width, screen.x) << where;
+                EXPECT_LE(r.y + r.height, screen.y) << where;
+                EXPECT_GE(r.height, 0.065f * screen.y) << where << ": too small to press";
+                if (i > 0) EXPECT_GE(r.x, previous.x + previous.width) << where << ": overlaps its neighbour";
+                previous = r;
+                const auto* label = o->GetTransform().Find("Text")->GetGameObject().GetComponent<vx::Text>();
+                const vx::Vec2 need = label->GetPreferredSize();
+                const vx::Vec2 room = o->GetComponent<vx::RectTransform>()->GetLocalSize();
+                EXPECT_LT(need.x, room.x - 20.0f) << where << ": label '" << label->text << "' does not fit";
+                EXPECT_LT(need.y, room.y) << where;
+            }
+        }
+    }
+}
+
 }  // namespace
