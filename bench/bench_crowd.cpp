@@ -60,6 +60,7 @@ void BM_CrowdOnly(benchmark::State& state) {
     const double crowdBefore = nav.GetCrowdStats().totalSeconds;
     const int64_t updatesBefore = nav.GetCrowdStats().updates;
     int64_t frame = 0;
+    double standingSum = 0.0;
     for (auto _ : state) {
         ++frame;
         for (Walker& w : walkers) {
@@ -74,6 +75,7 @@ void BM_CrowdOnly(benchmark::State& state) {
             else w.agent->SetDestination(target);
         }
         scene.Step(kFrame);
+        standingSum += nav.GetCrowdStats().standing;
         if (frame % 60 == 0) peakHeap = std::max(peakHeap, bench::HeapInUse());
     }
     const vx::NavSystem::CrowdStats& cs = nav.GetCrowdStats();
@@ -84,6 +86,13 @@ void BM_CrowdOnly(benchmark::State& state) {
     state.counters["crowd_us_per_agent"] = crowdMs * 1e3 / soldiers;
     state.counters["peak_bytes_per_agent"] = static_cast<double>(peakHeap - heapBefore) / soldiers;
     state.counters["agents_on_mesh"] = cs.agents;
+    state.counters["standing_share"] = standingSum / static_cast<double>(frame) / soldiers;
+    // How far the fight has come: agents within reach of their opposite numbers at the end.
+    int inReach = 0;
+    for (const Walker& w : walkers)
+        inReach += vx::Distance(w.agent->GetTransform().GetPosition(),
+                                walkers[static_cast<size_t>(w.partner)].agent->GetTransform().GetPosition()) < kReach + 0.5f;
+    state.counters["in_reach_share"] = inReach / soldiers;
 }
 
 }  // namespace

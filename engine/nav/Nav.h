@@ -129,6 +129,7 @@ public:
         double totalSeconds = 0.0; // summed over every update since the system was made
         int64_t updates = 0;
         int agents = 0;            // agents on the mesh in the last update
+        int standing = 0;          // of which standing (steered only to keep out of contact)
     };
     const CrowdStats& GetCrowdStats() const { return crowdStats_; }
 
@@ -220,6 +221,7 @@ private:
     bool targetOnMesh_ = false;    // the destination was snapped to the mesh
     bool arrived_ = false;         // within stopping distance of the destination
     bool stopped_ = false;
+    bool standing_ = false;        // steered as a standing agent (NavWorld::IsStanding)
     // crowd link (owned by the NavWorld)
     NavSystem* system_ = nullptr;
     int crowdIndex_ = -1;          // -1 = off the mesh

@@ -86,9 +86,8 @@ void NavSystem::PostUpdate(float dt) {
     crowdStats_.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     crowdStats_.totalSeconds += crowdStats_.seconds;
     ++crowdStats_.updates;
-    int placed = 0;
-    for (const NavMeshAgent* a : world_->agents) placed += a->IsOnNavMesh() ? 1 : 0;
-    crowdStats_.agents = placed;
+    crowdStats_.agents = world_->placedCount;
+    crowdStats_.standing = world_->standingCount;
 }
 
 void NavSystem::OnSceneLoaded() { world_->Clear(); }

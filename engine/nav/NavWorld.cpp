@@ -458,8 +458,11 @@ void NavWorld::UnplaceAgent(NavMeshAgent& a) {
     a.crowdIndex_ = -1;
 }
 
+// An agent slower than this, or without a destination to walk to, counts as standing.
+constexpr float kStandingSpeed = 0.5f;
+
 static dtCrowdAgentParams MakeParams(const NavMeshAgent& a, float r, float h, float speed, float acc, int prio,
-                                     int quality) {
+                                     int quality, bool standing) {
     dtCrowdAgentParams p{};
     p.radius = r;
     p.height = h;
@@ -473,10 +476,20 @@ static dtCrowdAgentParams MakeParams(const NavMeshAgent& a, float r, float h, fl
     p.separationWeight = 0.5f + static_cast<float>(prio) / 99.0f;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
                     DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    if (standing) {
+        // Only touching neighbours matter (they are pushed apart), and no avoidance, separation
+        // or path optimisation is run: a formation standing still stays as it is.
+        p.collisionQueryRange = r * 2.0f + 0.1f;
+        p.updateFlags = 0;
+    }
     p.obstacleAvoidanceType = static_cast<unsigned char>(quality + (prio < kImportantBelow ? 4 : 0));
     p.queryFilterType = 0;
     p.userData = const_cast<NavMeshAgent*>(&a);
     return p;
+}
+
+bool NavWorld::IsStanding(const NavMeshAgent& a) {
+    return !a.hasDestination_ || !a.targetOnMesh_ || a.arrived_ || a.stopped_ || a.speed_ < kStandingSpeed;
 }
 
 bool NavWorld::PlaceAgent(NavMeshAgent& a, Vec3 position, Vec3 velocity) {
@@ -498,8 +511,9 @@ bool NavWorld::PlaceAgent(NavMeshAgent& a, Vec3 position, Vec3 velocity) {
     Vec3 nearest = position;
     if (dtStatusFailed(query->findNearestPoly(F(position), F(ext), filter.get(), &ref, &nearest.x)) || !ref)
         return false;
-    const dtCrowdAgentParams p =
-        MakeParams(a, a.radius_, a.height_, a.speed_, a.acceleration_, a.avoidancePriority_, avoidanceQuality);
+    a.standing_ = IsStanding(a);
+    const dtCrowdAgentParams p = MakeParams(a, a.radius_, a.height_, a.speed_, a.acceleration_, a.avoidancePriority_,
+                                            avoidanceQuality, a.standing_);
     int idx = crowd->addAgent(F(nearest), &p);
     if (idx < 0) {
         // Crowd full: double it and put everyone back.
@@ -555,8 +569,9 @@ void NavWorld::PushParams(NavMeshAgent& a) {
         ReplaceAll();
         return;
     }
-    const dtCrowdAgentParams p =
-        MakeParams(a, a.radius_, a.height_, a.speed_, a.acceleration_, a.avoidancePriority_, avoidanceQuality);
+    a.standing_ = IsStanding(a);
+    const dtCrowdAgentParams p = MakeParams(a, a.radius_, a.height_, a.speed_, a.acceleration_, a.avoidancePriority_,
+                                            avoidanceQuality, a.standing_);
     crowd->updateAgentParameters(a.crowdIndex_, &p);
 }
 
@@ -634,10 +649,19 @@ void NavWorld::StepAgents(float dt) {
         }
     }
 
-    // 4. Steering, avoidance, integration and collision resolution.
+    // 4. Agents that started or stopped walking switch their steering.
+    placedCount = standingCount = 0;
+    for (NavMeshAgent* a : agents) {
+        if (a->crowdIndex_ < 0) continue;
+        if (IsStanding(*a) != a->standing_) PushParams(*a);
+        ++placedCount;
+        standingCount += a->standing_ ? 1 : 0;
+    }
+
+    // 5. Steering, avoidance, integration and collision resolution.
     crowd->update(dt, nullptr);
 
-    // 5. Write positions and turn objects toward their movement.
+    // 6. Write positions and turn objects toward their movement.
     for (NavMeshAgent* a : agents) {
         if (a->crowdIndex_ < 0) continue;
         const dtCrowdAgent* ag = crowd->getAgent(a->crowdIndex_);

@@ -75,6 +75,9 @@ public:
     float RemainingDistance(const NavMeshAgent& a) const;
     void SetAvoidanceQuality(int q);
     void StepAgents(float dt);
+    // Standing agents (no destination, arrived, stopped or slower than a walk) are steered
+    // cheaply: they only keep out of contact, with no avoidance, separation or path upkeep.
+    static bool IsStanding(const NavMeshAgent& a);
 
     // state read by NavSystem
     NavSystem& system;
@@ -97,6 +100,8 @@ public:
     uint64_t meshGeneration = 0;    // bumps whenever the mesh object is replaced
     uint64_t meshTilesVersion = 0;  // bumps whenever tiles change
     int polyBits = 10;
+    int placedCount = 0;    // agents on the mesh at the last step
+    int standingCount = 0;  // of which standing
 
 private:
     void StartNext();
