@@ -1,5 +1,6 @@
 #include "content/Content.h"
 
+#include "content/levels/CampaignScenes.h"
 #include "content/scenes/BattleScene.h"
 #include "content/templates/SoldierTemplates.h"
 #include "engine/core/Scene.h"
@@ -8,6 +9,7 @@ namespace content {
 
 bool RegisterContent(std::string& error) {
     if (!RegisterBattleTemplates(error)) return false;
+    if (!RegisterCampaignScenes(error)) return false;
     static bool scenes = false;
     if (!scenes) {
         scenes = true;

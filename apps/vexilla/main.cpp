@@ -1,5 +1,6 @@
 // vexilla: the game. See README for the options.
 #include "content/Content.h"
+#include "content/levels/CampaignScenes.h"
 #include "engine/app/App.h"
 #include "engine/ui/UiSystem.h"
 
@@ -13,7 +14,28 @@ int main(int argc, char** argv) {
         return 2;
     }
     vx::AppHooks hooks;
-    hooks.beforeStart = [](vx::AppOptions& options, std::string&) {
+    // --level LevelN [--side romans|barbarians]: starts that campaign level in its scene.
+    static std::string level, side;
+    hooks.parseOption = [](int argc, char** argv, int i, std::string& err) {
+        const std::string a = argv[i];
+        if (a != "--level" && a != "--side") return 0;
+        if (i + 1 >= argc || std::string(argv[i + 1]).rfind("--", 0) == 0) {
+            err = "option " + a + " needs a value";
+            return -1;
+        }
+        (a == "--level" ? level : side) = argv[i + 1];
+        return 2;
+    };
+    hooks.beforeStart = [](vx::AppOptions& options, std::string& err) {
+        if (!side.empty() && level.empty()) {
+            err = "--side needs --level";
+            return false;
+        }
+        if (!level.empty()) {
+            std::string scene;
+            if (!StartCampaignLevel(level, side.empty() ? "romans" : side, err, &scene)) return false;
+            options.scene = scene;
+        }
         if (options.scene.empty()) options.scene = "Scene_Battle_Plains";
         return true;
     };

@@ -1,0 +1,510 @@
+#include "content/levels/CampaignScenes.h"
+
+#include "content/ArmyData.h"
+#include "content/levels/CampaignLevels.h"
+#include "content/levels/CampaignUi.h"
+#include "content/scenes/BattleScene.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Template.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleEmitter.h"
+#include "engine/terrain/Terrain.h"
+#include "engine/terrain/TerrainData.h"
+#include "game/battle/FactionController.h"
+#include "game/battle/ModeManager.h"
+#include "game/battle/Soldier.h"
+#include "game/battle/WinLossChecker.h"
+#include "game/cameras/CameraControls.h"
+#include "game/core/GameController.h"
+#include "game/core/SaveGame.h"
+#include "game/core/SavedValues.h"
+#include "game/core/ScenesController.h"
+#include "game/deployment/BuildArray.h"
+#include "game/deployment/BuildSlot.h"
+#include "game/deployment/LevelSetup.h"
+#include "game/sandbox/LevelWeatherManager.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace content {
+namespace {
+
+constexpr const char* kSlotTemplate = "BuildSlot";
+constexpr int kSlotLayer = 12;           // deployment slots: pointer rays, not their own settling
+constexpr float kGridHeight = 25.0f;     // grids are authored above the ground and settle onto it
+constexpr float kSlotSize = 2.2f;        // side of a slot's square picture
+constexpr float kSlotPictureDepth = 2.0f;  // the picture lies this far below the slot (near the ground)
+
+// ---- maps -----------------------------------------------------------------------------------
+
+enum class Scenery { Meadow, Forest, Hills, Marsh };
+
+struct MapLook {
+    const char* scene;
+    float hillHeight;
+    vx::Color groundA, groundB;  // the two paint layers
+    Scenery scenery;
+    uint32_t seed;
+};
+
+const MapLook kMaps[] = {
+    {"Scene_Battle_Meadow", 2.5f, {0.36f, 0.58f, 0.24f, 1}, {0.55f, 0.62f, 0.30f, 1}, Scenery::Meadow, 11u},
+    {"Scene_Battle_Forest", 3.5f, {0.22f, 0.42f, 0.18f, 1}, {0.33f, 0.30f, 0.20f, 1}, Scenery::Forest, 23u},
+    {"Scene_Battle_Hills", 8.0f, {0.55f, 0.50f, 0.36f, 1}, {0.45f, 0.52f, 0.30f, 1}, Scenery::Hills, 37u},
+    {"Scene_Battle_Marsh", 1.2f, {0.30f, 0.34f, 0.22f, 1}, {0.24f, 0.22f, 0.16f, 1}, Scenery::Marsh, 53u},
+};
+
+const MapLook* FindMap(const std::string& scene) {
+    for (const MapLook& m : kMaps)
+        if (scene == m.scene) return &m;
+    return nullptr;
+}
+
+// A small deterministic sequence for scenery placement (never the game's random source).
+struct Lcg {
+    uint32_t s;
+    float Next() {
+        s = s * 1664525u + 1013904223u;
+        return float(s >> 8) / float(1u << 24);
+    }
+    float Range(float a, float b) { return a + (b - a) * Next(); }
+};
+
+vx::MeshPtr SharedMesh(int kind) {
+    static vx::MeshPtr meshes[8];
+    if (!meshes[kind]) {
+        using namespace vx::MeshBuilder;
+        switch (kind) {
+            case 0: meshes[kind] = vx::MakeMesh(Cylinder(0.35f, 3.0f, 8)); break;  // trunk
+            case 1: meshes[kind] = vx::MakeMesh(Cone(2.2f, 6.0f, 10)); break;     // fir crown
+            case 2: meshes[kind] = vx::MakeMesh(Sphere(1.0f, 10, 6)); break;      // bush, rock, star
+            case 3: meshes[kind] = vx::MakeMesh(Box(vx::Vec3(1.0f))); break;      // tents, banners, slots
+            case 4: meshes[kind] = vx::MakeMesh(Plane(1.0f, 1.0f)); break;        // water
+            default: meshes[kind] = vx::MakeMesh(Box(vx::Vec3(1.0f))); break;
+        }
+    }
+    return meshes[kind];
+}
+
+vx::GameObject* Prop(vx::Scene& scene, vx::GameObject* parent, const char* name, int mesh, vx::Vec3 position,
+                     vx::Vec3 scale, vx::Color color, float yaw = 0.0f) {
+    vx::GameObject* o = scene.CreateObject(name, parent);
+    o->GetTransform().SetPosition(position);
+    o->GetTransform().SetRotation(vx::Euler(0.0f, yaw, 0.0f));
+    o->GetTransform().SetLocalScale(scale);
+    o->AddComponent<vx::MeshRenderer>(SharedMesh(mesh), color);
+    return o;
+}
+
+vx::Terrain* FindTerrain(vx::Scene& scene) {
+    for (vx::GameObject* o : scene.GetAllObjects())
+        if (vx::Terrain* t = o->GetComponent<vx::Terrain>()) return t;
+    return nullptr;
+}
+
+float Ground(const vx::Terrain* terrain, float x, float z) {
+    return terrain && terrain->ContainsXZ(vx::Vec3(x, 0, z)) ? terrain->SampleHeight(vx::Vec3(x, 0, z)) : 0.0f;
+}
+
+void PaintGround(vx::Terrain& terrain, const MapLook& map) {
+    vx::TerrainData* data = terrain.GetTerrainData();
+    if (!data) return;
+    vx::TerrainLayer a, b;
+    a.name = "GroundA";
+    a.color = map.groundA;
+    b.name = "GroundB";
+    b.color = map.groundB;
+    data->SetTerrainLayers({a, b});
+    const int res = 64;
+    data->SetAlphamapResolution(res);
+    std::vector<float> weights(static_cast<size_t>(res) * res * 2);
+    for (int z = 0; z < res; ++z)
+        for (int x = 0; x < res; ++x) {
+            const float u = x / float(res - 1), v = z / float(res - 1);
+            float w = 0.5f + 0.35f * std::sin(u * 17.0f + map.seed) * std::cos(v * 13.0f) + 0.15f * std::sin((u + v) * 41.0f);
+            w = vx::Clamp01(w);
+            weights[(static_cast<size_t>(z) * res + x) * 2 + 0] = w;
+            weights[(static_cast<size_t>(z) * res + x) * 2 + 1] = 1.0f - w;
+        }
+    data->SetAlphamaps(0, 0, res, res, weights);
+}
+
+// Scenery stays off the battlefield (the middle of the map) so it never blocks the armies.
+bool OnBattlefield(float x, float z) { return std::abs(x) < 75.0f && std::abs(z) < 42.0f; }
+
+void AddScenery(vx::Scene& scene, const MapLook& map, const vx::Terrain* terrain) {
+    vx::GameObject* root = scene.CreateObject("Scenery");
+    Lcg rng{map.seed};
+    auto spot = [&](float& x, float& z) {
+        for (int tries = 0; tries < 20; ++tries) {
+            x = rng.Range(-115.0f, 115.0f);
+            z = rng.Range(-115.0f, 115.0f);
+            if (!OnBattlefield(x, z)) return true;
+        }
+        return false;
+    };
+    auto tree = [&](float x, float z, float s, vx::Color crown) {
+        const float y = Ground(terrain, x, z);
+        Prop(scene, root, "Trunk", 0, {x, y + 1.5f * s, z}, {s, s, s}, {0.36f, 0.25f, 0.15f, 1});
+        Prop(scene, root, "Crown", 1, {x, y + 5.0f * s, z}, {s, s, s}, crown);
+    };
+    float x = 0, z = 0;
+    switch (map.scenery) {
+        case Scenery::Meadow:
+            for (int i = 0; i < 30; ++i)
+                if (spot(x, z)) tree(x, z, rng.Range(0.8f, 1.3f), {0.20f, 0.45f, 0.18f, 1});
+            for (int i = 0; i < 40; ++i)
+                if (spot(x, z))
+                    Prop(scene, root, "Bush", 2, {x, Ground(terrain, x, z) + 0.4f, z}, vx::Vec3(rng.Range(0.8f, 1.6f)),
+                         {0.30f, 0.52f, 0.20f, 1});
+            break;
+        case Scenery::Forest:
+            for (int i = 0; i < 160; ++i)
+                if (spot(x, z)) tree(x, z, rng.Range(1.0f, 1.8f), {0.10f, 0.30f, 0.14f, 1});
+            break;
+        case Scenery::Hills:
+            for (int i = 0; i < 70; ++i)
+                if (spot(x, z)) {
+                    const float s = rng.Range(1.0f, 4.0f);
+                    Prop(scene, root, "Rock", 2, {x, Ground(terrain, x, z) + 0.3f * s, z}, {s * 1.3f, s * 0.8f, s},
+                         {0.50f, 0.48f, 0.45f, 1}, rng.Range(0.0f, 360.0f));
+                }
+            for (int i = 0; i < 12; ++i)
+                if (spot(x, z)) tree(x, z, rng.Range(0.7f, 1.1f), {0.28f, 0.40f, 0.20f, 1});
+            break;
+        case Scenery::Marsh:
+            for (int i = 0; i < 8; ++i)
+                if (spot(x, z))
+                    Prop(scene, root, "Pool", 4, {x, Ground(terrain, x, z) + 0.15f, z},
+                         {rng.Range(12.0f, 30.0f), 1.0f, rng.Range(10.0f, 24.0f)}, {0.18f, 0.26f, 0.30f, 1});
+            for (int i = 0; i < 90; ++i)
+                if (spot(x, z))
+                    Prop(scene, root, "Reeds", 3, {x, Ground(terrain, x, z) + 0.8f, z}, {0.25f, 1.6f, 0.25f},
+                         {0.45f, 0.45f, 0.22f, 1}, rng.Range(0.0f, 90.0f));
+            for (int i = 0; i < 25; ++i)
+                if (spot(x, z)) tree(x, z, rng.Range(0.7f, 1.2f), {0.25f, 0.28f, 0.16f, 1});
+            break;
+    }
+}
+
+// ---- sun, stars, weather -------------------------------------------------------------------
+
+vx::ParticleEmitter* Effect(vx::Scene& scene, vx::GameObject* camera, std::string name) {
+    vx::GameObject* o = scene.CreateObject(std::move(name), camera);
+    o->SetActive(false);
+    return o->AddComponent<vx::ParticleEmitter>();
+}
+
+void AddWeather(vx::Scene& scene, vx::GameObject* cameraObject) {
+    vx::GameObject* sun = scene.CreateObject("Sun");
+    sun->GetTransform().SetRotation(vx::Euler(48.0f, -35.0f, 0.0f));
+    sun->AddComponent<vx::Light>();
+
+    vx::GameObject* stars = scene.CreateObject("Stars");
+    Lcg rng{97u};
+    for (int i = 0; i < 160; ++i) {
+        const float yaw = rng.Range(0.0f, 6.2831853f), pitch = rng.Range(0.12f, 1.45f);
+        const vx::Vec3 d(std::cos(pitch) * std::sin(yaw), std::sin(pitch), std::cos(pitch) * std::cos(yaw));
+        vx::GameObject* star = Prop(scene, stars, "Star", 2, d * 650.0f, vx::Vec3(rng.Range(0.8f, 1.8f)), {1, 1, 0.92f, 1});
+        star->GetComponent<vx::MeshRenderer>()->unlit = true;
+        star->GetComponent<vx::MeshRenderer>()->castShadows = false;
+    }
+    stars->SetActive(false);
+
+    vx::GameObject* weatherObject = scene.CreateObject("LevelWeatherManager");
+    auto* w = weatherObject->AddComponent<LevelWeatherManager>();
+    w->_DirectionalAfternoonColor = {1.0f, 0.96f, 0.88f, 1};
+    w->_DirectionalNightColor = {0.30f, 0.36f, 0.58f, 1};
+    w->_DirectionalEveningColor = {1.0f, 0.62f, 0.36f, 1};
+    w->_DirectionalMorningColor = {1.0f, 0.86f, 0.72f, 1};
+    w->_AmbientAfternoonColor = {0.40f, 0.42f, 0.48f, 1};
+    w->_AmbientNightColor = {0.10f, 0.12f, 0.22f, 1};
+    w->_AmbientEveningColor = {0.38f, 0.30f, 0.32f, 1};
+    w->_AmbientMorningColor = {0.38f, 0.38f, 0.42f, 1};
+    w->_NightSkybox.topColor = {0.01f, 0.02f, 0.06f, 1};
+    w->_NightSkybox.horizonColor = {0.06f, 0.08f, 0.16f, 1};
+    w->_NightSkybox.bottomColor = {0.03f, 0.03f, 0.05f, 1};
+    w->_NightSkybox.sunDiscColor = {0.85f, 0.88f, 1.0f, 1};
+    w->_NightSkybox.sunSize = 1.5f;
+    w->_EveningSkybox.topColor = {0.22f, 0.26f, 0.52f, 1};
+    w->_EveningSkybox.horizonColor = {0.98f, 0.56f, 0.30f, 1};
+    w->_EveningSkybox.sunDiscColor = {1.0f, 0.7f, 0.4f, 1};
+    w->_MorningSkybox.topColor = {0.36f, 0.56f, 0.86f, 1};
+    w->_MorningSkybox.horizonColor = {0.96f, 0.82f, 0.68f, 1};
+    w->_StarsObject = stars;
+
+    // Camera effects for levels 1 to 4: rain streaks falling in front of the camera, and
+    // drifting banks of mist.
+    for (int level = 1; level <= 4; ++level) {
+        vx::ParticleEmitter* rain = Effect(scene, cameraObject, "RtsCamRain" + std::to_string(level));
+        rain->GetTransform().SetLocalPosition({0.0f, 12.0f, 40.0f});
+        rain->GetTransform().SetRotation(vx::Euler(90.0f, 0.0f, 0.0f));
+        rain->shape = vx::EmitterShape::Box;
+        rain->boxSize = {90.0f, 60.0f, 1.0f};
+        rain->rateOverTime = 400.0f * float(level * level);
+        rain->maxParticles = 1000 * level + 1000;
+        rain->startSpeed = 45.0f;
+        rain->startLifetime = 1.1f;
+        rain->startSize = 0.06f;
+        rain->endSize = 0.06f;
+        rain->startColor = rain->endColor = {0.78f, 0.82f, 0.92f, 0.35f + 0.1f * level};
+        rain->renderMode = vx::ParticleRenderMode::Stretched;
+        rain->lengthScale = 0.03f;
+        rain->SetRandomSeed(100u + uint32_t(level));
+        w->_RtsCamRains.push_back(rain->GetGameObject().GetRef());
+
+        vx::ParticleEmitter* fog = Effect(scene, cameraObject, "RtsCamFog" + std::to_string(level));
+        fog->GetTransform().SetLocalPosition({0.0f, -20.0f, 70.0f});
+        fog->shape = vx::EmitterShape::Sphere;
+        fog->shapeRadius = 55.0f;
+        fog->rateOverTime = 6.0f * float(level);
+        fog->burstCount = 20 * level;
+        fog->maxParticles = 60 * level;
+        fog->startSpeed = 0.6f;
+        fog->startLifetime = 12.0f;
+        fog->startSize = 22.0f;
+        fog->endSize = 30.0f;
+        fog->startColor = {0.86f, 0.87f, 0.9f, 0.10f + 0.03f * level};
+        fog->endColor = {0.86f, 0.87f, 0.9f, 0.0f};
+        fog->SetRandomSeed(200u + uint32_t(level));
+        w->_RtsCamFogs.push_back(fog->GetGameObject().GetRef());
+    }
+}
+
+// ---- the deployment slot template -----------------------------------------------------------
+
+void RegisterSlotTemplate() {
+    vx::Layers::SetLayerName(kSlotLayer, "BuildSlot");
+    vx::TemplateRegistry::Register(kSlotTemplate, [](vx::Scene& scene) {
+        vx::GameObject* o = scene.CreateObject(kSlotTemplate);
+        o->SetLayer(kSlotLayer);
+        auto* slot = o->AddComponent<BuildSlot>();
+        slot->_CreateSurfacesLayermask = vx::Layers::GetMask({"Default"});
+        vx::GameObject* picture = scene.CreateObject("Picture", o);
+        picture->SetLayer(kSlotLayer);
+        // The slot faces up once settled; its picture is a thin square lying near the ground.
+        picture->GetTransform().SetLocalPosition({0.0f, 0.0f, -kSlotPictureDepth});
+        picture->GetTransform().SetLocalScale({kSlotSize, kSlotSize, 0.06f});
+        auto* mesh = picture->AddComponent<vx::MeshRenderer>(SharedMesh(3), vx::Color{1, 1, 1, 1});
+        mesh->unlit = true;
+        mesh->castShadows = false;
+        auto* hit = picture->AddComponent<vx::BoxCollider>();
+        hit->SetTrigger(true);
+        slot->_SlotPicture = mesh;
+        return o;
+    });
+}
+
+// ---- levels -----------------------------------------------------------------------------------
+
+Army* PlayerArmy() {
+    return ArmyData::Default().FindArmy(SavedValues::_Faction == 1 ? ArmyData::kBarbarians : ArmyData::kRomans);
+}
+Army* OpposingArmy() {
+    return ArmyData::Default().FindArmy(SavedValues::_Faction == 1 ? ArmyData::kRomans : ArmyData::kBarbarians);
+}
+
+vx::GameObject* Marker(vx::Scene& scene, vx::GameObject* parent, const std::string& name, const CampaignSide& s) {
+    vx::GameObject* o = scene.CreateObject(name, parent);
+    o->GetTransform().SetPosition(s.cameraPosition);
+    o->GetTransform().SetEulerAngles(s.cameraEuler);
+    return o;
+}
+
+BuildArray* Grid(vx::Scene& scene, vx::GameObject* parent, const std::string& name, const CampaignSide& s) {
+    vx::GameObject* o = scene.CreateObject(name, parent);
+    o->GetTransform().SetPosition({s.gridOrigin.x, kGridHeight, s.gridOrigin.y});
+    o->GetTransform().SetRotation(vx::Euler(90.0f, 0.0f, 0.0f));  // right: +X (rows), up: +Z (columns)
+    auto* grid = o->AddComponent<BuildArray>();
+    grid->_ArrayWidth = s.rows;
+    grid->_ArrayHeight = s.columns;
+    grid->_SpaceBetweenTiles = s.spacing;
+    grid->_BuildSlotTemplate = vx::Template(kSlotTemplate);
+    grid->_ArrayAutoAlligning = true;
+    return grid;
+}
+
+// A side's camp behind the player's grid: tents and banners in the side's colours.
+void AddCamp(vx::Scene& scene, vx::GameObject* parent, bool romans, const vx::Terrain* terrain, float backX) {
+    const vx::Color cloth = romans ? vx::Color{0.72f, 0.12f, 0.10f, 1} : vx::Color{0.40f, 0.32f, 0.20f, 1};
+    const vx::Color trim = romans ? vx::Color{0.95f, 0.80f, 0.25f, 1} : vx::Color{0.25f, 0.45f, 0.22f, 1};
+    for (int i = 0; i < 5; ++i) {
+        const float z = -24.0f + 12.0f * i, x = backX - 10.0f - (i % 2) * 4.0f;
+        const float y = Ground(terrain, x, z);
+        if (romans) {
+            Prop(scene, parent, "Tent", 3, {x, y + 1.3f, z}, {4.0f, 2.6f, 3.4f}, cloth);
+        } else {
+            Prop(scene, parent, "Hut", 2, {x, y + 0.6f, z}, {2.6f, 2.2f, 2.6f}, cloth);
+        }
+        Prop(scene, parent, "Pole", 3, {x + 3.0f, y + 3.0f, z}, {0.15f, 6.0f, 0.15f}, {0.35f, 0.25f, 0.15f, 1});
+        Prop(scene, parent, "Banner", 3, {x + 3.0f, y + 5.2f, z + 0.7f}, {0.08f, 1.6f, 1.3f}, trim);
+    }
+}
+
+void AddEnemy(vx::Scene& scene, vx::GameObject* parent, const CampaignLevel& level, const vx::Terrain* terrain) {
+    Army* army = OpposingArmy();
+    if (army == nullptr) return;
+    for (const EnemyBlock& b : level.enemy) {
+        const size_t r = static_cast<size_t>(b.rank);
+        if (r >= army->_AllRanks.size() || army->_AllRanks[r] == nullptr) continue;
+        const vx::Template& tmpl = army->_AllRanks[r]->_TemplateSoldiersRank;
+        for (int row = 0; row < b.rows; ++row)
+            for (int col = 0; col < b.columns; ++col) {
+                const float x = b.at.x + row * b.spacing;
+                const float z = b.at.y + (col - (b.columns - 1) * 0.5f) * b.spacing;
+                vx::GameObject* o = vx::Instantiate(scene, tmpl, {x, Ground(terrain, x, z), z}, vx::Euler(0, -90.0f, 0), parent);
+                if (o == nullptr) continue;
+                if (Soldier* s = o->GetComponent<Soldier>()) s->_Faction = GlobalEnums::Faction::Enemy;
+            }
+    }
+}
+
+}  // namespace
+
+// ---- scenes -----------------------------------------------------------------------------------
+
+bool BuildCampaignScene(vx::Scene& scene, const std::string& sceneName) {
+    const MapLook* map = FindMap(sceneName);
+    if (map == nullptr) return false;
+    const CampaignLevels& levels = CampaignLevels::Default();
+    const CampaignLevel* requested = levels.Find(SavedValues::_LevelToLoad);
+    if (requested != nullptr && requested->scene != sceneName) requested = nullptr;
+
+    vx::Scene::BuildScope scope(scene);
+    BattleSceneOptions options;
+    options.hillHeight = map->hillHeight;
+    options.levelCommandOffense = requested != nullptr && requested->enemyOffense;
+    BuildBattleScene(scene, options);
+
+    GameController* hub = scene.FindObjectOfType<GameController>(true);
+    ModeManager* modes = hub ? hub->_ModeManager.Get() : nullptr;
+    vx::Camera* camera = modes ? modes->_RtsCamera.Get() : nullptr;
+    if (!hub || !modes || !camera) {
+        vx::Log::Error("campaign scene: the battle scene has no hub, mode manager or camera");
+        return true;
+    }
+    vx::Terrain* terrain = FindTerrain(scene);
+
+    // The level setup first: it starts before the grids and the scene flow (see LevelSetup).
+    vx::GameObject* setupObject = scene.CreateObject("LevelSetup");
+    auto* setup = setupObject->AddComponent<LevelSetup>();
+    setup->_PlayerFactionColor = GlobalEnums::FactionColor::Red;
+    setup->_LevelMoneyBudget = 250;
+    setup->_NumberOfLevel = requested ? requested->NumberInChapter() : 0;
+
+    if (terrain) PaintGround(*terrain, *map);
+    AddScenery(scene, *map, terrain);
+    AddWeather(scene, &camera->GetGameObject());
+
+    // The strategy camera's controls.
+    camera->fieldOfView = CameraControls::kHomeFov;
+    camera->GetGameObject().SetTag("MainCamera");
+    auto* controls = camera->GetGameObject().AddComponent<CameraControls>();
+    controls->_Camera = camera;
+    hub->_CameraControls = controls;
+
+    // Panels, deployment controller, money and scene flow.
+    CampaignUi ui = BuildCampaignUi(scene, *hub, PlayerArmy());
+    (void)ui;
+
+    // One configuration per hosted level; the objects of the level being started.
+    vx::GameObject* levelRoot = scene.CreateObject("Levels");
+    for (const CampaignLevel* l : levels.HostedBy(sceneName)) {
+        LevelConfiguration c;
+        c._NameOfLevel = l->name;
+        c._LevelMoneyBudget = l->budget;
+        c._NextLevel = l->nextLevel;
+        c._NextScene = l->nextScene;
+        c._Daytime = l->daytime;
+        c._Fog = l->fog;
+        c._Rain = l->rain;
+        c._MapMinXpositionROMANS = l->romans.panMin;
+        c._MapMaxXpositionROMANS = l->romans.panMax;
+        c._MapMinXpositionBARBARIAN = l->barbarians.panMin;
+        c._MapMaxXpositionBARBARIAN = l->barbarians.panMax;
+        c._CameraPositionROMANS = Marker(scene, levelRoot, l->name + "_CameraRomans", l->romans);
+        c._CameraPositionBARBARIANS = Marker(scene, levelRoot, l->name + "_CameraBarbarians", l->barbarians);
+
+        vx::GameObject* romans = scene.CreateObject(l->name + "_Romans", levelRoot);
+        vx::GameObject* barbarians = scene.CreateObject(l->name + "_Barbarians", levelRoot);
+        c._BuildArrayRomans = Grid(scene, romans, l->name + "_GridRomans", l->romans);
+        c._BuildArrayBarbarians = Grid(scene, barbarians, l->name + "_GridBarbarians", l->barbarians);
+        c._RomansActivate.push_back(romans);
+        c._BarbariansActivate.push_back(barbarians);
+        if (l == requested) {
+            AddCamp(scene, romans, true, terrain, l->romans.gridOrigin.x);
+            AddCamp(scene, barbarians, false, terrain, l->barbarians.gridOrigin.x);
+            // The enemy stands for either side: listed in both arrays, it survives on both.
+            vx::GameObject* enemy = scene.CreateObject(l->name + "_Enemy", levelRoot);
+            AddEnemy(scene, enemy, *l, terrain);
+            c._RomansActivate.push_back(enemy);
+            c._BarbariansActivate.push_back(enemy);
+        }
+        setup->_LevelConfigurations.push_back(std::move(c));
+    }
+
+    // The scene flow last: its start has the last word on the scene after a chapter's end.
+    vx::GameObject* flowObject = scene.CreateObject("ScenesController");
+    hub->_ScenesController = flowObject->AddComponent<ScenesController>();
+    BindEndMenus(ui, *hub);
+    return true;
+}
+
+std::string SceneOfLevel(const std::string& level) {
+    const CampaignLevel* l = CampaignLevels::Default().Find(level);
+    return l ? l->scene : std::string();
+}
+
+bool RegisterCampaignScenes(std::string& error) {
+    const vx::Status& st = CampaignLevels::DefaultStatus();
+    if (!st.ok()) {
+        error = st.error();
+        return false;
+    }
+    static bool registered = false;
+    if (registered) return true;
+    registered = true;
+    RegisterSlotTemplate();
+    for (const std::string& name : CampaignSceneNames())
+        vx::SceneRegistry::Register(name, [name](vx::Scene& s) { BuildCampaignScene(s, name); });
+    vx::SceneRegistry::Register(kLobbyScene, [](vx::Scene& s) { BuildLobbyScene(s); });
+    return true;
+}
+
+}  // namespace content
+
+bool StartCampaignLevel(const std::string& level, const std::string& side, std::string& error, std::string* hostScene) {
+    const content::CampaignLevel* l = content::CampaignLevels::Default().Find(level);
+    if (l == nullptr) {
+        const vx::Status& st = content::CampaignLevels::DefaultStatus();
+        error = st.ok() ? "no campaign level named '" + level + "' (Level1 to Level54)" : st.error();
+        return false;
+    }
+    int32_t faction;
+    if (side == "romans") faction = 0;
+    else if (side == "barbarians") faction = 1;
+    else {
+        error = "unknown side '" + side + "' (romans or barbarians)";
+        return false;
+    }
+    Army* army = ArmyData::Default().FindArmy(faction == 1 ? ArmyData::kBarbarians : ArmyData::kRomans);
+    if (army == nullptr) {
+        error = "the army data could not be read";
+        return false;
+    }
+    // As the lobby does: the stored progress first, then the hand-over of the level selection.
+    SaveGame::Load();
+    SavedValues::_LevelToLoad = l->name;
+    SavedValues::_ActualLevelPlayingIndex = l->number;
+    SavedValues::_Faction = faction;
+    SavedValues::_SetArmy = army;
+    if (hostScene) *hostScene = l->scene;
+    if (vx::Scene* current = vx::Scene::Current()) current->RequestLoad(l->scene);
+    return true;
+}

@@ -1,0 +1,203 @@
+#include "content/levels/CampaignUi.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/Ui.h"
+#include "game/battle/BattleCommands.h"
+#include "game/battle/FactionController.h"
+#include "game/battle/ModeManager.h"
+#include "game/battle/WinLossChecker.h"
+#include "game/core/GameController.h"
+#include "game/core/ScenesController.h"
+#include "game/deployment/BuildingController.h"
+#include "game/deployment/ButtonConditionalFormating.h"
+#include "game/deployment/LongClickButton.h"
+#include "game/deployment/MoneyManager.h"
+#include "game/deployment/Pictures.h"
+
+#include <string>
+
+namespace content {
+namespace {
+
+using vx::UiBuilder::CreateElement;
+using vx::UiBuilder::CreateImage;
+using vx::UiBuilder::CreateText;
+
+const vx::Color kPanel{0.08f, 0.07f, 0.06f, 0.78f};
+const vx::Color kButton{0.86f, 0.80f, 0.66f, 1.0f};
+const vx::Color kGold{1.0f, 0.84f, 0.30f, 1.0f};
+
+vx::Text* Label(vx::GameObject* parent, const char* name, std::string text, int size, vx::Vec2 anchor, vx::Vec2 box,
+                vx::Vec2 pos, vx::Color color = {1, 1, 1, 1}) {
+    vx::GameObject* o = CreateText(parent, name, std::move(text), size, anchor, box, pos);
+    auto* t = o->GetComponent<vx::Text>();
+    t->alignment = vx::TextAnchor::MiddleCenter;
+    t->color = color;
+    t->raycastTarget = false;
+    t->wrap = false;
+    return t;
+}
+
+// A button with a centred caption, bound to a named operation.
+vx::Button* CommandButton(vx::GameObject* parent, const char* name, const char* caption, vx::Vec2 anchor, vx::Vec2 size,
+                          vx::Vec2 pos, vx::Behaviour* target, const char* operation) {
+    vx::GameObject* o = CreateImage(parent, name, anchor, size, pos, kButton);
+    o->GetComponent<vx::UiImage>()->cornerRadius = 12.0f;
+    auto* b = o->AddComponent<vx::Button>();
+    Label(o, "Text", caption, 34, {0.5f, 0.5f}, size, {0, 0}, {0.15f, 0.1f, 0.05f, 1});
+    if (target) b->AddOperation(target, operation);
+    return b;
+}
+
+vx::GameObject* Menu(vx::GameObject* parent, const char* name, const char* title) {
+    vx::GameObject* panel = CreateImage(parent, name, {0.5f, 0.5f}, {760, 520}, {0, 0}, kPanel);
+    panel->GetComponent<vx::UiImage>()->cornerRadius = 18.0f;
+    Label(panel, "Title", title, 56, {0.5f, 1.0f}, {700, 90}, {0, -70}, kGold);
+    panel->SetActive(false);
+    return panel;
+}
+
+}  // namespace
+
+vx::GameObject* BuildFadePanel(vx::Scene& scene) {
+    vx::GameObject* canvas = vx::UiBuilder::CreateCanvas(scene, "FadeCanvas", 100);
+    vx::GameObject* fade = vx::UiBuilder::CreatePanel(canvas, "UIFade", {0, 0, 0, 1});
+    fade->SetTag("UIfade");
+    fade->GetComponent<vx::UiImage>()->raycastTarget = false;
+    fade->GetComponent<vx::CanvasGroup>()->alpha = 1.0f;
+    return fade;
+}
+
+CampaignUi BuildCampaignUi(vx::Scene& scene, GameController& hub, Army* army) {
+    CampaignUi ui;
+    BuildFadePanel(scene);
+    ModeManager* modes = hub._ModeManager.Get();
+
+    // ---- deployment -----------------------------------------------------------------------
+    vx::GameObject* controllerObject = scene.CreateObject("BuildingController");
+    auto* building = controllerObject->AddComponent<BuildingController>();
+    building->_Army = army;
+    building->_BgImage = "button_background";
+    building->_CoinIcon = "coin";
+    building->_CoinIconGray = "coin_gray";
+    auto* money = scene.CreateObject("MoneyManager")->AddComponent<MoneyManager>();
+    hub._BuildingController = building;
+    hub._MoneyManager = money;
+
+    vx::GameObject* deploy = vx::UiBuilder::CreateCanvas(scene, "DeploymentCanvas", 1);
+    ui.deploymentCanvas = deploy;
+    vx::GameObject* bar = CreateImage(deploy, "UnitPanel", {0.5f, 0.0f}, {1560, 230}, {-120, 125}, kPanel);
+    bar->GetComponent<vx::UiImage>()->cornerRadius = 16.0f;
+
+    for (int i = 0; i < BuildingController::kButtonCount; ++i) {
+        const std::string name = "UnitButton" + std::to_string(i);
+        vx::GameObject* b = CreateImage(bar, name.c_str(), {0.0f, 0.5f}, {180, 200}, {110.0f + i * 196.0f, 0}, kButton);
+        b->GetComponent<vx::UiImage>()->cornerRadius = 12.0f;
+        pictures::Show(b->GetComponent<vx::UiImage>(), building->_BgImage);
+        auto* button = b->AddComponent<vx::Button>();
+        button->AddOperation(building, "SpawnSlotSoldier", vx::OpArg::Int(i));
+        b->AddComponent<LongClickButton>();
+        auto* format = b->AddComponent<ButtonConditionalFormating>();
+        format->_NumberOfButton = i;
+        // Children in order: 0 icon, 1 name, 2 coin, 3 price, 4 highlight.
+        vx::GameObject* icon = CreateImage(b, "Icon", {0.5f, 0.5f}, {110, 100}, {0, 30});
+        icon->GetComponent<vx::UiImage>()->raycastTarget = false;
+        icon->GetComponent<vx::UiImage>()->cornerRadius = 10.0f;
+        Label(b, "Name", "", 24, {0.5f, 0.5f}, {176, 30}, {0, -40}, {0.15f, 0.1f, 0.05f, 1});
+        vx::GameObject* coin = CreateImage(b, "Coin", {0.5f, 0.5f}, {26, 26}, {-30, -76});
+        coin->GetComponent<vx::UiImage>()->cornerRadius = 13.0f;
+        coin->GetComponent<vx::UiImage>()->raycastTarget = false;
+        Label(b, "Price", "", 28, {0.5f, 0.5f}, {80, 30}, {16, -76}, {0.15f, 0.1f, 0.05f, 1});
+        vx::GameObject* highlight = CreateImage(b, "Highlight", {0.5f, 0.5f}, {188, 208}, {0, 0}, {1, 1, 1, 0});
+        auto* h = highlight->GetComponent<vx::UiImage>();
+        h->outlineWidth = 6.0f;
+        h->outlineColor = kGold;
+        h->cornerRadius = 14.0f;
+        h->raycastTarget = false;
+        highlight->SetActive(i == 0);
+        format->_Icon = icon->GetComponent<vx::UiImage>();
+        format->_CoinIcon = coin->GetComponent<vx::UiImage>();
+        format->_HighlightImage = h;
+        building->_MenuList.push_back(b);
+        hub._ButtonConditionalFormating.push_back(format);
+    }
+    hub._SelectedUnitButton = 0;  // the first type is selected at the start
+
+    {
+        vx::GameObject* d = CreateImage(bar, "DeleteButton", {1.0f, 0.5f}, {160, 200}, {-95, 0}, {0.80f, 0.45f, 0.40f, 1});
+        d->GetComponent<vx::UiImage>()->cornerRadius = 12.0f;
+        d->AddComponent<vx::Button>()->AddOperation(building, "DeleteSoldier");
+        auto* format = d->AddComponent<ButtonConditionalFormating>();
+        format->_NumberOfButton = BuildingController::kDeleteButton;
+        Label(d, "Text", "Remove", 30, {0.5f, 0.5f}, {150, 40}, {0, 0}, {0.15f, 0.05f, 0.05f, 1});
+        vx::GameObject* highlight = CreateImage(d, "Highlight", {0.5f, 0.5f}, {168, 208}, {0, 0}, {1, 1, 1, 0});
+        auto* h = highlight->GetComponent<vx::UiImage>();
+        h->outlineWidth = 6.0f;
+        h->outlineColor = kGold;
+        h->cornerRadius = 14.0f;
+        h->raycastTarget = false;
+        highlight->SetActive(false);
+        format->_HighlightImage = h;
+        hub._ButtonConditionalFormating.push_back(format);
+    }
+
+    vx::GameObject* purse = CreateImage(deploy, "MoneyPanel", {0.5f, 1.0f}, {300, 84}, {0, -60}, kPanel);
+    purse->GetComponent<vx::UiImage>()->cornerRadius = 14.0f;
+    vx::GameObject* coin = CreateImage(purse, "Coin", {0.0f, 0.5f}, {44, 44}, {50, 0});
+    coin->GetComponent<vx::UiImage>()->cornerRadius = 22.0f;
+    pictures::Show(coin->GetComponent<vx::UiImage>(), building->_CoinIcon);
+    money->_MoneyText = Label(purse, "MoneyText", "0", 48, {0.5f, 0.5f}, {200, 70}, {30, 0}, kGold);
+
+    CommandButton(deploy, "StartBattleButton", "Battle!", {1.0f, 0.0f}, {230, 150}, {-140, 125}, modes, "StartBattle");
+
+    // ---- battle orders --------------------------------------------------------------------
+    vx::GameObject* battle = vx::UiBuilder::CreateCanvas(scene, "BattleCanvas", 1);
+    ui.battleCanvas = battle;
+    BattleCommands* orders = nullptr;
+    if (FactionController* ally = hub._Ally.Get()) orders = ally->GetBattleCommands();
+    CommandButton(battle, "AttackButton", "Attack", {0.0f, 0.0f}, {220, 110}, {140, 80}, orders,
+                  "SetCommandOffensiveUserEvent");
+    CommandButton(battle, "HoldButton", "Hold", {0.0f, 0.0f}, {220, 110}, {380, 80}, orders, "SetCommandHoldPosition");
+    CommandButton(battle, "RetreatButton", "Fall back", {0.0f, 0.0f}, {220, 110}, {620, 80}, orders,
+                  "SetCommandDefensiveUserEvent");
+    battle->SetActive(false);
+
+    if (modes) {
+        modes->_BuildingCanvas = deploy;
+        modes->_RtsCanvas = battle;
+    }
+
+    // ---- end of the battle ----------------------------------------------------------------
+    vx::GameObject* end = vx::UiBuilder::CreateCanvas(scene, "EndCanvas", 10);
+    vx::Text* victory = Label(end, "VictoryText", "Victory!", 110, {0.5f, 0.62f}, {1200, 160}, {0, 0}, kGold);
+    vx::Text* defeat = Label(end, "DefeatText", "Defeat", 110, {0.5f, 0.62f}, {1200, 160}, {0, 0}, {0.9f, 0.25f, 0.2f, 1});
+    victory->GetGameObject().SetActive(false);
+    defeat->GetGameObject().SetActive(false);
+    vx::GameObject* ask = Menu(end, "LevelAskMenu", "Victory!");
+    ui.nextLevel = CommandButton(ask, "NextLevelButton", "Next level", {0.5f, 0.5f}, {460, 96}, {0, 40}, nullptr, "");
+    ui.restart = CommandButton(ask, "RestartButton", "Play again", {0.5f, 0.5f}, {460, 96}, {0, -70}, nullptr, "");
+    ui.menu = CommandButton(ask, "MenuButton", "Menu", {0.5f, 0.5f}, {460, 96}, {0, -180}, nullptr, "");
+    vx::GameObject* retryMenu = Menu(end, "RestartLevelAskMenu", "Defeat");
+    ui.retry = CommandButton(retryMenu, "RetryButton", "Try again", {0.5f, 0.5f}, {460, 96}, {0, 0}, nullptr, "");
+    ui.defeatMenu = CommandButton(retryMenu, "DefeatMenuButton", "Menu", {0.5f, 0.5f}, {460, 96}, {0, -120}, nullptr, "");
+    if (WinLossChecker* checker = hub.GetComponent<WinLossChecker>()) {
+        checker->_VictoryVisual = &victory->GetGameObject();
+        checker->_DefeatVisual = &defeat->GetGameObject();
+        checker->_LevelAskMenu = ask;
+        checker->_RestartLevelAskMenu = retryMenu;
+    }
+    return ui;
+}
+
+void BindEndMenus(const CampaignUi& ui, GameController& hub) {
+    ScenesController* flow = hub._ScenesController.Get();
+    if (flow == nullptr) return;
+    if (ui.nextLevel) ui.nextLevel->AddOperation(flow, "LoadNextLevel");
+    if (ui.restart) ui.restart->AddOperation(flow, "RestartLevel");
+    if (ui.menu) ui.menu->AddOperation(flow, "BackToMenu");
+    if (ui.retry) ui.retry->AddOperation(flow, "RestartLevel");
+    if (ui.defeatMenu) ui.defeatMenu->AddOperation(flow, "BackToMenu");
+}
+
+}  // namespace content
