@@ -123,6 +123,12 @@ public:
     // grows on demand.
     int GetAgentCount() const;
     int GetCrowdCapacity() const;
+    // Frames per crowd update [0..2]. 1 steers every frame; 2 steers every second frame with the
+    // summed time, and agents coast along their velocity in between (half the cost, positions
+    // still written every frame; coarser steps let agents squeeze into each other). 0 (default)
+    // is automatic: 1, or 2 for crowds of 3000 agents and more.
+    void SetCrowdStepInterval(int frames);
+    int GetCrowdStepInterval() const;
     // What the last crowd update cost (PostUpdate): wall seconds and agents it moved.
     struct CrowdStats {
         double seconds = 0.0;      // wall time of the last update

@@ -6,6 +6,7 @@
 #include <recastnavigation/DetourCrowd.h>
 #include <recastnavigation/DetourNavMesh.h>
 
+#include <algorithm>
 #include <chrono>
 
 #if defined(VX_NAV_WITH_TERRAIN)
@@ -74,6 +75,8 @@ void NavSystem::SetAvoidanceQuality(int quality) { world_->SetAvoidanceQuality(q
 int NavSystem::GetAvoidanceQuality() const { return world_->avoidanceQuality; }
 int NavSystem::GetAgentCount() const { return static_cast<int>(world_->agents.size()); }
 int NavSystem::GetCrowdCapacity() const { return world_->crowdCapacity; }
+void NavSystem::SetCrowdStepInterval(int frames) { world_->stepInterval = std::clamp(frames, 0, 2); }
+int NavSystem::GetCrowdStepInterval() const { return world_->stepInterval; }
 
 void NavSystem::PreUpdate(float) {
     // Deterministic runs take a background result on the frame after it was asked for.

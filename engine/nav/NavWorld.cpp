@@ -458,6 +458,9 @@ void NavWorld::UnplaceAgent(NavMeshAgent& a) {
     a.crowdIndex_ = -1;
 }
 
+// Crowds of this many agents or more are steered every second frame when the interval is automatic.
+constexpr int kLargeCrowd = 3000;
+
 // An agent slower than this, or without a destination to walk to, counts as standing.
 constexpr float kStandingSpeed = 0.5f;
 
@@ -613,6 +616,11 @@ void NavWorld::SetAvoidanceQuality(int q) {
     for (NavMeshAgent* a : agents) PushParams(*a);
 }
 
+int NavWorld::EffectiveStepInterval() const {
+    if (stepInterval > 0) return stepInterval;
+    return placedCount >= kLargeCrowd ? 2 : 1;
+}
+
 void NavWorld::StepAgents(float dt) {
     if (dt <= 0.0f) return;
 
@@ -658,8 +666,16 @@ void NavWorld::StepAgents(float dt) {
         standingCount += a->standing_ ? 1 : 0;
     }
 
-    // 5. Steering, avoidance, integration and collision resolution.
-    crowd->update(dt, nullptr);
+    // 5. Steering, avoidance, integration and collision resolution - on every step frame only;
+    //    in between, agents coast along their last velocity (written in phase 6).
+    pendingDt += dt;
+    const int interval = EffectiveStepInterval();
+    const bool stepFrame = ++framesSinceStep >= interval;
+    if (stepFrame) {
+        crowd->update(pendingDt, nullptr);
+        pendingDt = 0.0f;
+        framesSinceStep = 0;
+    }
 
     // 6. Write positions and turn objects toward their movement.
     for (NavMeshAgent* a : agents) {
@@ -671,8 +687,11 @@ void NavWorld::StepAgents(float dt) {
         }
         Transform& t = a->GetTransform();
         if (a->updatePosition_) {
-            const Vec3 p = V(ag->npos);
-            t.SetPosition(p);
+            // The crowd's position on step frames, the coasting one in between. Unmoved objects
+            // are left alone, so nothing downstream sees a standing soldier as moved.
+            Vec3 p = V(ag->npos);
+            if (!stepFrame && a->wroteOnce_) p = a->lastWritten_ + Vec3(ag->vel[0], 0.0f, ag->vel[2]) * dt;
+            if (!a->wroteOnce_ || p != a->lastWritten_) t.SetPosition(p);
             a->lastWritten_ = p;
             a->wroteOnce_ = true;
         }

@@ -102,6 +102,10 @@ public:
     int polyBits = 10;
     int placedCount = 0;    // agents on the mesh at the last step
     int standingCount = 0;  // of which standing
+    int stepInterval = 0;   // frames per crowd update; 0: automatic (EffectiveStepInterval)
+    int framesSinceStep = 0;
+    float pendingDt = 0.0f; // time not yet stepped by the crowd
+    int EffectiveStepInterval() const;
 
 private:
     void StartNext();

@@ -1,0 +1,167 @@
+// BM_BattleFrame/N: a running battle of N soldiers a side, stepped frame by frame headless as
+// vexilla-sim steps it: the battle scene on a flat field, the two armies of BattleLayout (melee
+// in front, archers behind) facing each other, the battle started 0.5 s in, the enemy sent on
+// the offensive at 1.0 s and the player's side at 1.5 s, so the timed frames cover the armies
+// facing, closing and engaged. One iteration is one frame of 1/60 s.
+//
+// Counters: frame_ms and us_per_soldier (whole frames), crowd_ms (the navigation crowd update
+// inside them), game_ms (everything else: soldiers, searches, physics, animation, scheduler),
+// peak_bytes_per_soldier (heap growth from the empty scene to the run's peak, per soldier).
+
+#include "bench/BattleLayout.h"
+#include "bench/BenchUtil.h"
+#include "content/ArmyData.h"
+#include "content/Content.h"
+#include "content/scenes/BattleScene.h"
+#include "engine/anim/AnimationSystem.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/nav/Nav.h"
+#include "engine/platform/DataDirectory.h"
+#include "game/battle/BattleCommands.h"
+#include "game/battle/FactionController.h"
+#include "game/battle/ModeManager.h"
+#include "game/battle/Soldier.h"
+#include "game/core/Army.h"
+#include "game/core/GameController.h"
+#include "game/core/Ranks.h"
+#include "game/core/SavedValues.h"
+#include "game/deployment/BuildEnemyFormation.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kWarmupFrames = 40;  // registration and the battle start, untimed
+
+const Ranks* Unit(Army* army, const char* rankName) {
+    GlobalEnums::Rank rank;
+    if (!army || !RankFromName(rankName, rank)) return nullptr;
+    const size_t r = static_cast<size_t>(rank);
+    return r < army->_AllRanks.size() ? army->_AllRanks[r] : nullptr;
+}
+
+void BM_BattleFrame(benchmark::State& state) {
+    std::string error;
+    vx::Log::SetQuiet(true);
+    if (!content::RegisterContent(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    ArmyData& armies = ArmyData::Default();
+    Army* romans = armies.FindArmy(ArmyData::kRomans);
+    Army* barbarians = armies.FindArmy(ArmyData::kBarbarians);
+    const Ranks* allyMelee = Unit(romans, "Peasant");
+    const Ranks* allyArcher = Unit(romans, "Archer");
+    const Ranks* enemyMelee = Unit(barbarians, "Peasant");
+    const Ranks* enemyArcher = Unit(barbarians, "Archer");
+    if (!allyMelee || !allyArcher || !enemyMelee || !enemyArcher) {
+        state.SkipWithError("content: the armies lack their melee or archer units");
+        return;
+    }
+
+    char dirPattern[] = "/tmp/vexilla-bench-XXXXXX";
+    const char* dir = mkdtemp(dirPattern);
+    if (!dir) {
+        state.SkipWithError("cannot create a temporary data directory");
+        return;
+    }
+    vx::DataDirectory::SetCurrentRoot(dir);
+    SavedValues::_IsTutorialEnded = 1;
+    SavedValues::_DifficultyMultiplier = 1.0f;
+    SavedValues::_SetArmy = romans;
+    SavedValues::_Faction = 0;
+    vx::Random::Seed(2024);
+
+    bench::LayoutSettings layout;
+    layout.perSide = static_cast<int>(state.range(0));
+    const std::vector<bench::LayoutSoldier> soldiers = bench::MakeArmies(layout);
+    double crowdMs = 0.0, frameMs = 0.0;
+    size_t heapBase = 0, heapPeak = 0;
+    {
+        vx::Scene scene(content::kBattlePlainsScene);
+        scene.MakeCurrent();
+        content::BattleSceneOptions options;
+        options.mapSize = bench::MapSizeFor(layout);
+        options.hillHeight = 0.0f;
+        content::BuildBattleScene(scene, options);
+        scene.GetOrCreateSystem<vx::AnimationSystem>().SetApplyPoses(false);
+        GameController* hub = GameController::_I.Get();
+        ModeManager* modes = hub ? hub->_ModeManager.Get() : nullptr;
+        BuildEnemyFormation* builder = hub ? hub->_BuildEnemyFormation.Get() : nullptr;
+        if (!modes || !builder || !hub->_Ally || !hub->_Enemy) {
+            state.SkipWithError("content: the battle scene is missing its controllers");
+            return;
+        }
+        heapBase = bench::HeapInUse();
+        for (const bench::LayoutSoldier& s : soldiers) {
+            const vx::Quat rot = vx::Euler(0.0f, s.yaw, 0.0f);
+            const int index = static_cast<int>(&s - soldiers.data());
+            if (s.ally) {
+                if (Soldier* made = modes->CreateSoldierAt(s.archer ? *allyArcher : *allyMelee, s.position, index, 0,
+                                                           nullptr))
+                    made->GetTransform().SetRotation(rot);
+            } else {
+                builder->createEnemySoldier(s.archer ? *enemyArcher : *enemyMelee, s.position, rot);
+            }
+        }
+
+        bool started = false, enemyOrdered = false, allyOrdered = false;
+        auto frame = [&] {
+            const double now = scene.GetTime().time;
+            if (!started && now >= 0.5) {
+                modes->StartBattle();
+                started = true;
+            }
+            if (!enemyOrdered && now >= 1.0) {
+                if (BattleCommands* c = hub->_Enemy->_BattleCommands.Get()) c->SetEnemyOffense();
+                enemyOrdered = true;
+            }
+            if (!allyOrdered && now >= 1.5) {
+                if (BattleCommands* c = hub->_Ally->_BattleCommands.Get()) c->SetCommandOffensiveUserEvent();
+                allyOrdered = true;
+            }
+            scene.Step(kFrame);
+        };
+        for (int i = 0; i < kWarmupFrames; ++i) frame();
+        heapPeak = bench::HeapInUse();
+
+        vx::NavSystem& nav = scene.GetOrCreateSystem<vx::NavSystem>();
+        const vx::NavSystem::CrowdStats before = nav.GetCrowdStats();
+        int64_t frames = 0;
+        const auto start = std::chrono::steady_clock::now();
+        for (auto _ : state) {
+            frame();
+            if (++frames % 60 == 0) heapPeak = std::max(heapPeak, bench::HeapInUse());
+        }
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const vx::NavSystem::CrowdStats& after = nav.GetCrowdStats();
+        frameMs = wall * 1e3 / static_cast<double>(std::max<int64_t>(frames, 1));
+        crowdMs = (after.totalSeconds - before.totalSeconds) * 1e3 /
+                  static_cast<double>(std::max<int64_t>(after.updates - before.updates, 1));
+        state.counters["ally_alive"] = static_cast<double>(hub->_Ally->_FactionSoldiers.size());
+        state.counters["enemy_alive"] = static_cast<double>(hub->_Enemy->_FactionSoldiers.size());
+    }
+    vx::DataDirectory::SetCurrentRoot(vx::DataDirectory::DefaultRoot());
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+
+    const double count = static_cast<double>(soldiers.size());
+    state.counters["frame_ms"] = frameMs;
+    state.counters["us_per_soldier"] = frameMs * 1e3 / count;
+    state.counters["crowd_ms"] = crowdMs;
+    state.counters["game_ms"] = frameMs - crowdMs;
+    state.counters["game_over_crowd"] = crowdMs > 0.0 ? (frameMs - crowdMs) / crowdMs : 0.0;
+    state.counters["peak_bytes_per_soldier"] = static_cast<double>(heapPeak - heapBase) / count;
+}
+
+}  // namespace
+
+BENCHMARK(BM_BattleFrame)->Arg(100)->Arg(1000)->Arg(5000)->Iterations(480)->Unit(benchmark::kMillisecond)->UseRealTime();
