@@ -204,19 +204,20 @@ std::vector<vx::GameObject*> PlaceBattlefieldScenery(vx::Scene& scene, const Sce
         } while (!outsideClearing(x, z));
         place(kRockTemplate, x, z, uniform(0.0f, 360.0f), uniform(0.6f, 1.6f));
     }
-    // A barbarian village behind the +X side, a Roman camp behind the -X side.
-    const float backX = std::min(layout.clearHalfX + 14.0f, edge);
-    const float villageZ = std::min(layout.clearHalfZ + 12.0f, edge);
-    place(kHutTemplate, backX, villageZ, 0.0f, 1.0f);
-    place(kHutTemplate, backX + 8.0f > edge ? backX - 8.0f : backX + 8.0f, villageZ + 6.0f > edge ? villageZ - 6.0f : villageZ + 6.0f, 40.0f, 0.9f);
-    for (int f = 0; f < 3; ++f) place(kFenceTemplate, backX - 6.0f + 6.3f * f, villageZ - 6.0f, 0.0f, 1.0f);
-    for (int t = 0; t < 4; ++t) place(kTentTemplate, -backX - 4.0f * (t % 2), villageZ - 5.0f * (t / 2), 90.0f, 1.0f);
-    for (int f = 0; f < 3; ++f) place(kFenceTemplate, -backX + 6.0f, villageZ - 10.0f + 6.3f * f, 90.0f, 1.0f);
+    // A barbarian village on the +X side and a Roman camp on the -X side, at the back.
+    const float backX = std::min(layout.clearHalfX * 0.7f, edge - 8.0f);
+    const float backZ = std::min(layout.clearHalfZ + 14.0f, edge - 6.0f);
+    place(kHutTemplate, backX, backZ, 0.0f, 1.0f);
+    place(kHutTemplate, backX + 8.0f, backZ + 5.0f, 40.0f, 0.9f);
+    for (int f = 0; f < 3; ++f) place(kFenceTemplate, backX - 8.0f + 6.3f * f, backZ - 5.0f, 0.0f, 1.0f);
+    for (int t = 0; t < 4; ++t) place(kTentTemplate, -backX - 4.0f * float(t % 2), backZ + 4.0f * float(t / 2), 90.0f, 1.0f);
+    for (int f = 0; f < 2; ++f) place(kFenceTemplate, -backX + 5.0f, backZ - 4.0f + 6.3f * f, 90.0f, 1.0f);
     // Each side's banners behind its line, their cloth turned to the camera's side (-Z).
-    place(kRomanBannerTemplate, -layout.clearHalfX + 4.0f, 6.0f, 180.0f, 1.3f);
-    place(kRomanBannerTemplate, -layout.clearHalfX + 4.0f, 20.0f, 180.0f, 1.1f);
-    place(kBarbarianBannerTemplate, layout.clearHalfX - 4.0f, 6.0f, 180.0f, 1.3f);
-    place(kBarbarianBannerTemplate, layout.clearHalfX - 4.0f, 20.0f, 180.0f, 1.1f);
+    const float bannerX = layout.clearHalfX * 0.5f, bannerZ = layout.clearHalfZ * 0.6f;
+    place(kRomanBannerTemplate, -bannerX, bannerZ, 180.0f, 1.3f);
+    place(kRomanBannerTemplate, -bannerX - 8.0f, bannerZ - 6.0f, 180.0f, 1.1f);
+    place(kBarbarianBannerTemplate, bannerX, bannerZ, 180.0f, 1.3f);
+    place(kBarbarianBannerTemplate, bannerX + 8.0f, bannerZ - 6.0f, 180.0f, 1.1f);
     return made;
 }
 

@@ -1,6 +1,7 @@
 #include "content/scenes/BattleScene.h"
 
 #include "content/ArmyData.h"
+#include "content/looks/BattleLook.h"
 #include "content/templates/SoldierTemplates.h"
 #include "content/ui/BattleCanvas.h"
 #include "engine/core/Scene.h"
@@ -13,6 +14,7 @@
 #include "game/battle/FactionController.h"
 #include "game/battle/ModeManager.h"
 #include "game/battle/WinLossChecker.h"
+#include "game/cameras/CameraControls.h"
 #include "game/core/AudioManager.h"
 #include "game/core/GameController.h"
 #include "game/deployment/BuildEnemyFormation.h"
@@ -103,11 +105,12 @@ void BuildBattleScene(vx::Scene& scene, const BattleSceneOptions& o) {
     setup->halfSize = half;
     setup->hillHeight = o.hillHeight;
 
-    // Strategy camera placeholder: a camera looking over the field from behind the player's side.
-    vx::GameObject* cameraObject = scene.CreateObject("StrategyCamera");
-    cameraObject->GetTransform().SetPosition(vx::Vec3(-half * 0.6f, 45.0f, -half * 0.6f));
-    cameraObject->GetTransform().LookAt(vx::Vec3(0.0f));
-    auto* camera = cameraObject->AddComponent<vx::Camera>();
+    // The strategy camera over the field, panning along the battle line.
+    looks::StrategyCameraDef cameraDef;
+    cameraDef.leftStop = -std::max(half - 45.0f, 0.0f);
+    cameraDef.rightStop = std::max(half - 45.0f, 0.0f);
+    CameraControls* cameraControls = looks::AddStrategyCamera(scene, cameraDef);
+    vx::Camera* camera = cameraControls->_Camera.Get();
 
     // The two sides.
     vx::GameObject* allyObject = scene.CreateObject("Ally");
@@ -141,6 +144,14 @@ void BuildBattleScene(vx::Scene& scene, const BattleSceneOptions& o) {
     hub->_PointerParticleAttackTemplate = vx::Template(kAttackMarkerTemplate);
     // The order buttons, banners, question menus, notification line, sounds and music.
     AddBattleScreen(scene, *hub);
+    // The group-drag line, the camera in the hub, and scenery around the field.
+    looks::SceneryLayout scenery;
+    scenery.halfSize = half;
+    scenery.clearHalfX = std::min(70.0f, half * 0.6f);
+    scenery.clearHalfZ = std::min(35.0f, half * 0.3f);
+    const vx::Terrain* ground = scene.FindObjectOfType<vx::Terrain>(true);
+    scenery.groundHeight = [ground](float x, float z) { return ground ? ground->SampleHeight(vx::Vec3(x, 0.0f, z)) : 0.0f; };
+    looks::AddBattleLook(scene, *hub, cameraControls, scenery);
 
     if (o.levelCommandOffense) {
         vx::GameObject* levelObject = scene.CreateObject("LevelCommand");

@@ -6,6 +6,8 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "game/battle/ModeManager.h"
+#include "game/battle/Soldier.h"
+#include "game/cameras/CameraControls.h"
 #include "game/core/EngineBridge.h"
 #include "game/core/GameController.h"
 
@@ -31,12 +33,29 @@ void Spawn(const vx::Template& tmpl, vx::Vec3 position, vx::Quat rotation) {
     vx::Instantiate(tmpl, position, rotation);
 }
 
-// The strategy camera is a screen of its own (CameraControls); scenes built so far carry only
-// its placeholder object, so the camera never holds a target and always lets the player act.
-bool CameraControl() { return true; }
-void SetCameraControl(bool) {}
-bool CameraHasTarget() { return false; }
-void CameraFollowSoldier(Soldier&) {}
+// The hub's strategy camera (CameraControls); a scene without one always lets the player act
+// and never flies to a soldier.
+namespace {
+CameraControls* StrategyCamera() {
+    GameController* hub = Hub();
+    return hub ? hub->_CameraControls.Get() : nullptr;
+}
+}  // namespace
+
+bool CameraControl() {
+    CameraControls* c = StrategyCamera();
+    return c ? c->_Control : true;
+}
+void SetCameraControl(bool control) {
+    if (CameraControls* c = StrategyCamera()) c->_Control = control;
+}
+bool CameraHasTarget() {
+    CameraControls* c = StrategyCamera();
+    return c && c->_HasTarget;
+}
+void CameraFollowSoldier(Soldier& soldier) {
+    if (CameraControls* c = StrategyCamera()) c->SetSoldierTarget(soldier.GetTransform());
+}
 
 bool PointerRay(float maxDistance, vx::GameObject*& hitObject, vx::Vec3& hitPoint) {
     GameController* hub = Hub();
