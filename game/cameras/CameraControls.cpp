@@ -140,8 +140,10 @@ void CameraControls::Update() {
     // 2. Long-press timer of the deployment paint gesture.
     UpdatePressTimer(hub, fingers, dt);
 
-    // 3. Keyboard zoom.
-    const bool zoomIn = vx::Input::GetKeyDown(vx::Key::Q), zoomOut = vx::Input::GetKeyDown(vx::Key::E);
+    // 3. Keyboard zoom; on desktops a notch of the mouse wheel acts as a key press.
+    const float wheel = vx::Input::mouseScrollDelta().y;
+    const bool zoomIn = vx::Input::GetKeyDown(vx::Key::Q) || wheel > 0.0f;
+    const bool zoomOut = vx::Input::GetKeyDown(vx::Key::E) || wheel < 0.0f;
     if (zoomIn || zoomOut) {
         float fov = GetFieldOfView();
         if (zoomIn) fov -= kKeyZoomStep;

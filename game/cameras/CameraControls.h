@@ -4,7 +4,8 @@
 // - One finger (or the mouse, which acts as one touch) pans the camera; the world follows the
 //   finger, and after release the camera glides on with a run-out speed that halves roughly
 //   every 0.35 s.
-// - Two fingers pinch, and the keys Q and E step, the field of view within [8, 30] degrees.
+// - Two fingers pinch, and the keys Q and E (or the mouse wheel) step, the field of view
+//   within [8, 30] degrees.
 // - In a campaign level the camera drifts back to its recorded height, depth and tilt, so a
 //   pan there is essentially sideways; in a sandbox it keeps a fixed height above the terrain
 //   and pans over the ground in X and Z.

@@ -193,6 +193,27 @@ TEST_F(BattleView, GroupDragShowsItsLine) {
     EXPECT_TRUE(controls_->_Control);
 }
 
+// A double press on an own soldier in the strategy view flies the camera towards it.
+TEST_F(BattleView, DoublePressFliesTheCameraToTheSoldier) {
+    std::vector<vx::GameObject*> romans = Block("roman_legionary", GlobalEnums::Faction::Ally, -12.0f, -3.0f);
+    Block("barbarian_tribesman", GlobalEnums::Faction::Enemy, 40.0f, -3.0f);
+    for (int i = 0; i < 30; ++i) Frame();
+    hub_->_ModeManager->StartBattle();
+    for (int i = 0; i < 30; ++i) Frame();
+    const vx::Camera* cam = controls_->_Camera.Get();
+    const vx::Vec3 soldier = romans[5]->GetTransform().GetPosition();
+    const vx::Vec3 at = cam->WorldToScreenPoint(soldier + vx::Vec3(0, 1.4f, 0));
+    const float before = vx::Distance(controls_->GetTransform().GetPosition(), soldier);
+    Frame({vx::InputEvent::PointerDown({at.x, at.y})});
+    Frame({vx::InputEvent::PointerUp({at.x, at.y})});
+    EXPECT_FALSE(controls_->_HasTarget);  // one press only selects
+    Frame({vx::InputEvent::PointerDown({at.x, at.y})});
+    Frame({vx::InputEvent::PointerUp({at.x, at.y})});
+    ASSERT_TRUE(controls_->_HasTarget);
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_LT(vx::Distance(controls_->GetTransform().GetPosition(), soldier), before * 0.5f);
+}
+
 // Close up, every unit type of both armies is drawn where it stands (its picture differs from
 // the empty ground beside it). Set VX_UNIT_GALLERY_PNG to keep the picture.
 TEST_F(BattleView, EveryUnitTypeIsDrawn) {

@@ -1,5 +1,8 @@
 #include "CameraFixture.h"
 
+#include "engine/core/Layers.h"
+#include "engine/physics/Physics.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -124,6 +127,12 @@ TEST_F(CameraControlsTest, ZoomStaysWithinBounds) {
         Frame({InputEvent::KeyUp(vx::Key::E)});
         EXPECT_LE(camera->fieldOfView, 30.0f);
     }
+    EXPECT_EQ(camera->fieldOfView, 30.0f);
+
+    // The mouse wheel steps like the keys.
+    Frame({InputEvent::Wheel({0.0f, 1.0f})});
+    EXPECT_EQ(camera->fieldOfView, 28.0f);
+    Frame({InputEvent::Wheel({0.0f, -1.0f})});
     EXPECT_EQ(camera->fieldOfView, 30.0f);
 }
 
@@ -362,6 +371,33 @@ TEST_F(CameraControlsTest, EnablingClearsProEditingAndPullsBackInSandbox) {
     Run(3.0f);
     EXPECT_FALSE(controls->_LeftFps);
     EXPECT_NEAR(CameraPosition().z, -20.0f, 1e-3f);  // then limited again
+}
+
+// Sandbox: the camera keeps 65 units above the terrain below it, probing every 0.4 s.
+TEST_F(CameraControlsTest, SandboxKeepsItsHeightAboveTheTerrain) {
+    const int terrainLayer = 20;
+    vx::Layers::SetLayerName(terrainLayer, "Terrain");
+    Build({150.0f, 40.0f, 0.0f}, /*sandbox=*/true);
+    vx::GameObject* ground = scene->CreateObject("Ground");
+    ground->SetLayer(terrainLayer);
+    ground->GetTransform().SetPosition({150.0f, 6.0f, 0.0f});
+    ground->AddComponent<vx::BoxCollider>()->SetSize({400.0f, 12.0f, 400.0f});  // top at 12
+    vx::GameObject* roof = scene->CreateObject("Roof");  // not terrain: ignored by the probe
+    roof->GetTransform().SetPosition({150.0f, 30.0f, 0.0f});
+    roof->AddComponent<vx::BoxCollider>()->SetSize({50.0f, 1.0f, 50.0f});
+    RunPastSetUp();
+    EXPECT_EQ(controls->_TerrainLayerMask, 1u << terrainLayer);
+    Run(0.5f);
+    EXPECT_NEAR(controls->_ActualDesiredY, 12.0f + 65.0f, 0.01f);
+    Run(4.0f);
+    EXPECT_NEAR(CameraPosition().y, 77.0f, 0.05f);
+
+    // The ground rises: the next probes follow it.
+    ground->GetTransform().SetPosition({150.0f, 16.0f, 0.0f});
+    Run(4.0f);
+    EXPECT_NEAR(controls->_ActualDesiredY, 22.0f + 65.0f, 0.01f);
+    EXPECT_NEAR(CameraPosition().y, 87.0f, 0.1f);
+    vx::Layers::SetLayerName(terrainLayer, "");
 }
 
 }  // namespace
