@@ -60,6 +60,10 @@ vx::MeshPtr PartMesh(std::string_view unitId, std::string_view partName);
 // An arrow along +Z: shaft, iron head at +Z and fletching at -Z, `length` long in all.
 vx::MeshPtr ArrowMesh(float length);
 
+// The marker of a group order, drawn 2 units above the ordered point: an arrow pointing down
+// at it and a ring on the ground around it; green for a move, red for an attack.
+vx::MeshPtr OrderMarkerMesh(bool attack);
+
 // ---- scenery ----------------------------------------------------------------------------
 inline constexpr const char* kOakTemplate = "Scenery_Oak";
 inline constexpr const char* kPineTemplate = "Scenery_Pine";

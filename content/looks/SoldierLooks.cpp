@@ -12,6 +12,7 @@
 #include "engine/core/Scene.h"
 #include "engine/render/MeshRenderer.h"
 
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -383,6 +384,23 @@ vx::MeshPtr ArrowMesh(float length) {
     k.Box({0.0f, 0.0f, -h + 0.1f}, {0.006f, 0.09f, 0.16f}, C::Feather);
     k.Box({0.0f, 0.0f, -h + 0.1f}, {0.09f, 0.006f, 0.16f}, C::RomanRed);
     return cache[length] = k.Build();
+}
+
+vx::MeshPtr OrderMarkerMesh(bool attack) {
+    static vx::MeshPtr cache[2];
+    vx::MeshPtr& m = cache[attack ? 1 : 0];
+    if (m) return m;
+    const vx::Color c = attack ? vx::Color{0.95f, 0.18f, 0.12f, 1.0f} : vx::Color{0.35f, 0.95f, 0.3f, 1.0f};
+    MeshKit k;
+    k.Cone({0.0f, -0.7f, 0.0f}, 0.55f, 1.2f, c, {180.0f, 0.0f, 0.0f}, 12);  // apex at the point
+    k.Box({0.0f, -0.15f, 0.0f}, {0.3f, 1.1f, 0.3f}, c);                       // shaft above it
+    for (int i = 0; i < 12; ++i) {                                           // ring on the ground
+        const float a = float(i) * 30.0f;
+        const float r = 1.3f;
+        k.Box({r * std::sin(a * vx::kDeg2Rad), -1.95f, r * std::cos(a * vx::kDeg2Rad)}, {0.7f, 0.06f, 0.16f}, c,
+              {0.0f, a + 90.0f, 0.0f});
+    }
+    return m = k.Build();
 }
 
 void DressSoldier(vx::GameObject& root, std::string_view unitId) {

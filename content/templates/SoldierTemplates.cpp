@@ -540,10 +540,10 @@ bool RegisterBattleTemplates(std::string& error) {
     vx::TemplateRegistry::Register(kArrowTemplate, [](vx::Scene& scene) { return BuildArrow(scene); });
     const float marker = State().body.markerLifetime, blood = State().body.bloodLifetime;
     vx::TemplateRegistry::Register(kMarkerTemplate, [marker](vx::Scene& scene) {
-        return BuildEffect(scene, kMarkerTemplate, vx::MeshBuilder::Cone(0.5f, 1.0f), {0.3f, 0.9f, 0.3f, 1.0f}, marker);
+        return BuildEffect(scene, kMarkerTemplate, *looks::OrderMarkerMesh(false), {}, marker);
     });
     vx::TemplateRegistry::Register(kAttackMarkerTemplate, [marker](vx::Scene& scene) {
-        return BuildEffect(scene, kAttackMarkerTemplate, vx::MeshBuilder::Cone(0.5f, 1.0f), {0.95f, 0.2f, 0.15f, 1.0f}, marker);
+        return BuildEffect(scene, kAttackMarkerTemplate, *looks::OrderMarkerMesh(true), {}, marker);
     });
     vx::TemplateRegistry::Register(kBloodTemplate, [blood](vx::Scene& scene) {
         return BuildEffect(scene, kBloodTemplate, vx::MeshBuilder::Sphere(0.15f, 8, 4), {0.6f, 0.02f, 0.02f, 1.0f}, blood);

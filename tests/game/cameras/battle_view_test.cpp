@@ -162,35 +162,52 @@ TEST_F(BattleView, SidesAreToldApartAtBattleDistance) {
 }
 
 // Pressing on an own soldier once the battle runs and dragging shows the group-move line from
-// the group to the pointer; releasing hides it and sends the group.
+// the group to the pointer, with the mouse and with a finger alike; the camera stays still
+// meanwhile; releasing hides the line and gives the camera back.
 TEST_F(BattleView, GroupDragShowsItsLine) {
-    std::vector<vx::GameObject*> romans = Block("roman_legionary", GlobalEnums::Faction::Ally, -12.0f, -3.0f);
-    Block("barbarian_tribesman", GlobalEnums::Faction::Enemy, 30.0f, -3.0f);
-    for (int i = 0; i < 30; ++i) Frame();
-    ModeManager* modes = hub_->_ModeManager.Get();
-    ASSERT_NE(modes, nullptr);
-    modes->StartBattle();
-    for (int i = 0; i < 30; ++i) Frame();
-    ASSERT_EQ(modes->_GameMode, GlobalEnums::GameMode::Strategy);
+    for (const bool touch : {false, true}) {
+        SCOPED_TRACE(touch ? "finger" : "mouse");
+        if (touch) SetUp();  // a fresh scene
+        std::vector<vx::GameObject*> romans = Block("roman_legionary", GlobalEnums::Faction::Ally, -12.0f, -3.0f);
+        Block("barbarian_tribesman", GlobalEnums::Faction::Enemy, 30.0f, -3.0f);
+        for (int i = 0; i < 30; ++i) Frame();
+        ModeManager* modes = hub_->_ModeManager.Get();
+        ASSERT_NE(modes, nullptr);
+        modes->StartBattle();
+        for (int i = 0; i < 30; ++i) Frame();
+        ASSERT_EQ(modes->_GameMode, GlobalEnums::GameMode::Strategy);
 
-    const vx::Camera* cam = controls_->_Camera.Get();
-    const vx::Vec3 at = cam->WorldToScreenPoint(romans[5]->GetTransform().GetPosition() + vx::Vec3(0, 1.4f, 0));
-    const vx::Vec3 camBefore = controls_->GetTransform().GetPosition();
-    Frame({vx::InputEvent::PointerDown({at.x, at.y})});
-    ASSERT_TRUE(hub_->_MovingGroup) << "the press did not reach the soldier";
-    EXPECT_FALSE(controls_->_Control);
-    vx::Image img;
-    for (int i = 1; i <= 10; ++i) img = Frame({vx::InputEvent::PointerMove({at.x + 8.0f * i, at.y - 6.0f * i})});
-    vx::LineRenderer* line = hub_->_LineRenderer.Get();
-    ASSERT_NE(line, nullptr);
-    EXPECT_TRUE(line->visible);
-    EXPECT_GT(vx::Distance(line->start, line->end), 3.0f);
-    EXPECT_LT(std::fabs(controls_->GetTransform().GetPosition().x - camBefore.x), 0.05f) << "the camera panned";
-    if (const char* path = std::getenv("VX_BATTLE_DRAG_PNG")) renderer_->SaveScreenshot(path);
+        auto down = [&](vx::Vec2 p) { return touch ? vx::InputEvent::TouchDown(3, p) : vx::InputEvent::PointerDown(p); };
+        auto move = [&](vx::Vec2 p) { return touch ? vx::InputEvent::TouchMove(3, p) : vx::InputEvent::PointerMove(p); };
+        auto up = [&](vx::Vec2 p) { return touch ? vx::InputEvent::TouchUp(3, p) : vx::InputEvent::PointerUp(p); };
 
-    Frame({vx::InputEvent::PointerUp({at.x + 80.0f, at.y - 60.0f})});
-    EXPECT_FALSE(line->visible);
-    EXPECT_TRUE(controls_->_Control);
+        const vx::Camera* cam = controls_->_Camera.Get();
+        const vx::Vec3 at = cam->WorldToScreenPoint(romans[5]->GetTransform().GetPosition() + vx::Vec3(0, 1.4f, 0));
+        const vx::Vec3 camBefore = controls_->GetTransform().GetPosition();
+        Frame({down({at.x, at.y})});
+        ASSERT_TRUE(hub_->_MovingGroup) << "the press did not reach the soldier";
+        EXPECT_FALSE(controls_->_Control);
+        for (int i = 1; i <= 10; ++i) Frame({move({at.x + 8.0f * i, at.y - 6.0f * i})});
+        vx::LineRenderer* line = hub_->_LineRenderer.Get();
+        ASSERT_NE(line, nullptr);
+        EXPECT_TRUE(line->visible);
+        EXPECT_GT(vx::Distance(line->start, line->end), 3.0f);
+        EXPECT_LT(std::fabs(controls_->GetTransform().GetPosition().x - camBefore.x), 0.05f) << "the camera panned";
+        if (const char* path = std::getenv("VX_BATTLE_DRAG_PNG"); path && !touch) renderer_->SaveScreenshot(path);
+
+        Frame({up({at.x + 80.0f, at.y - 60.0f})});
+        Frame();
+        if (const char* path = std::getenv("VX_BATTLE_MARKER_PNG"); path && !touch) renderer_->SaveScreenshot(path);
+        EXPECT_FALSE(line->visible);
+        EXPECT_TRUE(controls_->_Control);
+        // The order's marker stands where the pointer was released.
+        vx::GameObject* marker = scene_->Find("Marker_Move");
+        ASSERT_NE(marker, nullptr);
+        const vx::Vec3 m = cam->WorldToScreenPoint(marker->GetTransform().GetPosition() - vx::Vec3(0.0f, 2.0f, 0.0f));
+        EXPECT_NEAR(m.x, at.x + 80.0f, 3.0f);
+        EXPECT_NEAR(m.y, at.y - 60.0f, 3.0f);
+        TearDown();
+    }
 }
 
 // A double press on an own soldier in the strategy view flies the camera towards it.

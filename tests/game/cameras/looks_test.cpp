@@ -185,6 +185,20 @@ TEST(SoldierLooks, ArrowPointsForward) {
     EXPECT_GT(ironZ / iron, 0.25f);
 }
 
+// The order marker, made 2 units above the ordered point, points down at it: its lowest part
+// touches the point and it stands no higher than a soldier.
+TEST(SoldierLooks, OrderMarkerPointsAtTheGround) {
+    for (bool attack : {false, true}) {
+        const vx::Mesh& m = *looks::OrderMarkerMesh(attack);
+        const vx::Bounds& b = m.GetBounds();
+        EXPECT_NEAR(b.Min().y, -2.0f, 0.1f);
+        EXPECT_LT(b.Max().y, 1.0f);
+        EXPECT_GT(b.extents.x, 1.0f);  // the ring is wider than a soldier
+        const vx::Color c = MeanColor(m);
+        EXPECT_EQ(c.r > c.g, attack);  // red for an attack, green for a move
+    }
+}
+
 // Scenery templates build an object with a mesh and a collider around its solid part.
 TEST(SceneryLooks, TemplatesHaveMeshAndCollider) {
     vx::Scene scene("Scenery");
