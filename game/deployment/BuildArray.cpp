@@ -19,7 +19,7 @@ void BuildArray::OnDestroy() {
 }
 
 void BuildArray::CreateBuildArray() {
-    if (_ArrayWidth <= 0) return;
+    if (_ArrayWidth <= 0 || !_BuildSlotTemplate.IsSet()) return;  // no rows, or nothing to copy
     const vx::Transform& t = GetTransform();
     const vx::Vec3 origin = t.GetPosition();
     const vx::Quat rotation = t.GetRotation();

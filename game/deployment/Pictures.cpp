@@ -56,7 +56,9 @@ vx::Color ColorOf(const std::string& picture) {
     const bool grey = IsGrey(picture);
     const uint32_t h = Hash(grey ? l.substr(0, l.find("gray")) : l);
     vx::Color c;
-    if (l.find("coin") != std::string::npos) {
+    if (l.find("background") != std::string::npos) {
+        c = {0.86f, 0.80f, 0.66f, 1.0f};  // parchment
+    } else if (l.find("coin") != std::string::npos) {
         c = {1.0f, 0.78f, 0.18f, 1.0f};
     } else if (l.find("roman") != std::string::npos) {
         c = FromHsv(0.95f + 0.08f * ((h & 0xff) / 255.0f), 0.75f, 0.55f + 0.4f * (((h >> 8) & 0xff) / 255.0f));
