@@ -38,7 +38,7 @@ bool FactionController::IsPlayerSide() const {
 void FactionController::RegisterSoldier(Soldier* pSoldier) {
     if (!pSoldier) return;
     _FactionSoldiers.emplace_back(pSoldier);
-    ++listVersion_;
+    searchValid_ = false;  // a new entry needs a new index
 }
 
 void FactionController::RegisterSoldier(Soldier_FPS* pSoldier) { RegisterSoldier(static_cast<Soldier*>(pSoldier)); }
@@ -47,31 +47,90 @@ void FactionController::UnregisterSoldier(Soldier* pSoldier) {
     auto it = std::find_if(_FactionSoldiers.begin(), _FactionSoldiers.end(),
                            [&](const vx::Ref<Soldier>& r) { return r.Get() == pSoldier; });
     if (it == _FactionSoldiers.end()) return;
-    const size_t index = static_cast<size_t>(it - _FactionSoldiers.begin());
     _FactionSoldiers.erase(it);
-    ++listVersion_;
-    // Keep this frame's search data aligned with the list instead of rebuilding it.
-    if (searchListVersion_ + 1 == listVersion_ && index < search_.positions.size()) {
-        search_.positions.erase(search_.positions.begin() + static_cast<std::ptrdiff_t>(index));
-        search_.alive.erase(search_.alive.begin() + static_cast<std::ptrdiff_t>(index));
-        searchListVersion_ = listVersion_;
+    // The index keeps the others' order: the leaving soldier's slot is emptied.
+    if (searchValid_ && pSoldier->searchBuild_ == searchBuild_) {
+        const size_t slot = static_cast<size_t>(pSoldier->searchSlot_);
+        if (slot < slots_.size() && slots_[slot].Get() == pSoldier) {
+            slots_[slot] = nullptr;
+            slotAlive_[slot] = 0;
+            grid_.Remove(slot);
+            --liveSlots_;
+        }
     }
+    pSoldier->searchBuild_ = 0;
 }
 
-const FactionController::SearchData& FactionController::GetSearchData() {
+// --- target search -----------------------------------------------------------------------------
+
+namespace {
+bool gIndexedSearch = true;
+uint64_t gLastSearchBuild = 0;
+}  // namespace
+
+void FactionController::SetIndexedSearch(bool indexed) { gIndexedSearch = indexed; }
+bool FactionController::IsIndexedSearch() { return gIndexedSearch; }
+
+void FactionController::PrepareSearch() {
     const int64_t frame = GetScene().GetTime().frameCount;
-    if (frame == searchFrame_ && searchListVersion_ == listVersion_) return search_;
+    if (searchValid_ && frame == searchFrame_ && liveSlots_ == _FactionSoldiers.size()) return;
     const size_t n = _FactionSoldiers.size();
-    search_.positions.resize(n);
-    search_.alive.resize(n);
+    slots_ = _FactionSoldiers;
+    slotPositions_.resize(n);
+    slotAlive_.resize(n);
+    slotFree_.resize(n);
+    searchBuild_ = ++gLastSearchBuild;
     for (size_t i = 0; i < n; ++i) {
-        Soldier* s = _FactionSoldiers[i].Get();
-        search_.alive[i] = s != nullptr;
-        search_.positions[i] = s ? s->GetTransform().GetPosition() : vx::Vec3(0.0f);
+        Soldier* s = slots_[i].Get();
+        slotAlive_[i] = s != nullptr;
+        slotFree_[i] = s && !s->_InFight;
+        slotPositions_[i] = s ? s->GetTransform().GetPosition() : vx::Vec3(0.0f);
+        if (!s) continue;
+        s->searchSide_ = this;
+        s->searchSlot_ = static_cast<int32_t>(i);
+        s->searchBuild_ = searchBuild_;
     }
+    if (gIndexedSearch) grid_.Build(slotPositions_.data(), slotAlive_.data(), slotFree_.data(), n);
+    else grid_.Clear();
+    liveSlots_ = n;
     searchFrame_ = frame;
-    searchListVersion_ = listVersion_;
-    return search_;
+    searchValid_ = true;
+}
+
+void FactionController::NoticeFree(Soldier& soldier) {
+    if (searchValid_ && soldier.searchBuild_ == searchBuild_ && soldier.searchSlot_ >= 0)
+        grid_.SetFreeHint(static_cast<size_t>(soldier.searchSlot_), true);
+}
+
+void FactionController::FindTargetFor(Soldier& seeker) {
+    PrepareSearch();
+    const vx::Vec3 me = seeker.GetPosition();
+    auto state = [this](size_t i) {
+        const Soldier* s = slots_[i].Get();
+        if (!s) return battle::EntryState::Gone;
+        return s->_InFight ? battle::EntryState::Engaged : battle::EntryState::Free;
+    };
+    // First-pass records: each one nearer than the best so far is paired with the seeker.
+    auto pair = [&](size_t i, float d) {
+        Soldier* enemy = slots_[i].Get();
+        seeker._NearestEnemySoldier = enemy;
+        seeker._NearestEnemyDistance = d;
+        enemy->_NearestEnemySoldier = &seeker;
+        enemy->_NearestEnemyDistance = d;
+        seeker._InFight = true;
+        enemy->_InFight = true;
+    };
+    const battle::SearchResult r =
+        gIndexedSearch ? grid_.Search(me, seeker._Range, state, pair)
+                       : battle::FullScanSearch(slotPositions_.data(), slotAlive_.data(), slots_.size(), me,
+                                                seeker._Range, state, pair);
+    if (r.slot < 0) {
+        seeker._InFight = false;
+    } else if (!r.paired) {  // second pass: the nearest engaged enemy, not paired
+        seeker._NearestEnemySoldier = slots_[static_cast<size_t>(r.slot)].Get();
+        seeker._NearestEnemyDistance = r.distance;
+        seeker._InFight = true;
+    }
 }
 
 // --- groups ------------------------------------------------------------------------------------

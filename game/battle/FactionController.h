@@ -2,13 +2,13 @@
 // FactionController: the registry of one side of a battle - its live soldiers in registration
 // order, the groups made for it, the group the player is dragging and the side's order object.
 //
-// The target search reads the opposing side through flat per-side arrays (positions and live
-// flags, index-aligned with _FactionSoldiers) refreshed at most once per frame, so a spatial
-// index can later replace the full scan without changing which soldier is found.
+// The target search runs through the side's TargetGrid, rebuilt from the soldiers' positions
+// once per frame; it finds exactly what scanning the whole list would find.
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Handle.h"
 #include "engine/math/Math.h"
+#include "game/battle/TargetGrid.h"
 
 #include <cstdint>
 #include <memory>
@@ -53,21 +53,34 @@ public:
     // True when this registry is the hub's _Ally.
     bool IsPlayerSide() const;
 
-    // --- flat search data ---
-    // Positions and live flags of _FactionSoldiers, index-aligned, current for this frame.
-    // Cost: one pass over the list on the first call of a frame. Valid until the list changes.
-    struct SearchData {
-        std::vector<vx::Vec3> positions;
-        std::vector<uint8_t> alive;  // 1: entry not destroyed
-    };
-    const SearchData& GetSearchData();
+    // --- target search ---
+    // The twice-a-second search of `seeker` (of the other side) over this side's soldiers: sets
+    // the seeker's target, distance and _InFight, pairing every first-pass record with it.
+    // Positions are read once per frame. Cost: about O(log n) per search through the index,
+    // O(n) by full scan.
+    void FindTargetFor(Soldier& seeker);
+    // Searches go through the index (default) or scan the whole list; the results are the same.
+    static void SetIndexedSearch(bool indexed);
+    static bool IsIndexedSearch();
+    // A soldier of this side dropped out of its fight: the first pass may choose it again.
+    void NoticeFree(Soldier& soldier);
 
     void Update() override;
 
 private:
     void HandleGroupRelease();
-    SearchData search_;
+    // Indexes the list as it stands unless this frame's index is still valid.
+    void PrepareSearch();
+
+    // The list as indexed: slot i is _FactionSoldiers' i-th entry at build time; entries that
+    // leave the list during the frame are cleared, the others keep their slots and order.
+    std::vector<vx::Ref<Soldier>> slots_;
+    std::vector<vx::Vec3> slotPositions_;
+    std::vector<uint8_t> slotAlive_;
+    std::vector<uint8_t> slotFree_;
+    battle::TargetGrid grid_;
+    size_t liveSlots_ = 0;
     int64_t searchFrame_ = -1;
-    uint64_t searchListVersion_ = 0;
-    uint64_t listVersion_ = 1;  // bumped whenever _FactionSoldiers changes
+    uint64_t searchBuild_ = 0;  // id of the current build (unique over all sides), 0: none
+    bool searchValid_ = false;
 };

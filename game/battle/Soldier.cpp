@@ -98,40 +98,15 @@ void Soldier::FindNearestEnemy() {
         _InFight = false;
         return;
     }
-    const FactionController::SearchData& data = opponents->GetSearchData();
-    const std::vector<vx::Ref<Soldier>>& list = opponents->_FactionSoldiers;
-    const vx::Vec3 me = GetPosition();
+    opponents->FindTargetFor(*this);
+}
 
-    // First pass: free enemies. Every one nearer than the best so far is paired with us.
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (!data.alive[i]) continue;
-        Soldier* enemy = list[i].Get();
-        if (!enemy || enemy->_InFight) continue;
-        const float d = vx::Distance(me, data.positions[i]);
-        if (d < _Range && d < _NearestEnemyDistance) {
-            _NearestEnemySoldier = enemy;
-            _NearestEnemyDistance = d;
-            enemy->_NearestEnemySoldier = this;
-            enemy->_NearestEnemyDistance = d;
-            _InFight = true;
-            enemy->_InFight = true;
-        }
-    }
-    // Second pass: anyone in range, engaged or not, without pairing.
-    if (!_NearestEnemySoldier) {
-        for (size_t i = 0; i < list.size(); ++i) {
-            if (!data.alive[i]) continue;
-            Soldier* enemy = list[i].Get();
-            if (!enemy) continue;
-            const float d = vx::Distance(me, data.positions[i]);
-            if (d < _Range && d < _NearestEnemyDistance) {
-                _NearestEnemySoldier = enemy;
-                _NearestEnemyDistance = d;
-                _InFight = true;
-            }
-        }
-    }
-    if (!_NearestEnemySoldier) _InFight = false;
+InFightFlag& InFightFlag::operator=(bool value) {
+    const bool freed = value_ && !value;
+    value_ = value;
+    if (freed)
+        if (FactionController* side = owner_.searchSide_.Get()) side->NoticeFree(owner_);
+    return *this;
 }
 
 // --- damage and death --------------------------------------------------------------------------

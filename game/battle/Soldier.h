@@ -18,6 +18,7 @@
 
 struct Ranks;
 struct Group;
+class Soldier;
 struct SandboxItem;
 class BuildSlot;
 class FactionController;
@@ -29,6 +30,22 @@ namespace vx {
 class Animator;
 class NavMeshAgent;
 }  // namespace vx
+
+// _InFight: reads and assigns like a bool, and tells the soldier's side when it drops from true
+// to false, so that the side's target index (TargetGrid) counts the soldier as free again
+// whoever clears the flag.
+class InFightFlag {
+public:
+    explicit InFightFlag(Soldier& owner) : owner_(owner) {}
+    InFightFlag(const InFightFlag&) = delete;
+    InFightFlag& operator=(const InFightFlag& other) { return *this = static_cast<bool>(other); }
+    InFightFlag& operator=(bool value);
+    operator bool() const { return value_; }
+
+private:
+    Soldier& owner_;
+    bool value_ = false;
+};
 
 class Soldier : public vx::Behaviour {
     VX_OPERATIONS(Soldier, vx::Behaviour, VX_OP(LateRegistration), VX_OP(FindNearestEnemy),
@@ -82,7 +99,7 @@ public:
     vx::ObjectRef _SelectionParticle;       // shown while the group is selected
     vx::Vec3 _GroupMemberOffset{0.0f};      // group centre minus own position
     vx::Vec3 _OffensePos{0.0f};             // not used
-    bool _InFight = false;                  // has a target
+    InFightFlag _InFight{*this};            // has a target
     bool _IsLeather = false;                // picks the leather hit sound
     vx::Ref<BuildSlot> _MyBuildSlot;        // deployment slot deployed from
     vx::Vec3 _UnitStartPosition{0.0f};      // target of the defensive order
@@ -128,7 +145,13 @@ protected:
     void LeaveRegistry();
 
 private:
+    friend class FactionController;
+    friend class InFightFlag;
     bool destinationSet_ = false;  // SetDestination has been called at least once
+    // Where the side's target index holds this soldier (valid while searchBuild_ matches it).
+    vx::Ref<FactionController> searchSide_;
+    int32_t searchSlot_ = -1;
+    uint64_t searchBuild_ = 0;
 };
 
 class SoldierCombat : public vx::Behaviour {
