@@ -60,6 +60,11 @@ vx::MeshPtr PartMesh(std::string_view unitId, std::string_view partName);
 // An arrow along +Z: shaft, iron head at +Z and fletching at -Z, `length` long in all.
 vx::MeshPtr ArrowMesh(float length);
 
+// Gives an arrow object (with its Rigidbody) its picture: a child "ArrowModel" drawing the
+// arrow mesh, turned along the arrow's flight every frame so it arcs nose first and sticks
+// at the angle it came in. The physics body itself is never turned.
+void AddArrowModel(vx::GameObject& arrow, float length);
+
 // The marker of a group order, drawn 2 units above the ordered point: an arrow pointing down
 // at it and a ring on the ground around it; green for a move, red for an attack.
 vx::MeshPtr OrderMarkerMesh(bool attack);

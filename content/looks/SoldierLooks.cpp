@@ -10,6 +10,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
 
 #include <cmath>
@@ -401,6 +402,45 @@ vx::MeshPtr OrderMarkerMesh(bool attack) {
               {0.0f, a + 90.0f, 0.0f});
     }
     return m = k.Build();
+}
+
+namespace {
+
+// Turns the arrow's model along its velocity while it flies; removes itself once the arrow
+// has stuck (its body is gone or stopped for good).
+class ArrowFlight : public vx::Behaviour {
+public:
+    vx::Ref<vx::Rigidbody> body;
+    vx::ObjectRef model;
+    int stillFrames = 0;
+
+    void LateUpdate() override {
+        vx::Rigidbody* rb = body.Get();
+        vx::GameObject* m = model.Get();
+        if (!m || !rb || rb->IsBeingDestroyed()) {
+            GetScene().Destroy(this);
+            return;
+        }
+        const vx::Vec3 v = rb->GetVelocity();
+        if (vx::LengthSq(v) < 1.0f) {
+            // Not launched yet, or stopped: an arrow that stays still has stuck.
+            if (++stillFrames > 30) GetScene().Destroy(this);
+            return;
+        }
+        stillFrames = 0;
+        m->GetTransform().SetRotation(vx::LookRotation(v));
+    }
+};
+
+}  // namespace
+
+void AddArrowModel(vx::GameObject& arrow, float length) {
+    vx::GameObject* model = arrow.GetScene().CreateObject("ArrowModel", &arrow);
+    model->SetLayer(arrow.GetLayer());
+    model->AddComponent<vx::MeshRenderer>(ArrowMesh(length));
+    auto* flight = arrow.AddComponent<ArrowFlight>();
+    flight->body = arrow.GetComponent<vx::Rigidbody>();
+    flight->model = model->GetRef();
 }
 
 void DressSoldier(vx::GameObject& root, std::string_view unitId) {

@@ -430,7 +430,7 @@ vx::GameObject* BuildArrow(vx::Scene& scene) {
     auto* p = root->AddComponent<Projectile>();
     p->_Rb = rb;
     for (const std::string& s : b.arrowImpactSounds) p->_ImpactSources.emplace_back(s);
-    root->AddComponent<vx::MeshRenderer>(looks::ArrowMesh(b.arrowSize.z));
+    looks::AddArrowModel(*root, b.arrowSize.z);
     return root;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Template.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +184,28 @@ TEST(SoldierLooks, ArrowPointsForward) {
         if (v.color.r < 0.5f && v.color.b > 0.4f) ironZ += v.position.z, ++iron;
     ASSERT_GT(iron, 0);
     EXPECT_GT(ironZ / iron, 0.25f);
+}
+
+// A shot arrow flies nose first: its picture turns down as it falls, while the physics body
+// keeps the rotation it was shot with.
+TEST(SoldierLooks, ArrowTurnsAlongItsFlight) {
+    RegisterContent();
+    vx::Scene scene("Arrows");
+    const vx::Quat launch = vx::Euler(-30.0f, 0.0f, 0.0f);  // 30 degrees up, towards +Z
+    vx::GameObject* arrow = vx::Instantiate(scene, vx::Template(content::kArrowTemplate), {0, 50, 0}, launch);
+    ASSERT_NE(arrow, nullptr);
+    vx::Rigidbody* rb = arrow->GetComponent<vx::Rigidbody>();
+    ASSERT_NE(rb, nullptr);
+    vx::Transform* model = arrow->GetTransform().Find("ArrowModel");
+    ASSERT_NE(model, nullptr);
+    // The arrow pushes itself off at its first frame.
+    for (int i = 0; i < 3; ++i) scene.Step(1.0f / 60.0f);
+    EXPECT_GT(model->GetForward().y, 0.3f);  // climbing
+    for (int i = 0; i < 360; ++i) scene.Step(1.0f / 60.0f);
+    const vx::Vec3 v = rb->GetVelocity();
+    ASSERT_LT(v.y, -5.0f) << "the arrow should be falling by now";
+    EXPECT_LT(vx::Angle(model->GetForward(), v), 3.0f);
+    EXPECT_LT(vx::Angle(arrow->GetTransform().GetForward(), launch * vx::Vec3s::Forward), 5.0f);
 }
 
 // The order marker, made 2 units above the ordered point, points down at it: its lowest part
