@@ -98,7 +98,7 @@ WorldImpl::WorldImpl(PhysicsWorld& w) : owner(w) {
 
 WorldImpl::~WorldImpl() {
     for (auto& j : joints) {
-        if (j->constraint) world.removeConstraint(j->constraint.get());
+        RemoveConstraint(*j);
         j->joint->state_ = nullptr;
         j->joint->world_ = nullptr;
     }
@@ -137,7 +137,7 @@ void WorldImpl::RemoveCollider(Collider& c) {
     if (!s) return;
     PurgePairs(s);
     DetachCollider(*s);
-    EraseValue(dirtyColliders, s);
+    if (s->queued) EraseValue(dirtyColliders, s);
     c.state_ = nullptr;
     SwapRemove(colliders, s);
 }
@@ -177,7 +177,7 @@ void WorldImpl::RemoveBody(Rigidbody& rb) {
         c->childIndex = -1;
         MarkColliderDirty(*c);
     }
-    EraseValue(dirtyBodies, b);
+    if (b->queued) EraseValue(dirtyBodies, b);
     rb.state_ = nullptr;
     SwapRemove(bodies, b);
 }
@@ -196,7 +196,7 @@ void WorldImpl::AddJoint(CharacterJoint& j) {
 void WorldImpl::RemoveJoint(CharacterJoint& j) {
     JointState* s = j.state_;
     if (!s) return;
-    if (s->constraint) world.removeConstraint(s->constraint.get());
+    RemoveConstraint(*s);
     s->constraint.reset();
     if (s->a) EraseValue(s->a->joints, s);
     if (s->b) EraseValue(s->b->joints, s);
@@ -206,15 +206,19 @@ void WorldImpl::RemoveJoint(CharacterJoint& j) {
 }
 
 void WorldImpl::MarkColliderDirty(ColliderState& s) {
-    if (!s.dirty || std::find(dirtyColliders.begin(), dirtyColliders.end(), &s) == dirtyColliders.end()) {
-        s.dirty = true;
+    s.dirty = true;
+    if (!s.queued) {
+        s.queued = true;
         dirtyColliders.push_back(&s);
     }
 }
 
 void WorldImpl::MarkBodyDirty(BodyState& s) {
-    if (std::find(dirtyBodies.begin(), dirtyBodies.end(), &s) == dirtyBodies.end()) dirtyBodies.push_back(&s);
     s.dirty = true;
+    if (!s.queued) {
+        s.queued = true;
+        dirtyBodies.push_back(&s);
+    }
 }
 
 void WorldImpl::ReleaseColliderShape(ColliderState& s) {
@@ -251,9 +255,14 @@ void WorldImpl::DetachCollider(ColliderState& s) {
     RemoveOwnObject(s);
 }
 
+void WorldImpl::RemoveConstraint(JointState& j) {
+    if (j.constraint && j.inBullet) world.removeConstraint(j.constraint.get());
+    j.inBullet = false;
+}
+
 void WorldImpl::DropJointsOf(BodyState& b) {
     for (JointState* j : b.joints) {
-        if (j->constraint) world.removeConstraint(j->constraint.get());
+        RemoveConstraint(*j);
         j->constraint.reset();
         if (std::find(dirtyJoints.begin(), dirtyJoints.end(), j) == dirtyJoints.end()) dirtyJoints.push_back(j);
         j->dirty = true;
@@ -314,7 +323,7 @@ void WorldImpl::AddOwnObject(ColliderState& s) {
     else if (s.kind == Kind::Static) o.forceActivationState(ISLAND_SLEEPING);
     else o.forceActivationState(ACTIVE_TAG);
     PlaceOwnObject(s);
-    world.addCollisionObject(&o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    world.addCollisionObject(&o, FilterGroup(s), btBroadphaseProxy::AllFilter);
     s.inBullet = true;
 }
 
@@ -469,7 +478,7 @@ void WorldImpl::RebuildBody(BodyState& b) {
         b.layers |= c->layers;
         b.meets |= c->meets;
     }
-    world.addRigidBody(&body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    world.addRigidBody(&body, FilterGroup(b), btBroadphaseProxy::AllFilter);
     if (!rb.GetUseGravity()) {
         body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
         body.setGravity(btVector3(0, 0, 0));
@@ -482,15 +491,17 @@ void WorldImpl::RebuildBody(BodyState& b) {
     b.inBullet = true;
     b.version = t.GetHierarchyVersion();
 
+    b.hasFollowers = false;
     for (ColliderState* c : triggers) {
         c->childIndex = -1;
         AddOwnObject(*c);
+        b.hasFollowers |= c->inBullet;
     }
     PlaceFollowers(b);
 }
 
 void WorldImpl::RebuildJoint(JointState& s) {
-    if (s.constraint) world.removeConstraint(s.constraint.get());
+    RemoveConstraint(s);
     s.constraint.reset();
     if (s.a) EraseValue(s.a->joints, &s);
     if (s.b) EraseValue(s.b->joints, &s);
@@ -532,7 +543,9 @@ void WorldImpl::RebuildJoint(JointState& s) {
     c->setAngularLowerLimit(btVector3(j.GetLowTwistLimit() * d2r, -j.GetSwing1Limit() * d2r, -j.GetSwing2Limit() * d2r));
     c->setAngularUpperLimit(btVector3(j.GetHighTwistLimit() * d2r, j.GetSwing1Limit() * d2r, j.GetSwing2Limit() * d2r));
     s.constraint.reset(c);
-    world.addConstraint(c, !j.GetEnableCollision());
+    bool holds = !own->IsKinematic() || (other && !other->IsKinematic());
+    if (holds) world.addConstraint(c, !j.GetEnableCollision());
+    s.inBullet = holds;
     s.a = a;
     a->joints.push_back(&s);
     if (other) {
@@ -547,10 +560,12 @@ void WorldImpl::SyncStructure() {
     for (int pass = 0; pass < 4 && (!dirtyColliders.empty() || !dirtyBodies.empty()); ++pass) {
         std::vector<ColliderState*> cs;
         cs.swap(dirtyColliders);
+        for (ColliderState* c : cs) c->queued = false;
         for (ColliderState* c : cs)
             if (c->dirty) RebuildCollider(*c);
         std::vector<BodyState*> bs;
         bs.swap(dirtyBodies);
+        for (BodyState* b : bs) b->queued = false;
         for (BodyState* b : bs)
             if (b->dirty) RebuildBody(*b);
     }
@@ -564,7 +579,7 @@ void WorldImpl::SyncStructure() {
     }
 }
 
-void WorldImpl::SyncMoved() {
+void WorldImpl::SyncMoved(bool stepping) {
     // Static colliders and the character mover follow their objects when those moved.
     for (auto& up : colliders) {
         ColliderState& s = *up;
@@ -620,9 +635,11 @@ void WorldImpl::SyncMoved() {
         btRigidBody& body = *b.body;
         if (SamePose(pose, body.getWorldTransform())) continue;
         body.setWorldTransform(pose);
-        if (!b.rb->IsKinematic()) body.setInterpolationWorldTransform(pose);
+        bool kinematic = b.rb->IsKinematic();
+        if (!kinematic) body.setInterpolationWorldTransform(pose);
         body.activate(true);
-        world.updateSingleAabb(&body);
+        // An awake kinematic body's bounds are refreshed by the step itself.
+        if (!stepping || !kinematic) world.updateSingleAabb(&body);
         PlaceFollowers(b);
     }
 }
@@ -707,7 +724,7 @@ void WorldImpl::Step(float dt) {
     ++stepCount;
     DropDestroyed();
     SyncStructure();
-    SyncMoved();
+    SyncMoved(true);
     SyncStructure();
     lastSyncFrame = owner.GetScene().GetTime().frameCount;
     lastSyncStep = stepCount;
@@ -774,7 +791,7 @@ void WorldImpl::WriteBack() {
     }
     // Bodies that fell asleep this step: let their trigger followers sleep too.
     for (auto& up : bodies)
-        if (up->inBullet && !up->body->isActive()) PlaceFollowers(*up);
+        if (up->hasFollowers && up->inBullet && !up->body->isActive()) PlaceFollowers(*up);
 }
 
 void WorldImpl::GatherPairs(float, std::unordered_map<PairKey, ContactInfo, PairHash>& triggers,

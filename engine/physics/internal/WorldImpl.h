@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/internal/Broadphase.h"
 
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
@@ -43,6 +44,13 @@ struct ObjectInfo {
     const void* group = nullptr;  // objects of one rigidbody share this and never meet
 };
 
+// Broadphase group of an object: passive when it can only ever meet dynamic bodies and
+// triggers (see BroadphaseFilter), so it is never tested against other passive objects.
+inline int FilterGroup(const ObjectInfo& info) {
+    bool passive = info.kind != Kind::Dynamic && !info.trigger;
+    return btBroadphaseProxy::DefaultFilter | (passive ? kPassiveGroup : 0);
+}
+
 struct BodyState;
 struct JointState;
 
@@ -61,6 +69,7 @@ struct ColliderState : ObjectInfo {
     uint64_t version = 0;                       // transform hierarchy version last synced
     int layer = 0;
     bool dirty = true;                          // attachment or shape must be rebuilt
+    bool queued = false;                        // in WorldImpl::dirtyColliders
     bool inBullet = false;                      // own object added to the Bullet world
     size_t index = 0;                           // position in WorldImpl::colliders
     btTransform prevPose = btTransform::getIdentity();  // pose before the step (fast sweeps)
@@ -80,6 +89,8 @@ struct BodyState : ObjectInfo {
     bool dirty = true;
     bool inBullet = false;
     bool noSolids = false;
+    bool queued = false;                     // in WorldImpl::dirtyBodies
+    bool hasFollowers = false;               // some collider rides along as its own object
     float minExtent = 0.1f;                  // smallest half extent of the solid shapes
     size_t index = 0;
     btTransform prevPose = btTransform::getIdentity();
@@ -95,6 +106,9 @@ struct JointState {
     BodyState* a = nullptr;
     BodyState* b = nullptr;
     bool dirty = true;
+    // Added to the Bullet world. A joint whose ends are both kinematic (or kinematic and the
+    // world) holds nothing, so it is made but left out of the solver until an end turns dynamic.
+    bool inBullet = false;
     size_t index = 0;
 };
 
@@ -132,7 +146,7 @@ struct WorldImpl {
     PhysicsWorld& owner;
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    SplitBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     BroadphaseFilter filter;
@@ -163,7 +177,9 @@ struct WorldImpl {
 
     // --- sync ---
     void SyncStructure();               // rebuild what is dirty
-    void SyncMoved();                   // push moved transforms
+    // Pushes moved transforms. `stepping`: a world step follows at once, which refreshes the
+    // bounds of awake bodies itself.
+    void SyncMoved(bool stepping = false);
     void SyncForQuery();                // structure always, moved once per frame/step
     void RebuildCollider(ColliderState& s);
     void RebuildBody(BodyState& s);
@@ -173,6 +189,7 @@ struct WorldImpl {
     void AddOwnObject(ColliderState& s);
     void RemoveBodyFromBullet(BodyState& s);
     void DropJointsOf(BodyState& s);
+    void RemoveConstraint(JointState& j);
     void UpdateColliderInfo(ColliderState& s);
     void PlaceOwnObject(ColliderState& s);  // pose from its object (or its body)
     void PlaceFollowers(BodyState& s);      // trigger colliders of a body follow it

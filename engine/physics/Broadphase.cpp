@@ -1,0 +1,134 @@
+// SplitBroadphase: two bounding-volume trees, passive proxies never tested against each other.
+#include "engine/physics/internal/Broadphase.h"
+
+#include <BulletCollision/BroadphaseCollision/btDispatcher.h>
+
+#include <cstdlib>
+
+namespace vx::physics_detail {
+
+namespace {
+
+// Offers every leaf it meets, except `self`, as a pair with `self`.
+struct PairFinder : btDbvt::ICollide {
+    btBroadphaseProxy* self = nullptr;
+    btOverlappingPairCache* pairs = nullptr;
+    void Process(const btDbvtNode* leaf) override {
+        auto* other = static_cast<btBroadphaseProxy*>(leaf->data);
+        if (other != self) pairs->addOverlappingPair(self, other);
+    }
+};
+
+template <class Callback>
+struct LeafVisitor : btDbvt::ICollide {
+    explicit LeafVisitor(Callback& cb) : callback(cb) {}
+    Callback& callback;
+    void Process(const btDbvtNode* leaf) override { callback.process(static_cast<btBroadphaseProxy*>(leaf->data)); }
+};
+
+// Pairs whose fat boxes no longer overlap.
+struct PartedPairs : btOverlapCallback {
+    bool processOverlap(btBroadphasePair& pair) override {
+        auto* a = static_cast<SplitBroadphase::Proxy*>(pair.m_pProxy0);
+        auto* b = static_cast<SplitBroadphase::Proxy*>(pair.m_pProxy1);
+        return !Intersect(a->leaf->volume, b->leaf->volume);
+    }
+};
+
+struct ProxyDeleter : btDbvt::ICollide {
+    void Process(const btDbvtNode* leaf) override { delete static_cast<SplitBroadphase::Proxy*>(leaf->data); }
+};
+
+}  // namespace
+
+SplitBroadphase::SplitBroadphase(btScalar activeMargin, btScalar passiveMargin) : margins_{activeMargin, passiveMargin} {
+    if (const char* m = std::getenv("VX_PASSIVE_MARGIN")) margins_[1] = btScalar(std::atof(m));
+}
+
+SplitBroadphase::~SplitBroadphase() {
+    // Proxies the world did not destroy (a world torn down with objects in it).
+    ProxyDeleter deleter;
+    for (btDbvt& t : trees_)
+        if (t.m_root) btDbvt::enumLeaves(t.m_root, deleter);
+}
+
+btBroadphaseProxy* SplitBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int, void* userPtr,
+                                                int group, int mask, btDispatcher*) {
+    auto* p = new Proxy(aabbMin, aabbMax, userPtr, group, mask);
+    p->m_uniqueId = ++nextId_;
+    p->passive = (group & kPassiveGroup) != 0;
+    btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    btScalar margin = margins_[p->passive ? 1 : 0];
+    box.Expand(btVector3(margin, margin, margin));
+    p->leaf = trees_[p->passive ? 1 : 0].insert(box, p);
+    FindPairs(*p);
+    return p;
+}
+
+void SplitBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+    auto* p = static_cast<Proxy*>(proxy);
+    trees_[p->passive ? 1 : 0].remove(p->leaf);
+    pairs_.removeOverlappingPairsContainingProxy(p, dispatcher);
+    delete p;
+}
+
+void SplitBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax, btDispatcher*) {
+    auto* p = static_cast<Proxy*>(proxy);
+    p->m_aabbMin = aabbMin;
+    p->m_aabbMax = aabbMax;
+    btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    // Inside its fat box: no tree change, no new pair possible.
+    if (!trees_[p->passive ? 1 : 0].update(p->leaf, box, margins_[p->passive ? 1 : 0])) return;
+    ++leafUpdates_;
+    FindPairs(*p);
+}
+
+void SplitBroadphase::FindPairs(Proxy& p) {
+    PairFinder finder;
+    finder.self = &p;
+    finder.pairs = &pairs_;
+    trees_[0].collideTVNoStackAlloc(trees_[0].m_root, p.leaf->volume, pairStack_, finder);
+    if (!p.passive) trees_[1].collideTVNoStackAlloc(trees_[1].m_root, p.leaf->volume, pairStack_, finder);
+}
+
+void SplitBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVector3& aabbMax) const {
+    aabbMin = proxy->m_aabbMin;
+    aabbMax = proxy->m_aabbMax;
+}
+
+void SplitBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
+                              const btVector3& aabbMin, const btVector3& aabbMax) {
+    LeafVisitor<btBroadphaseRayCallback> visitor(rayCallback);
+    for (btDbvt& t : trees_)
+        t.rayTestInternal(t.m_root, rayFrom, rayTo, rayCallback.m_rayDirectionInverse, rayCallback.m_signs,
+                          rayCallback.m_lambda_max, aabbMin, aabbMax, rayStack_, visitor);
+}
+
+void SplitBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) {
+    // A local stack: the callback may run a query of its own.
+    LeafVisitor<btBroadphaseAabbCallback> visitor(callback);
+    btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    for (btDbvt& t : trees_) t.collideTV(t.m_root, box, visitor);
+}
+
+void SplitBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
+    if (pairs_.getNumOverlappingPairs() > 0) {
+        PartedPairs parted;
+        pairs_.processAllOverlappingPairs(&parted, dispatcher);
+    }
+    for (btDbvt& t : trees_) t.optimizeIncremental(1);
+}
+
+void SplitBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const {
+    btDbvtVolume bounds;
+    const btDbvtNode* a = trees_[0].m_root;
+    const btDbvtNode* b = trees_[1].m_root;
+    if (a && b) Merge(a->volume, b->volume, bounds);
+    else if (a) bounds = a->volume;
+    else if (b) bounds = b->volume;
+    else bounds = btDbvtVolume::FromCR(btVector3(0, 0, 0), 0);
+    aabbMin = bounds.Mins();
+    aabbMax = bounds.Maxs();
+}
+
+}  // namespace vx::physics_detail
