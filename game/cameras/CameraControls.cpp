@@ -11,6 +11,8 @@
 #include "game/core/HubServices.h"
 #include "game/core/SavedValues.h"
 
+#include <algorithm>
+
 namespace {
 
 GameController* Hub() { return GameController::_I.Get(); }
@@ -319,11 +321,13 @@ void CameraControls::LateUpdate() {
     if (!_SetUp) return;
     vx::Transform& me = GetTransform();
     vx::Vec3 p = me.GetPosition();
+    // Stops given the wrong way round still mean the range between them.
+    const float left = std::min(_LeftStop, _RightStop), right = std::max(_LeftStop, _RightStop);
     if (!IsSandbox()) {
-        p.x = vx::Clamp(p.x, _LeftStop, _RightStop);
+        p.x = vx::Clamp(p.x, left, right);
     } else if (!_HasTarget && !_LeftFps) {
-        p.x = vx::Clamp(p.x, _LeftStop, _RightStop);
-        p.z = vx::Clamp(p.z, _FrontStop, _BackStop);
+        p.x = vx::Clamp(p.x, left, right);
+        p.z = vx::Clamp(p.z, std::min(_FrontStop, _BackStop), std::max(_FrontStop, _BackStop));
     } else {
         return;
     }

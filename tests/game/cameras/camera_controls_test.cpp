@@ -218,10 +218,11 @@ TEST_F(CameraControlsTest, PanStopsAtTheLimits) {
         bool setStops;
         float left, right;
     };
-    for (const Case c : {Case{false, 100.0f, 300.0f}, Case{true, -500.0f, 500.0f}}) {
-        SCOPED_TRACE(c.setStops ? "SetStop(-500, 500)" : "authored stops");
+    // Stops given the wrong way round mean the same range.
+    for (const Case c : {Case{false, 100.0f, 300.0f}, Case{true, -500.0f, 500.0f}, Case{true, 500.0f, -500.0f}}) {
+        SCOPED_TRACE(testing::Message() << "stops " << c.left << ", " << c.right);
         Build({0.0f, 40.0f, -60.0f});
-        if (c.setStops) controls->SetStop(-500.0f, 500.0f);
+        if (c.setStops) controls->SetStop(c.left, c.right);
         RunPastSetUp();
         EXPECT_NEAR(CameraPosition().x, c.setStops ? 0.0f : 100.0f, 1e-4f);
         float lowest = CameraPosition().x, highest = lowest;
@@ -238,8 +239,8 @@ TEST_F(CameraControlsTest, PanStopsAtTheLimits) {
             lowest = std::min(lowest, CameraPosition().x);
             highest = std::max(highest, CameraPosition().x);
         }
-        EXPECT_NEAR(lowest, c.left, 1e-3f);
-        EXPECT_NEAR(highest, c.right, 1e-3f);
+        EXPECT_NEAR(lowest, std::min(c.left, c.right), 1e-3f);
+        EXPECT_NEAR(highest, std::max(c.left, c.right), 1e-3f);
     }
 }
 
