@@ -1,0 +1,147 @@
+// A campaign level played end to end by the real binary, headless: the script picks the first
+// unit type, taps the grid's slots, starts the battle and waits. The stored progress is read
+// back with --print-prefs, after the battle and again after a restart.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class Campaign : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "vx-campaign-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    RunResult Run(const std::string& args) {
+        const fs::path out = dir / "out.txt", err = dir / "err.txt";
+        const std::string cmd = std::string("'") + VEXILLA_PATH + "' " + args + " --data-dir '" + (dir / "data").string() +
+                                "' >'" + out.string() + "' 2>'" + err.string() + "'";
+        const int status = std::system(cmd.c_str());
+        RunResult r;
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = ReadAll(out);
+        r.err = ReadAll(err);
+        return r;
+    }
+    // A script: pick unit button 0, tap `rows` x `columns` slots, start, then `extra` events.
+    fs::path Script(const std::string& name, int rows, int columns, const std::string& extra = "") {
+        std::ostringstream s;
+        s << "[{\"at\": 0.5, \"click\": \"UnitButton0\"}";
+        double t = 0.6;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c, t += 0.05)
+                s << ",\n {\"at\": " << t << ", \"click\": \"BuildSlot_" << r << "_" << c << "\"}";
+        s << ",\n {\"at\": " << t + 0.2 << ", \"click\": \"StartBattleButton\"}" << extra << "]";
+        const fs::path p = dir / name;
+        std::ofstream(p) << s.str();
+        return p;
+    }
+    std::map<std::string, std::string> Prefs() {
+        RunResult r = Run("--print-prefs");
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        std::map<std::string, std::string> m;
+        std::istringstream in(r.out);
+        for (std::string line; std::getline(in, line);)
+            if (auto eq = line.find('='); eq != std::string::npos) m[line.substr(0, eq)] = line.substr(eq + 1);
+        return m;
+    }
+    fs::path dir;
+};
+
+TEST_F(Campaign, DefeatThenVictoryOnLevelOneIsStoredAndSurvivesARestart) {
+    // Five tribesmen against the eight placed enemies: a defeat lowers the multiplier.
+    RunResult lost = Run("--headless --level Level1 --side barbarians --frames 1500 --script '" +
+                         Script("lose.json", 1, 5).string() + "'");
+    ASSERT_EQ(lost.exitCode, 0) << lost.err;
+    auto p = Prefs();
+    EXPECT_EQ(p["GoldKey"], "0");
+    EXPECT_EQ(p["GamesWonKey"], "0");
+    EXPECT_EQ(p["DifficultyMultiplierKey"], "0.7");
+
+    // The full grid of legionaries wins on the Roman side: gold, the next level, one game won
+    // and a higher multiplier. The question menu's restart button then rebuilds the level.
+    const std::string restart = ",\n {\"at\": 25, \"click\": \"RestartButton\", \"if_present\": true}";
+    RunResult won = Run("--headless --level Level1 --side romans --frames 1800 --script '" +
+                        Script("win.json", 3, 6, restart).string() + "'");
+    ASSERT_EQ(won.exitCode, 0) << won.err;
+    p = Prefs();
+    EXPECT_EQ(p["GoldKey"], "50");
+    EXPECT_EQ(p["GamesWonKey"], "1");
+    EXPECT_EQ(p["LevelUnlockedUkKey"], "2");
+    EXPECT_EQ(p["LevelUnlockedUsKey"], "1");
+    EXPECT_EQ(p["DifficultyMultiplierKey"], "0.85");
+    EXPECT_EQ(p["IsTutorialEndedKey"], "1");
+
+    // A new start of the game keeps all of it.
+    RunResult again = Run("--headless --level Level2 --side romans --frames 30");
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    auto q = Prefs();
+    for (const char* key : {"GoldKey", "GamesWonKey", "LevelUnlockedUkKey", "DifficultyMultiplierKey"})
+        EXPECT_EQ(q[key], p[key]) << key;
+}
+
+TEST_F(Campaign, LevelAndSideOptionsAreChecked) {
+    struct Case {
+        const char* args;
+        const char* message;
+    } cases[] = {
+        {"--headless --level Level99", "no campaign level named 'Level99'"},
+        {"--headless --level Level2 --side gauls", "unknown side 'gauls'"},
+        {"--headless --side romans", "--side needs --level"},
+        {"--headless --level", "--level needs a value"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = Run(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
+    }
+}
+
+TEST_F(Campaign, ScriptClicksOnAbsentObjectsMayBeSkipped) {
+    const fs::path script = dir / "skip.json";
+    std::ofstream(script) << R"([{"at": 0.3, "click": "NoSuchButton", "if_present": true},
+        {"at": 0.4, "click": "UnitButton0"}])";
+    EXPECT_EQ(Run("--headless --level Level1 --frames 40 --script '" + script.string() + "'").exitCode, 0);
+    std::ofstream(script) << R"([{"at": 0.3, "click": "NoSuchButton"}])";
+    EXPECT_EQ(Run("--headless --level Level1 --frames 40 --script '" + script.string() + "'").exitCode, 3);
+}
+
+TEST_F(Campaign, ThreeMapsDrawUnderAWindow) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    for (const char* level : {"Level1", "Level12", "Level25"}) {
+        const fs::path png = dir / (std::string(level) + ".png");
+        RunResult r = Run(std::string("--level ") + level + " --frames 80 --screenshot '" + png.string() + "'");
+        ASSERT_EQ(r.exitCode, 0) << level << ": " << r.err;
+        ASSERT_TRUE(fs::exists(png)) << level;
+        EXPECT_GT(fs::file_size(png), 20000u) << level;  // a drawn scene, not a blank frame
+    }
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// The campaign's level data (loaded and checked) and a campaign scene built from it.
+#include "content/Content.h"
+#include "content/levels/CampaignLevels.h"
+#include "content/levels/CampaignScenes.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/Preferences.h"
+#include "game/battle/FactionController.h"
+#include "game/battle/Soldier.h"
+#include "game/core/Army.h"
+#include "game/core/GameController.h"
+#include "game/core/Ranks.h"
+#include "game/core/SavedValues.h"
+#include "game/core/ScenesController.h"
+#include "game/deployment/BuildArray.h"
+#include "game/deployment/BuildSlot.h"
+#include "game/deployment/LevelSetup.h"
+#include "game/deployment/MoneyManager.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+using content::CampaignLevel;
+using content::CampaignLevels;
+
+TEST(CampaignData, TwoChaptersOf27LevelsLoad) {
+    ASSERT_TRUE(CampaignLevels::DefaultStatus().ok()) << CampaignLevels::DefaultStatus().error();
+    const auto& levels = CampaignLevels::Default().Levels();
+    ASSERT_EQ(levels.size(), 54u);
+    std::set<std::string> scenes;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const CampaignLevel& l = levels[i];
+        EXPECT_EQ(l.number, int(i) + 1);
+        scenes.insert(l.scene);
+        if (l.number == 27 || l.number == 54) EXPECT_EQ(l.nextScene, "Scene_Menu") << l.name;
+        else EXPECT_EQ(l.nextScene, levels[i + 1].scene) << l.name;
+        // Every grid can hold at least what its budget buys of the cheapest type... nearly.
+        EXPECT_GE(l.romans.rows * l.romans.columns * 11, l.budget) << l.name;
+    }
+    EXPECT_EQ(scenes.size(), 4u);
+}
+
+TEST(CampaignData, LevelOneIsGentleAndLaterLevelsGrowInSizeAndVariety) {
+    const CampaignLevels& all = CampaignLevels::Default();
+    const CampaignLevel* first = all.Find("Level1");
+    ASSERT_NE(first, nullptr);
+    // Filling the grid with the first unit type (10 coins) spends the whole budget, against a
+    // smaller enemy of the same type.
+    EXPECT_EQ(first->romans.rows * first->romans.columns * 10, first->budget);
+    EXPECT_LT(first->EnemyCount(), first->romans.rows * first->romans.columns / 2);
+    ASSERT_EQ(first->enemy.size(), 1u);
+    EXPECT_EQ(first->enemy[0].rank, GlobalEnums::Rank::Peasant);
+    EXPECT_FALSE(first->enemyOffense);
+
+    auto kinds = [](const CampaignLevel& l) {
+        std::set<GlobalEnums::Rank> r;
+        for (const auto& b : l.enemy) r.insert(b.rank);
+        return r.size();
+    };
+    const CampaignLevel* mid = all.Find("Level20");
+    const CampaignLevel* last = all.Find("Level54");
+    EXPECT_GT(mid->EnemyCount(), first->EnemyCount());
+    EXPECT_GT(last->EnemyCount(), mid->EnemyCount());
+    EXPECT_GE(kinds(*mid), 4u);
+    EXPECT_GE(kinds(*last), 5u);
+    int offense = 0;
+    for (const CampaignLevel& l : all.Levels()) offense += l.number > 27 && l.enemyOffense;
+    EXPECT_GT(offense, 10);
+}
+
+TEST(CampaignData, BadRecordsAreRefusedNamingFileLevelAndField) {
+    const std::string side =
+        R"({"camera": [0, 30, -60], "camera_euler": [28, 0, 0], "grid": [-20, 0], "rows": 3, "columns": 6, "pan": [-40, 40]})";
+    auto record = [&](const std::string& extra, const std::string& sideJson, const std::string& enemy) {
+        return R"({"levels": [{"name": "Level3", "number": 3, "scene": "Scene_A", "budget": 100,
+          "next_scene": "Scene_Menu", )" + extra + R"("romans": )" + sideJson + R"(, "barbarians": )" + side +
+               R"(, "enemy": )" + enemy + "}]}";
+    };
+    const std::string enemy = R"([{"rank": "Peasant", "rows": 1, "columns": 4, "at": [20, 0]}])";
+    struct Case {
+        std::string text;
+        const char* field;
+    } cases[] = {
+        {record(R"("fog": "Thick", )", side, enemy), "\"fog\""},
+        {record(R"("budget2": 1, )", side, enemy), "\"budget2\""},
+        {record("", R"({"camera": [0, 30], "camera_euler": [0, 0, 0], "grid": [0, 0], "rows": 3, "columns": 6, "pan": [0, 1]})", enemy), "\"camera\""},
+        {record("", R"({"camera": [0, 30, 0], "camera_euler": [0, 0, 0], "grid": [0, 0], "rows": 0, "columns": 6, "pan": [0, 1]})", enemy), "\"rows\""},
+        {record("", R"({"camera": [0, 30, 0], "camera_euler": [0, 0, 0], "grid": [0, 0], "rows": 3, "columns": 6, "pan": [5, 1]})", enemy), "\"pan\""},
+        {record("", side, R"([{"rank": "Dragon", "rows": 1, "columns": 4, "at": [20, 0]}])"), "\"rank\""},
+        {record("", side, R"([{"rank": "Cannon", "rows": 1, "columns": 1, "at": [20, 0]}])"), "\"rank\""},
+        {record("", side, "[]"), "\"enemy\""},
+        {record(R"("command": "Charge", )", side, enemy), "\"command\""},
+    };
+    for (const Case& c : cases) {
+        CampaignLevels levels;
+        vx::Status st = levels.Parse(c.text, "levels/test.json", {"Scene_A"});
+        ASSERT_FALSE(st.ok()) << c.field;
+        EXPECT_NE(st.error().find("levels/test.json:"), std::string::npos) << st.error();
+        EXPECT_NE(st.error().find(c.field), std::string::npos) << st.error();
+        EXPECT_NE(st.error().find("level \"Level3\""), std::string::npos) << st.error();
+    }
+    // Names follow numbers, scenes must exist, and the whole campaign must be complete.
+    CampaignLevels levels;
+    std::string bad = record("", side, enemy);
+    bad.replace(bad.find("\"Level3\""), 8, "\"Level4\"");
+    EXPECT_NE(levels.Parse(bad, "t.json", {"Scene_A"}).error().find("\"name\""), std::string::npos);
+    EXPECT_NE(levels.Parse(record("", side, enemy), "t.json", {"Scene_B"}).error().find("\"scene\""), std::string::npos);
+    CampaignLevels one;
+    ASSERT_TRUE(one.Parse(record("", side, enemy), "t.json", {"Scene_A"}).ok());
+    EXPECT_NE(one.Validate().error().find("level 1"), std::string::npos);
+}
+
+TEST(CampaignStart, HandsOverTheLevelAndRefusesUnknownOnes) {
+    SavedValues::ResetToInitialValues();
+    vx::PlayerPrefs::DeleteAll();
+    std::string error, scene;
+    EXPECT_FALSE(StartCampaignLevel("Level99", "romans", error));
+    EXPECT_NE(error.find("Level99"), std::string::npos);
+    EXPECT_FALSE(StartCampaignLevel("Level3", "gauls", error));
+    EXPECT_NE(error.find("gauls"), std::string::npos);
+    ASSERT_TRUE(StartCampaignLevel("Level27", "barbarians", error, &scene)) << error;
+    EXPECT_EQ(scene, "Scene_Battle_Marsh");
+    EXPECT_EQ(SavedValues::_LevelToLoad, "Level27");
+    EXPECT_EQ(SavedValues::_ActualLevelPlayingIndex, 27);
+    EXPECT_EQ(SavedValues::_Faction, 1);
+    ASSERT_NE(SavedValues::_SetArmy, nullptr);
+    EXPECT_EQ(SavedValues::_SetArmy->_Name, "barbarians");
+    SavedValues::ResetToInitialValues();
+}
+
+TEST(CampaignScene, BuildsTheRequestedLevelForTheSidePlayed) {
+    std::string error;
+    ASSERT_TRUE(content::RegisterContent(error)) << error;
+    SavedValues::ResetToInitialValues();
+    vx::PlayerPrefs::DeleteAll();
+    std::string sceneName;
+    ASSERT_TRUE(StartCampaignLevel("Level27", "barbarians", error, &sceneName)) << error;
+    const CampaignLevel& level = *CampaignLevels::Default().Find("Level27");
+    {
+        vx::Scene scene("Boot");
+        ASSERT_TRUE(scene.LoadNow(sceneName));
+        for (int i = 0; i < 20; ++i) scene.Step(1.0f / 60.0f);  // past the 0.2 s start-up
+        GameController* hub = GameController::_I.Get();
+        ASSERT_NE(hub, nullptr);
+        LevelSetup* setup = scene.FindObjectOfType<LevelSetup>();
+        ASSERT_NE(setup, nullptr);
+        EXPECT_EQ(setup->_LevelConfigurations[size_t(setup->_ActualLevelConfiguration)]._NameOfLevel, "Level27");
+        EXPECT_EQ(hub->_MoneyManager->GetMoney(), level.budget + 50);
+        EXPECT_EQ(hub->_ScenesController->_NextScene, "Scene_Menu");
+        EXPECT_EQ(hub->_ScenesController->_NextLevel, "Level28");
+        EXPECT_EQ(int(scene.FindObjectsOfType<BuildSlot>().size()), level.barbarians.rows * level.barbarians.columns);
+        EXPECT_EQ(int(hub->_Enemy->_FactionSoldiers.size()), level.EnemyCount());
+        // Only the played side's objects of the requested level remain.
+        EXPECT_NE(scene.Find("Level27_Barbarians"), nullptr);
+        EXPECT_EQ(scene.FindIncludingInactive("Level27_Romans"), nullptr);
+        EXPECT_EQ(scene.FindIncludingInactive("Level26_Barbarians"), nullptr);
+        for (Soldier* s : scene.FindObjectsOfType<Soldier>())
+            if (s->_Faction == GlobalEnums::Faction::Enemy && s->_Rank) EXPECT_NE(s->_Rank->_TemplateSoldiersRank.GetName().find("Roman"), std::string::npos);
+    }
+    SavedValues::ResetToInitialValues();
+}
+
+}  // namespace
