@@ -324,12 +324,11 @@ void AddBodyParts(vx::Scene& scene, vx::GameObject* root, std::vector<vx::Ref<Bo
             joint->SetTwistLimits(-30.0f, 45.0f);
             joint->SetSwingLimits(40.0f, 25.0f);
         }
-        // Parts that take no hits while the soldier lives join the physics world when it dies.
-        if (!p.alive) {
-            collider->SetEnabled(false);
-            rb->SetEnabled(false);
-            if (auto* joint = part->GetComponent<vx::CharacterJoint>()) joint->SetEnabled(false);
-        }
+        // While the soldier lives no part is in the physics world: arrows meet the soldier's
+        // capsule and stick into the nearest part (Projectile). The parts join when it dies.
+        collider->SetEnabled(false);
+        rb->SetEnabled(false);
+        if (auto* joint = part->GetComponent<vx::CharacterJoint>()) joint->SetEnabled(false);
         part->AddComponent<vx::MeshRenderer>(MeshFor(p), p.color);
     }
 }
@@ -497,15 +496,15 @@ bool RegisterBattleTemplates(std::string& error) {
         return false;
     }
 
-    // Layers and what meets what: flying arrows meet ground, scenery and body parts, never the
-    // soldiers' capsules (which only catch pointer presses) nor each other.
+    // Layers and what meets what: flying arrows meet ground, scenery, living soldiers' capsules
+    // (which also catch pointer presses) and the body parts of the fallen, never each other.
     BattleLayers& l = LayersStore();
     vx::Layers::SetLayerName(l.soldier, "Soldier");
     vx::Layers::SetLayerName(l.bodyPart, "BodyPart");
     vx::Layers::SetLayerName(l.projectile, "Projectile");
     vx::Layers::SetLayerName(l.sandboxItem, "SandboxItem");
     const int ignoreRaycast = 2, water = 4;
-    vx::Physics::SetLayerCollision(l.projectile, l.soldier, false);
+    vx::Physics::SetLayerCollision(l.projectile, l.soldier, true);
     vx::Physics::SetLayerCollision(l.projectile, ignoreRaycast, false);
     vx::Physics::SetLayerCollision(l.projectile, l.projectile, false);
     vx::Physics::SetLayerCollision(l.soldier, l.bodyPart, false);

@@ -59,6 +59,30 @@ void Projectile::Stick(vx::Collider& into, bool soldierHit) {
     scene.Destroy(this);
 }
 
+// The capsule of a living soldier that is not the first-person character.
+static bool StruckCapsule(vx::Collider& other) {
+    vx::GameObject& object = other.GetGameObject();
+    const Soldier* soldier = object.GetComponent<Soldier>();
+    return soldier && soldier->_IsAlive && !object.GetComponent<Soldier_FPS>() &&
+           static_cast<vx::Collider*>(object.GetComponent<vx::CapsuleCollider>()) == &other;
+}
+
+// The body part of the soldier on `object` nearest to `point`, none without parts.
+static Bone* NearestBone(vx::GameObject& object, vx::Vec3 point) {
+    Bone* best = nullptr;
+    float bestDistance = 0.0f;
+    for (const vx::Ref<Bone>& ref : fighter::FindBones(object)) {
+        Bone* bone = ref.Get();
+        if (!bone) continue;
+        const float d = vx::LengthSq(bone->GetTransform().GetPosition() - point);
+        if (!best || d < bestDistance) {
+            best = bone;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
 void Projectile::OnTriggerEnter(vx::Collider& other) {
     if (!_IsMoving || IsBeingDestroyed()) return;
     vx::GameObject& object = other.GetGameObject();
@@ -67,15 +91,20 @@ void Projectile::OnTriggerEnter(vx::Collider& other) {
     if (sandboxLayer >= 0 && object.GetLayer() == sandboxLayer) return;
 
     GameController* hub = battle::Hub();
-    // 2. A soldier's body part: only enemies of the shooter's side are hit.
-    if (object.GetComponent<Bone>()) {
+    // 2. A soldier's body part: only enemies of the shooter's side are hit. A living soldier's
+    //    parts stay out of the physics world, so the arrow meets its capsule and is taken as a
+    //    hit on the part nearest to it.
+    Bone* part = object.GetComponent<Bone>();
+    if (!part && StruckCapsule(other)) part = NearestBone(object, GetTransform().GetPosition());
+    if (part) {
         Soldier* soldier = object.GetComponentInParent<Soldier>();
         if (!soldier || !hub) return;
         FactionController* victims = _IsAllyProjectile ? hub->_Enemy.Get() : hub->_Ally.Get();
         if (soldier->_FactionController.Get() != victims || !victims) return;
         const bool ally = _IsAllyProjectile;
         const int32_t damage = _Damage;
-        Stick(other, true);
+        vx::Collider* into = part->GetComponent<vx::Collider>();
+        Stick(into ? *into : other, true);
         soldier->TakeDamage(damage);
         if (ally) soldier->_Range *= 2.0f;
         return;
