@@ -2,6 +2,7 @@
 
 #include "content/levels/CampaignScenes.h"
 #include "content/scenes/BattleScene.h"
+#include "content/scenes/SkirmishScene.h"
 #include "content/templates/SoldierTemplates.h"
 #include "engine/core/Scene.h"
 
@@ -14,6 +15,7 @@ bool RegisterContent(std::string& error) {
     if (!scenes) {
         scenes = true;
         vx::SceneRegistry::Register(kBattlePlainsScene, [](vx::Scene& s) { BuildBattleScene(s, BattleSceneOptions{}); });
+        vx::SceneRegistry::Register(kBattleSkirmishScene, BuildSkirmishScene);
     }
     return true;
 }

@@ -3,6 +3,10 @@
 #include "content/levels/CampaignScenes.h"
 #include "engine/app/App.h"
 #include "engine/ui/UiSystem.h"
+#include "game/core/SaveGame.h"
+#include "game/core/SavedValues.h"
+
+#include <algorithm>
 
 #include <cstdio>
 #include <string>
@@ -36,7 +40,14 @@ int main(int argc, char** argv) {
             if (!StartCampaignLevel(level, side.empty() ? "romans" : side, err, &scene)) return false;
             options.scene = scene;
         }
-        if (options.scene.empty()) options.scene = "Scene_Battle_Plains";
+        if (options.scene.empty()) {
+            // No menu to choose from yet: carry on with the campaign where the player stands,
+            // on the stored side at its highest open level.
+            SaveGame::Load();
+            const std::string stored = SavedValues::_Faction == 1 ? "barbarians" : "romans";
+            const int highest = std::clamp(SavedValues::LevelUnlocked(), 1, 54);
+            if (!StartCampaignLevel("Level" + std::to_string(highest), stored, err, &options.scene)) return false;
+        }
         return true;
     };
     hooks.clickByName = [](vx::Scene&, const std::string& name) { return vx::UiSystem::ClickByNameInCurrent(name); };

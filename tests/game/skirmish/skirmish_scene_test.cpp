@@ -1,0 +1,48 @@
+// The skirmish scene draws both armies up and starts the battle by itself.
+#include "content/Content.h"
+#include "content/scenes/SkirmishScene.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/DataDirectory.h"
+#include "game/battle/FactionController.h"
+#include "game/battle/ModeManager.h"
+#include "game/core/GameController.h"
+#include "game/core/SavedValues.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+TEST(SkirmishScene, BothArmiesStandReadyAndTheBattleStartsHalfASecondIn) {
+    vx::Log::SetQuiet(true);
+    const auto dir = std::filesystem::temp_directory_path() / "vx-skirmish-test";
+    vx::DataDirectory::SetCurrentRoot(dir);
+    std::string error;
+    ASSERT_TRUE(content::RegisterContent(error)) << error;
+    SavedValues::ResetToInitialValues();
+
+    vx::Scene scene("Boot");
+    ASSERT_TRUE(scene.LoadNow(content::kBattleSkirmishScene));
+    GameController* hub = GameController::_I.Get();
+    ASSERT_NE(hub, nullptr);
+    ModeManager* modes = hub->_ModeManager.Get();
+    ASSERT_NE(modes, nullptr);
+
+    for (int i = 0; i < 12; ++i) scene.Step(1.0f / 60.0f);  // 0.2 s: registered, not yet started
+    const size_t own = hub->_Ally->_FactionSoldiers.size();
+    const size_t enemy = hub->_Enemy->_FactionSoldiers.size();
+    EXPECT_GE(own, 40u);
+    EXPECT_EQ(own, enemy);  // the same line on both sides
+    EXPECT_NE(modes->_GameMode, GlobalEnums::GameMode::Strategy);
+
+    for (int i = 0; i < 30; ++i) scene.Step(1.0f / 60.0f);  // past 0.5 s
+    EXPECT_EQ(modes->_GameMode, GlobalEnums::GameMode::Strategy);
+
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    vx::DataDirectory::SetCurrentRoot(vx::DataDirectory::DefaultRoot());
+}
+
+}  // namespace
