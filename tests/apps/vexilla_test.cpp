@@ -62,10 +62,17 @@ TEST_F(Vexilla, HeadlessRunOfARegisteredSceneEndsCleanly) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
+TEST_F(Vexilla, WithoutASceneItCarriesOnWithTheCampaign) {
+    RunResult r = Run("--headless --frames 30");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("PLAYING LEVEL WITH INDEX : 1"), std::string::npos) << r.err;
+}
+
 TEST_F(Vexilla, ListsItsScenes) {
     RunResult r = Run("--list-scenes");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.out.find("Scene_Battle_Plains\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Scene_Battle_Skirmish\n"), std::string::npos) << r.out;
 }
 
 TEST_F(Vexilla, BadCommandLinesGiveOneLineAndExitTwo) {
