@@ -1,7 +1,8 @@
 // BM_CrowdOnly/N: the battle's agents on the crowd alone - the same two armies, agent settings,
 // mesh and walking pattern as BM_BattleFrame, without any game logic: each agent re-plans every
-// 15 to 24 frames toward its opposite number once that one is within sight, a melee agent stops
-// within reach (speed 0.1, as a fighting soldier), an archer stops as soon as it has a target.
+// 15 to 24 frames toward its opposite number once that one is within sight (everyone, once the
+// orders to attack are given), a melee agent stops within reach (speed 0.1, as a fighting
+// soldier), an archer stops as soon as its opposite number is within shooting range.
 // One iteration is one frame of 1/60 s; the run covers the armies facing, closing and engaged.
 
 #include "bench/BattleLayout.h"
@@ -19,6 +20,9 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kSpeed = 8.0f;
 constexpr float kReach = 3.0f;
+// Frames of the orders, counted like BM_BattleFrame's (after its 40 untimed frames).
+constexpr int64_t kOffenseFrame = 60 - 40;
+constexpr int64_t kAttackFrame = 90 - 40;
 
 struct Walker {
     vx::NavMeshAgent* agent = nullptr;
@@ -63,15 +67,20 @@ void BM_CrowdOnly(benchmark::State& state) {
     double standingSum = 0.0;
     for (auto _ : state) {
         ++frame;
+        // The battle's orders: the enemy goes on the offensive at 1.0 s, the player's side
+        // attacks at 1.5 s; from then on everyone walks to its opposite number wherever it is.
+        if (frame == kOffenseFrame || frame == kAttackFrame)
+            for (size_t i = 0; i < walkers.size(); ++i)
+                if ((i >= static_cast<size_t>(n)) == (frame == kOffenseFrame)) walkers[i].range = 1e9f;
         for (Walker& w : walkers) {
             if (frame % w.period != 0) continue;
             const vx::Vec3 me = w.agent->GetTransform().GetPosition();
             const vx::Vec3 target = walkers[static_cast<size_t>(w.partner)].agent->GetTransform().GetPosition();
             const float d = vx::Distance(me, target);
             if (d >= w.range) continue;
-            const bool stand = w.archer || d < kReach;
+            const bool stand = (w.archer && d < bench::kArcherRange) || d < kReach;
             w.agent->SetSpeed(stand ? 0.1f : kSpeed);
-            if (w.archer) w.agent->SetVelocity(vx::Vec3(0.0f));
+            if (w.archer && stand) w.agent->SetVelocity(vx::Vec3(0.0f));
             else w.agent->SetDestination(target);
         }
         scene.Step(kFrame);

@@ -201,18 +201,25 @@ bool NavMeshAgent::Warp(Vec3 position) {
     return placed;
 }
 
+// Setting a parameter to the value it has is free (soldiers set their speeds every frame).
 void NavMeshAgent::SetSpeed(float speed) {
-    speed_ = std::max(0.0f, speed);
+    speed = std::max(0.0f, speed);
+    if (speed == speed_) return;
+    speed_ = speed;
     if (system_) system_->world_->PushParams(*this);
 }
 
 void NavMeshAgent::SetAcceleration(float acceleration) {
-    acceleration_ = std::max(0.0f, acceleration);
+    acceleration = std::max(0.0f, acceleration);
+    if (acceleration == acceleration_) return;
+    acceleration_ = acceleration;
     if (system_) system_->world_->PushParams(*this);
 }
 
 void NavMeshAgent::SetAvoidancePriority(int priority) {
-    avoidancePriority_ = std::clamp(priority, 0, 99);
+    priority = std::clamp(priority, 0, 99);
+    if (priority == avoidancePriority_) return;
+    avoidancePriority_ = priority;
     if (system_) system_->world_->PushParams(*this);
 }
 
