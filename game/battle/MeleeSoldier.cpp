@@ -3,21 +3,19 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Random.h"
-#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/nav/Nav.h"
 #include "game/battle/BattleServices.h"
 #include "game/battle/FighterBody.h"
 #include "game/core/AudioManager.h"
-#include "game/core/Bone.h"
 #include "game/core/GameController.h"
 
 using Faction = GlobalEnums::Faction;
 
 // Cool-down of the permission to fight after losing a target, seconds.
 static constexpr float kMeleeCoolDown = 1.0f;
-// Agent speed while fighting; at least 0.1 keeps the agent enabled.
-static constexpr float kFightSpeed = 0.1f;
+// "Run" is on above this agent speed, units/s.
+static constexpr float kMeleeRunSpeed = 0.4f;
 
 void MeleeSoldier::Awake() {
     if (!_Animator) _Animator = GetComponent<vx::Animator>();
@@ -29,58 +27,20 @@ void MeleeSoldier::Awake() {
     Invoke("NavmeshCorrection", 0.2f);
 }
 
-void MeleeSoldier::SetBonesSoldier() {
-    for (const vx::Ref<Bone>& b : _MyBones)
-        if (Bone* bone = b.Get()) bone->_MySoldier = this;
-}
-
-void MeleeSoldier::NavmeshCorrection() {
-    if (battle::IsSandboxScene()) return;
-    if (vx::NavMeshAgent* agent = _Agent.Get(); agent && agent->IsEnabled()) {
-        agent->SetEnabled(false);
-        agent->SetEnabled(true);
-    }
-}
-
-void MeleeSoldier::SetSpeed(float pSpeed, float pAcceleration, float pAngularSpeed) {
-    vx::NavMeshAgent* agent = _Agent.Get();
-    if (!agent) return;
-    agent->SetSpeed(pSpeed);
-    agent->SetAcceleration(pAcceleration);
-    agent->SetAngularSpeed(pAngularSpeed);
-    if (pSpeed < 0.1f) {
-        agent->SetVelocity(vx::Vec3(0.0f));
-        agent->SetEnabled(false);
-    } else if (_Registered && !agent->IsEnabled()) {
-        agent->SetEnabled(true);
-    }
-}
-
-void MeleeSoldier::SetAnimBool(const char* name, bool value) { fighter::SetBool(_Animator.Get(), name, value); }
-
 void MeleeSoldier::MainUpdate() {
     if (!_IsAlive) return;
     const float dt = vx::Time::DeltaTime();
     // 1. Cool-down.
-    if (!_CanFight) {
-        _CanFightTimer += dt;
-        if (_CanFightTimer > kMeleeCoolDown) {
-            _CanFight = true;
-            _CanFightTimer = 0.0f;
-        }
-    }
+    CoolDown(dt, kMeleeCoolDown);
     // 2. Frame counter and the run animation.
     ++_UpdateTimer;
     vx::NavMeshAgent* agent = _Agent.Get();
-    SetAnimBool("Run", agent && vx::Length(agent->GetVelocity()) > 0.4f);
+    UpdateRunBool(agent, kMeleeRunSpeed);
 
     // 3. No target: stop chasing, walk on at the default speed.
     Soldier* target = _NearestEnemySoldier.Get();
     if (!agent || !target) {
-        if (_HasTarget) {
-            if (_CanFight) SetDestination(GetPosition());
-            _HasTarget = false;
-        }
+        DropChase();
         if (_Attacking) {
             SetAnimBool("Run", false);
             SetSpeed(kFightSpeed, 80.0f, 400.0f);
@@ -152,31 +112,5 @@ void MeleeSoldier::WhooshSound() {
         AudioManager::PlayAt(sounds->_Whoosh, GetPosition(), GetTransform().GetRotation());
 }
 
-void MeleeSoldier::SetGroupCommand() {
-    Soldier::SetGroupCommand();
-    SetAnimBool("Run", true);
-}
-
-void MeleeSoldier::ActivateRagdoll() {
-    fighter::DestroyCapsuleCollider(GetGameObject());
-    const int water = vx::Layers::NameToLayer("Water");
-    for (const vx::Ref<Bone>& b : _MyBones)
-        if (Bone* bone = b.Get()) fighter::ReleaseBone(*bone, water);
-    if (vx::Animator* animator = _Animator.Get()) animator->SetEnabled(false);
-}
-
-void MeleeSoldier::Die() {
-    if (_IsFPShands) {
-        Soldier::Die();
-        return;
-    }
-    if (Soldier* target = _NearestEnemySoldier.Get()) target->_InFight = false;
-    ActivateRagdoll();
-    LeaveRegistry();
-    vx::Scene& scene = GetScene();
-    if (SoldierCombat* combat = _SoldierCombat.Get()) scene.Destroy(combat);
-    if (vx::NavMeshAgent* agent = _Agent.Get()) scene.Destroy(agent);
-    if (vx::GameObject* effect = _SelectionParticle.Get()) scene.Destroy(effect);
-    fighter::DestroyBoxCollider(GetGameObject());
-    scene.Destroy(this);
-}
+// The melee ragdoll lies on the "Water" layer, out of the way of the living.
+void MeleeSoldier::ActivateRagdoll() { ReleaseBody(vx::Layers::NameToLayer("Water")); }

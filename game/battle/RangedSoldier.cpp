@@ -11,14 +11,14 @@
 #include "game/battle/Firearm.h"
 #include "game/battle/Projectile.h"
 #include "game/core/AudioManager.h"
-#include "game/core/Bone.h"
 #include "game/core/GameController.h"
 
 // Cool-down of the permission to shoot, seconds.
 static constexpr float kRangedCoolDown = 0.75f;
+// "Run" is on above this agent speed, units/s.
+static constexpr float kRangedRunSpeed = 0.5f;
 // A destination this far from the target restarts the cool-down, world units.
 static constexpr float kCoolDownRestartDistance = 23.0f;
-static constexpr float kFightSpeed = 0.1f;
 
 void RangedSoldier::Awake() {
     if (_AutomaticallySetShootingRangeAsRange) _ShootingRange = _Range;
@@ -28,58 +28,20 @@ void RangedSoldier::Awake() {
     Invoke("NavmeshCorrection", 0.04f);
 }
 
-void RangedSoldier::SetBonesSoldier() {
-    for (const vx::Ref<Bone>& b : _MyBones)
-        if (Bone* bone = b.Get()) bone->_MySoldier = this;
-}
-
-void RangedSoldier::NavmeshCorrection() {
-    if (battle::IsSandboxScene()) return;
-    if (vx::NavMeshAgent* agent = _Agent.Get(); agent && agent->IsEnabled()) {
-        agent->SetEnabled(false);
-        agent->SetEnabled(true);
-    }
-}
-
-void RangedSoldier::SetSpeed(float pSpeed, float pAcceleration, float pAngularSpeed) {
-    vx::NavMeshAgent* agent = _Agent.Get();
-    if (!agent) return;
-    agent->SetSpeed(pSpeed);
-    agent->SetAcceleration(pAcceleration);
-    agent->SetAngularSpeed(pAngularSpeed);
-    if (pSpeed < 0.1f) {
-        agent->SetVelocity(vx::Vec3(0.0f));
-        agent->SetEnabled(false);
-    } else if (_Registered && !agent->IsEnabled()) {
-        agent->SetEnabled(true);
-    }
-}
-
-void RangedSoldier::SetAnimBool(const char* name, bool value) { fighter::SetBool(_Animator.Get(), name, value); }
-
 void RangedSoldier::MainUpdate() {
     if (!_IsAlive) return;
     const float dt = vx::Time::DeltaTime();
     // 1. Cool-down.
-    if (!_CanFight) {
-        _CanFightTimer += dt;
-        if (_CanFightTimer > kRangedCoolDown) {
-            _CanFight = true;
-            _CanFightTimer = 0.0f;
-        }
-    }
+    CoolDown(dt, kRangedCoolDown);
     // 2. Frame counter and the run animation.
     ++UpdateTimer;
     vx::NavMeshAgent* agent = _Agent.Get();
-    SetAnimBool("Run", agent && vx::Length(agent->GetVelocity()) > 0.5f);
+    UpdateRunBool(agent, kRangedRunSpeed);
 
     // 3. No target: stop chasing, walk on at the default speed.
     Soldier* target = _NearestEnemySoldier.Get();
     if (!agent || !target) {
-        if (_HasTarget) {
-            if (_CanFight) SetDestination(GetPosition());
-            _HasTarget = false;
-        }
+        DropChase();
         SetSpeed(_DefaultSpeed, _DefaultAcceleration, _DefaultAngularSpeed);
         DeactivateAttackBool();
         return;
@@ -164,30 +126,5 @@ void RangedSoldier::DrawArrowSound() {
 
 void RangedSoldier::DeactivateAttackBool() { SetAnimBool("Attack", false); }
 
-void RangedSoldier::SetGroupCommand() {
-    Soldier::SetGroupCommand();
-    SetAnimBool("Run", true);
-}
-
-void RangedSoldier::ActivateRagdoll() {
-    fighter::DestroyCapsuleCollider(GetGameObject());
-    for (const vx::Ref<Bone>& b : _MyBones)
-        if (Bone* bone = b.Get()) fighter::ReleaseBone(*bone, -1);
-    if (vx::Animator* animator = _Animator.Get()) animator->SetEnabled(false);
-}
-
-void RangedSoldier::Die() {
-    if (_IsFPShands) {
-        Soldier::Die();
-        return;
-    }
-    if (Soldier* target = _NearestEnemySoldier.Get()) target->_InFight = false;
-    ActivateRagdoll();
-    LeaveRegistry();
-    vx::Scene& scene = GetScene();
-    if (SoldierCombat* combat = _SoldierCombat.Get()) scene.Destroy(combat);
-    if (vx::NavMeshAgent* agent = _Agent.Get()) scene.Destroy(agent);
-    if (vx::GameObject* effect = _SelectionParticle.Get()) scene.Destroy(effect);
-    fighter::DestroyBoxCollider(GetGameObject());
-    scene.Destroy(this);
-}
+// The archer's ragdoll keeps its body parts' layer.
+void RangedSoldier::ActivateRagdoll() { ReleaseBody(-1); }

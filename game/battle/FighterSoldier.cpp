@@ -1,0 +1,85 @@
+#include "game/battle/FighterSoldier.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Scene.h"
+#include "engine/nav/Nav.h"
+#include "game/battle/BattleServices.h"
+#include "game/battle/FighterBody.h"
+#include "game/core/Bone.h"
+
+void FighterSoldier::SetBonesSoldier() {
+    for (const vx::Ref<Bone>& b : _MyBones)
+        if (Bone* bone = b.Get()) bone->_MySoldier = this;
+}
+
+void FighterSoldier::NavmeshCorrection() {
+    if (battle::IsSandboxScene()) return;
+    if (vx::NavMeshAgent* agent = _Agent.Get(); agent && agent->IsEnabled()) {
+        agent->SetEnabled(false);
+        agent->SetEnabled(true);
+    }
+}
+
+void FighterSoldier::SetSpeed(float pSpeed, float pAcceleration, float pAngularSpeed) {
+    vx::NavMeshAgent* agent = _Agent.Get();
+    if (!agent) return;
+    agent->SetSpeed(pSpeed);
+    agent->SetAcceleration(pAcceleration);
+    agent->SetAngularSpeed(pAngularSpeed);
+    if (pSpeed < 0.1f) {
+        agent->SetVelocity(vx::Vec3(0.0f));
+        agent->SetEnabled(false);
+    } else if (_Registered && !agent->IsEnabled()) {
+        agent->SetEnabled(true);
+    }
+}
+
+void FighterSoldier::SetAnimBool(const char* name, bool value) { fighter::SetBool(_Animator.Get(), name, value); }
+
+void FighterSoldier::CoolDown(float dt, float seconds) {
+    if (_CanFight) return;
+    _CanFightTimer += dt;
+    if (_CanFightTimer > seconds) {
+        _CanFight = true;
+        _CanFightTimer = 0.0f;
+    }
+}
+
+void FighterSoldier::UpdateRunBool(vx::NavMeshAgent* agent, float threshold) {
+    SetAnimBool("Run", agent && vx::Length(agent->GetVelocity()) > threshold);
+}
+
+void FighterSoldier::DropChase() {
+    if (!_HasTarget) return;
+    if (_CanFight) SetDestination(GetPosition());
+    _HasTarget = false;
+}
+
+void FighterSoldier::SetGroupCommand() {
+    Soldier::SetGroupCommand();
+    SetAnimBool("Run", true);
+}
+
+void FighterSoldier::ReleaseBody(int layer) {
+    fighter::DestroyCapsuleCollider(GetGameObject());
+    for (const vx::Ref<Bone>& b : _MyBones)
+        if (Bone* bone = b.Get()) fighter::ReleaseBone(*bone, layer);
+    if (vx::Animator* animator = _Animator.Get()) animator->SetEnabled(false);
+}
+
+void FighterSoldier::Die() {
+    if (_IsFPShands) {
+        Soldier::Die();
+        return;
+    }
+    // The target is free for other duels.
+    if (Soldier* target = _NearestEnemySoldier.Get()) target->_InFight = false;
+    ActivateRagdoll();
+    LeaveRegistry();
+    vx::Scene& scene = GetScene();
+    if (SoldierCombat* combat = _SoldierCombat.Get()) scene.Destroy(combat);
+    if (vx::NavMeshAgent* agent = _Agent.Get()) scene.Destroy(agent);
+    if (vx::GameObject* effect = _SelectionParticle.Get()) scene.Destroy(effect);
+    fighter::DestroyBoxCollider(GetGameObject());
+    scene.Destroy(this);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// FighterSoldier: what the melee and the ranged soldier share. Both walk on a navigation agent
+// at default speeds that drop to a crawl while they fight, are put back onto the navigation
+// mesh shortly after they are made, drive "Run" and "Attack" on their animator, cool down after
+// losing a target, and fall as ragdolls when they die. Each kind adds its own per-frame fight
+// logic (MainUpdate) and its own ragdoll layer.
+
+#include "game/battle/Soldier.h"
+
+#include <vector>
+
+class Bone;
+
+class FighterSoldier : public Soldier {
+    VX_OPERATIONS(FighterSoldier, Soldier, VX_OP(NavmeshCorrection), VX_OP(ActivateRagdoll))
+public:
+    // --- walking ---
+    float _DefaultSpeed = 8.0f;          // agent speed, units/s
+    float _DefaultAngularSpeed = 400.0f; // agent turn speed, degrees/s
+    float _DefaultAcceleration = 80.0f;  // agent acceleration, units/s^2
+
+    // --- body ---
+    vx::Ref<vx::Animator> _Animator;     // receives "Run" and "Attack"
+    std::vector<vx::Ref<Bone>> _MyBones; // body parts: arrow hits while alive, ragdoll once dead
+
+    // --- fighting ---
+    bool _CanFight = true;               // cleared when the target is out of pursuit range
+    float _CanFightTimer = 0.0f;         // age of the cool-down, seconds
+    bool _HasTarget = false;             // the agent's destination is the target
+
+    void Die() override;
+    void SetGroupCommand() override;
+
+    // Speed, acceleration and turn speed of the agent. Below 0.1 the agent stops and is
+    // disabled; otherwise a registered soldier's agent is enabled again.
+    void SetSpeed(float pSpeed, float pAcceleration, float pAngularSpeed);
+    // Outside the sandbox, disables and re-enables the agent so that it is put back onto the mesh.
+    void NavmeshCorrection();
+    // Every body part learns which soldier it belongs to.
+    void SetBonesSoldier();
+    // Lets the body fall: capsule gone, body parts under physics, animator off.
+    virtual void ActivateRagdoll() = 0;
+
+protected:
+    // Agent speed while fighting; 0.1 keeps the agent enabled.
+    static constexpr float kFightSpeed = 0.1f;
+
+    void SetAnimBool(const char* name, bool value);
+    // Counts the cool-down of `_CanFight` on; it is set again once it lasted longer than `seconds`.
+    void CoolDown(float dt, float seconds);
+    // "Run" follows the agent's speed: on above `threshold` units/s.
+    void UpdateRunBool(vx::NavMeshAgent* agent, float threshold);
+    // The target is gone: a soldier that was chasing it stops where it stands (when it may fight).
+    void DropChase();
+    // The shared ragdoll: parts move to `layer` when it is >= 0.
+    void ReleaseBody(int layer);
+};
