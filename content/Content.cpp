@@ -3,6 +3,7 @@
 #include "content/levels/CampaignScenes.h"
 #include "content/scenes/BattleScene.h"
 #include "content/scenes/SkirmishScene.h"
+#include "content/sounds/SoundTemplates.h"
 #include "content/templates/SoldierTemplates.h"
 #include "engine/core/Scene.h"
 
@@ -11,6 +12,7 @@ namespace content {
 bool RegisterContent(std::string& error) {
     if (!RegisterBattleTemplates(error)) return false;
     if (!RegisterCampaignScenes(error)) return false;
+    RegisterSoundTemplates();
     static bool scenes = false;
     if (!scenes) {
         scenes = true;
