@@ -185,7 +185,7 @@ BENCHMARK(BM_BattleStep)->Arg(300)->Arg(1000)->Arg(5000)->Unit(benchmark::kMilli
 
 void BM_Raycast(benchmark::State& state) {
     auto battle = std::make_unique<Battle>(int(state.range(0)));
-    battle->Frame();
+    for (int i = 0; i < 30; ++i) battle->Frame();  // the armies on the move for a while
     RaycastHit hit;
     float x = 0.0f;
     for (auto _ : state) {

@@ -3,8 +3,6 @@
 
 #include <BulletCollision/BroadphaseCollision/btDispatcher.h>
 
-#include <cstdlib>
-
 namespace vx::physics_detail {
 
 namespace {
@@ -41,9 +39,7 @@ struct ProxyDeleter : btDbvt::ICollide {
 
 }  // namespace
 
-SplitBroadphase::SplitBroadphase(btScalar activeMargin, btScalar passiveMargin) : margins_{activeMargin, passiveMargin} {
-    if (const char* m = std::getenv("VX_PASSIVE_MARGIN")) margins_[1] = btScalar(std::atof(m));
-}
+SplitBroadphase::SplitBroadphase(btScalar activeMargin, btScalar passiveMargin) : margins_{activeMargin, passiveMargin} {}
 
 SplitBroadphase::~SplitBroadphase() {
     // Proxies the world did not destroy (a world torn down with objects in it).

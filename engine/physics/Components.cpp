@@ -476,9 +476,7 @@ void CharacterJoint::OnDestroy() {
 
 void CharacterJoint::MarkDirty() {
     if (!world_ || !state_) return;
-    auto& impl = world_->GetImpl();
-    if (std::find(impl.dirtyJoints.begin(), impl.dirtyJoints.end(), state_) == impl.dirtyJoints.end())
-        impl.dirtyJoints.push_back(state_);
+    world_->GetImpl().QueueJoint(*state_);
     state_->dirty = true;
 }
 

@@ -85,6 +85,15 @@ bool BroadphaseFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadpha
     return true;
 }
 
+void SimWorld::updateAabbs() {
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* o = m_collisionObjects[i];
+        if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
+        if (o->isKinematicObject() && o->getUserIndex2() == o->getUpdateRevisionInternal()) continue;
+        updateSingleAabb(o);
+    }
+}
+
 // --- construction ------------------------------------------------------------------------------
 
 WorldImpl::WorldImpl(PhysicsWorld& w) : owner(w) {
@@ -123,6 +132,7 @@ void WorldImpl::AddCollider(Collider& c) {
     if (c.state_) return;
     auto s = std::make_unique<ColliderState>();
     s->collider = &c;
+    s->owner = &c.GetGameObject();
     s->id = c.GetId();
     s->isController = dynamic_cast<CharacterController*>(&c) != nullptr;
     s->scaleFree = s->isController || dynamic_cast<TerrainCollider*>(&c) != nullptr;
@@ -137,6 +147,7 @@ void WorldImpl::RemoveCollider(Collider& c) {
     if (!s) return;
     PurgePairs(s);
     DetachCollider(*s);
+    SetFree(*s, false);
     if (s->queued) EraseValue(dirtyColliders, s);
     c.state_ = nullptr;
     SwapRemove(colliders, s);
@@ -146,6 +157,7 @@ void WorldImpl::AddBody(Rigidbody& rb) {
     if (rb.state_) return;
     auto b = std::make_unique<BodyState>();
     b->rb = &rb;
+    b->object = &rb.GetGameObject();
     b->id = rb.GetId();
     b->isBody = true;
     b->group = b.get();
@@ -190,7 +202,7 @@ void WorldImpl::AddJoint(CharacterJoint& j) {
     s->index = joints.size();
     j.state_ = s.get();
     joints.push_back(std::move(s));
-    dirtyJoints.push_back(j.state_);
+    QueueJoint(*j.state_);
 }
 
 void WorldImpl::RemoveJoint(CharacterJoint& j) {
@@ -200,7 +212,7 @@ void WorldImpl::RemoveJoint(CharacterJoint& j) {
     s->constraint.reset();
     if (s->a) EraseValue(s->a->joints, s);
     if (s->b) EraseValue(s->b->joints, s);
-    EraseValue(dirtyJoints, s);
+    if (s->queued) EraseValue(dirtyJoints, s);
     j.state_ = nullptr;
     SwapRemove(joints, s);
 }
@@ -213,12 +225,34 @@ void WorldImpl::MarkColliderDirty(ColliderState& s) {
     }
 }
 
+void WorldImpl::QueueJoint(JointState& j) {
+    if (!j.queued) {
+        j.queued = true;
+        dirtyJoints.push_back(&j);
+    }
+}
+
 void WorldImpl::MarkBodyDirty(BodyState& s) {
     s.dirty = true;
     if (!s.queued) {
         s.queued = true;
         dirtyBodies.push_back(&s);
     }
+}
+
+void WorldImpl::SetFree(ColliderState& s, bool free) {
+    bool listed = s.freeIndex != ~size_t(0);
+    if (free == listed) return;
+    if (free) {
+        s.freeIndex = freeColliders.size();
+        freeColliders.push_back(&s);
+        return;
+    }
+    ColliderState* last = freeColliders.back();
+    freeColliders[s.freeIndex] = last;
+    last->freeIndex = s.freeIndex;
+    freeColliders.pop_back();
+    s.freeIndex = ~size_t(0);
 }
 
 void WorldImpl::ReleaseColliderShape(ColliderState& s) {
@@ -264,7 +298,7 @@ void WorldImpl::DropJointsOf(BodyState& b) {
     for (JointState* j : b.joints) {
         RemoveConstraint(*j);
         j->constraint.reset();
-        if (std::find(dirtyJoints.begin(), dirtyJoints.end(), j) == dirtyJoints.end()) dirtyJoints.push_back(j);
+        QueueJoint(*j);
         j->dirty = true;
     }
 }
@@ -296,7 +330,10 @@ void WorldImpl::PlaceOwnObject(ColliderState& s) {
     }
     s.object->setWorldTransform(pose);
     s.object->setInterpolationWorldTransform(pose);
-    if (s.inBullet) world.updateSingleAabb(s.object.get());
+    if (s.inBullet) {
+        world.updateSingleAabb(s.object.get());
+        if (s.object->isKinematicObject()) SimWorld::MarkBoundsFresh(*s.object);
+    }
 }
 
 void WorldImpl::PlaceFollowers(BodyState& b) {
@@ -341,6 +378,7 @@ void WorldImpl::RebuildCollider(ColliderState& s) {
                 }
     }
     s.body = body;
+    SetFree(s, body == nullptr);
     UpdateColliderInfo(s);
     Vec3 scale = c.GetTransform().GetLossyScale();
     s.shape.reset(c.CreateShape(scale));
@@ -491,6 +529,10 @@ void WorldImpl::RebuildBody(BodyState& b) {
     b.inBullet = true;
     b.version = t.GetHierarchyVersion();
 
+    b.sole = b.colliders.size() == 1 && b.colliders[0]->owner == b.object;
+    b.soleLayer = b.sole ? b.colliders[0]->layer : 0;
+    b.soleScaleFree = b.sole && b.colliders[0]->scaleFree;
+    b.soleBuiltScale = b.sole ? b.colliders[0]->builtScale : Vec3(1.0f);
     b.hasFollowers = false;
     for (ColliderState* c : triggers) {
         c->childIndex = -1;
@@ -572,20 +614,21 @@ void WorldImpl::SyncStructure() {
     if (!dirtyJoints.empty()) {
         std::vector<JointState*> js;
         js.swap(dirtyJoints);
+        for (JointState* j : js) j->queued = false;
         for (JointState* j : js) {
             RebuildJoint(*j);
-            if (j->dirty) dirtyJoints.push_back(j);  // waiting for its bodies
+            if (j->dirty) QueueJoint(*j);  // waiting for its bodies
         }
     }
 }
 
-void WorldImpl::SyncMoved(bool stepping) {
+void WorldImpl::SyncMoved() {
     // Static colliders and the character mover follow their objects when those moved.
-    for (auto& up : colliders) {
-        ColliderState& s = *up;
+    for (size_t i = 0; i < freeColliders.size(); ++i) {
+        ColliderState& s = *freeColliders[i];
         if (s.dirty || s.body) continue;
-        Transform& t = s.collider->GetTransform();
-        int layer = s.collider->GetGameObject().GetLayer();
+        Transform& t = s.owner->GetTransform();
+        int layer = s.owner->GetLayer();
         if (layer != s.layer) {
             MarkColliderDirty(s);
             continue;
@@ -603,44 +646,55 @@ void WorldImpl::SyncMoved(bool stepping) {
     for (auto& up : bodies) {
         BodyState& b = *up;
         if (b.dirty || !b.inBullet) continue;
-        bool rebuild = false;
-        for (ColliderState* c : b.colliders) {
-            if (c->collider->GetGameObject().GetLayer() != c->layer) rebuild = true;
-            Transform& ct = c->collider->GetTransform();
-            uint64_t cv = ct.GetHierarchyVersion();
-            if (cv == c->version) continue;
-            c->version = cv;
-            if (!c->scaleFree && !SameScale(ct.GetLossyScale(), c->builtScale)) {
-                MarkColliderDirty(*c);
+        Transform& t = b.object->GetTransform();
+        uint64_t v = 0;
+        // The common case, one collider on the body's own object: its version and layer are
+        // synced with the body's, so only the object needs reading.
+        bool checked = false;
+        if (b.sole && b.object->GetLayer() == b.soleLayer) {
+            v = t.GetHierarchyVersion();
+            if (v == b.version) continue;
+            checked = b.soleScaleFree || SameScale(t.GetLossyScale(), b.soleBuiltScale);
+        }
+        if (!checked) {
+            bool rebuild = false;
+            for (ColliderState* c : b.colliders) {
+                if (c->collider->GetGameObject().GetLayer() != c->layer) rebuild = true;
+                Transform& ct = c->collider->GetTransform();
+                uint64_t cv = ct.GetHierarchyVersion();
+                if (cv == c->version) continue;
+                c->version = cv;
+                if (!c->scaleFree && !SameScale(ct.GetLossyScale(), c->builtScale)) {
+                    MarkColliderDirty(*c);
+                    continue;
+                }
+                if (c->owner != b.object) {
+                    // A collider on a child object: rebuild when it moved relative to the body.
+                    Vec3 p;
+                    Quat q;
+                    c->collider->GetShapePose(ct, p, q);
+                    btTransform local = ObjectPose(t).inverse() * ToBt(p, q);
+                    if (!SamePose(local, c->localInObject)) rebuild = true;
+                }
+            }
+            if (rebuild) {
+                MarkBodyDirty(b);
                 continue;
             }
-            if (&c->collider->GetGameObject() != &b.rb->GetGameObject()) {
-                // A collider on a child object: rebuild when it moved relative to the body.
-                Vec3 p;
-                Quat q;
-                c->collider->GetShapePose(ct, p, q);
-                btTransform local = ObjectPose(b.rb->GetTransform()).inverse() * ToBt(p, q);
-                if (!SamePose(local, c->localInObject)) rebuild = true;
-            }
+            v = t.GetHierarchyVersion();
+            if (v == b.version) continue;
         }
-        if (rebuild) {
-            MarkBodyDirty(b);
-            continue;
-        }
-        Transform& t = b.rb->GetTransform();
-        uint64_t v = t.GetHierarchyVersion();
-        if (v == b.version) continue;
         b.version = v;
         btTransform pose = ObjectPose(t) * b.offset;
         btRigidBody& body = *b.body;
         if (SamePose(pose, body.getWorldTransform())) continue;
         body.setWorldTransform(pose);
-        bool kinematic = b.rb->IsKinematic();
+        bool kinematic = b.kind == Kind::Kinematic;
         if (!kinematic) body.setInterpolationWorldTransform(pose);
         body.activate(true);
-        // An awake kinematic body's bounds are refreshed by the step itself.
-        if (!stepping || !kinematic) world.updateSingleAabb(&body);
-        PlaceFollowers(b);
+        world.updateSingleAabb(&body);
+        if (kinematic) SimWorld::MarkBoundsFresh(body);
+        if (b.hasFollowers) PlaceFollowers(b);
     }
 }
 
@@ -724,7 +778,7 @@ void WorldImpl::Step(float dt) {
     ++stepCount;
     DropDestroyed();
     SyncStructure();
-    SyncMoved(true);
+    SyncMoved();
     SyncStructure();
     lastSyncFrame = owner.GetScene().GetTime().frameCount;
     lastSyncStep = stepCount;
@@ -734,7 +788,7 @@ void WorldImpl::Step(float dt) {
     for (auto& up : bodies) {
         BodyState& b = *up;
         b.fast = false;
-        if (!b.inBullet || b.rb->IsKinematic()) continue;
+        if (!b.inBullet || b.kind == Kind::Kinematic) continue;
         btRigidBody& body = *b.body;
         Rigidbody& rb = *b.rb;
         if (LengthSq(rb.pendingForce_) > 0) {
@@ -775,7 +829,7 @@ void WorldImpl::WriteBack() {
     std::vector<Item> moving;
     for (auto& up : bodies) {
         BodyState& b = *up;
-        if (!b.inBullet || b.rb->IsKinematic() || !b.body->isActive()) continue;
+        if (!b.inBullet || b.kind == Kind::Kinematic || !b.body->isActive()) continue;
         moving.push_back({&b, Depth(b.rb->GetTransform())});
     }
     // Parents first, so a child's world pose is written after its parent moved.
@@ -1054,6 +1108,7 @@ void WorldImpl::Dispatch(std::unordered_map<PairKey, ContactInfo, PairHash>& tri
                 btTransform objPose = endPose * swept->offset.inverse();
                 rb->GetTransform().SetPositionAndRotation(ToVx(objPose.getOrigin()), ToVx(objPose.getRotation()));
                 swept->version = rb->GetTransform().GetHierarchyVersion();
+                for (ColliderState* c : swept->colliders) c->version = c->collider->GetTransform().GetHierarchyVersion();
             } else {
                 // Stopped (or moved) by the handler: it stays where it met the collider; the next
                 // sync takes the body to its object's pose.

@@ -55,6 +55,10 @@ struct BodyState;
 struct JointState;
 
 struct ColliderState : ObjectInfo {
+    // Read by every sync, so kept together at the front.
+    uint64_t version = 0;                       // transform hierarchy version last synced
+    GameObject* owner = nullptr;                // the collider's object
+    size_t freeIndex = ~size_t(0);              // position in WorldImpl::freeColliders, if there
     Collider* collider = nullptr;
     Id id;                                      // behaviour id, for liveness checks
     bool isController = false;
@@ -66,7 +70,6 @@ struct ColliderState : ObjectInfo {
     btTransform localInBody = btTransform::getIdentity();    // shape pose in the body frame
     btTransform localInObject = btTransform::getIdentity();  // shape pose in the body object's frame
     Vec3 builtScale{1.0f};                      // world scale the shape was built for
-    uint64_t version = 0;                       // transform hierarchy version last synced
     int layer = 0;
     bool dirty = true;                          // attachment or shape must be rebuilt
     bool queued = false;                        // in WorldImpl::dirtyColliders
@@ -76,6 +79,15 @@ struct ColliderState : ObjectInfo {
 };
 
 struct BodyState : ObjectInfo {
+    // Read by every sync, so kept together at the front.
+    uint64_t version = 0;                    // transform hierarchy version last synced
+    GameObject* object = nullptr;            // the body's object
+    int soleLayer = 0;                       // layer of the only collider, when `sole`
+    bool dirty = true;
+    bool inBullet = false;
+    bool sole = false;                       // exactly one collider, on the body's own object
+    bool soleScaleFree = false;              // that collider's shape ignores scale
+    Vec3 soleBuiltScale{1.0f};               // the world scale its shape was built for
     Rigidbody* rb = nullptr;
     Id id;
     std::unique_ptr<btRigidBody> body;
@@ -85,9 +97,6 @@ struct BodyState : ObjectInfo {
     std::vector<ColliderState*> solids;      // in compound child order
     std::vector<JointState*> joints;         // joints that use this body
     btTransform offset = btTransform::getIdentity();  // body frame in the object frame
-    uint64_t version = 0;
-    bool dirty = true;
-    bool inBullet = false;
     bool noSolids = false;
     bool queued = false;                     // in WorldImpl::dirtyBodies
     bool hasFollowers = false;               // some collider rides along as its own object
@@ -106,6 +115,7 @@ struct JointState {
     BodyState* a = nullptr;
     BodyState* b = nullptr;
     bool dirty = true;
+    bool queued = false;  // in WorldImpl::dirtyJoints
     // Added to the Bullet world. A joint whose ends are both kinematic (or kinematic and the
     // world) holds nothing, so it is made but left out of the solver until an end turns dynamic.
     bool inBullet = false;
@@ -139,6 +149,17 @@ struct BroadphaseFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
+// The Bullet world, with bounds refreshing that skips kinematic objects whose bounds were
+// refreshed since they last moved (MarkBoundsFresh): the sync places thousands of animated
+// kinematic bodies and refreshes their bounds itself just before the step.
+class SimWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override;
+    // Bounds of `o` were just refreshed at its current pose (held until it moves or changes).
+    static void MarkBoundsFresh(btCollisionObject& o) { o.setUserIndex2(o.getUpdateRevisionInternal()); }
+};
+
 struct WorldImpl {
     explicit WorldImpl(PhysicsWorld& owner);
     ~WorldImpl();
@@ -146,15 +167,18 @@ struct WorldImpl {
     PhysicsWorld& owner;
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
-    SplitBroadphase broadphase;
+    // Walkers and animated body parts re-fit their leaves every few steps rather than each one.
+    SplitBroadphase broadphase{btScalar(0.05), btScalar(0.2)};
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    SimWorld world{&dispatcher, &broadphase, &solver, &config};
     BroadphaseFilter filter;
     uint32_t matrix[32];
 
     std::vector<std::unique_ptr<ColliderState>> colliders;
     std::vector<std::unique_ptr<BodyState>> bodies;
     std::vector<std::unique_ptr<JointState>> joints;
+    // Colliders with no body (statics, the character mover): they follow their objects.
+    std::vector<ColliderState*> freeColliders;
     std::vector<ColliderState*> dirtyColliders;
     std::vector<BodyState*> dirtyBodies;
     std::vector<JointState*> dirtyJoints;
@@ -173,13 +197,13 @@ struct WorldImpl {
     void RemoveJoint(CharacterJoint& j);
     void MarkColliderDirty(ColliderState& s);
     void MarkBodyDirty(BodyState& s);
+    void QueueJoint(JointState& j);
     void ReleaseColliderShape(ColliderState& s);
+    void SetFree(ColliderState& s, bool free);
 
     // --- sync ---
     void SyncStructure();               // rebuild what is dirty
-    // Pushes moved transforms. `stepping`: a world step follows at once, which refreshes the
-    // bounds of awake bodies itself.
-    void SyncMoved(bool stepping = false);
+    void SyncMoved();                   // push moved transforms
     void SyncForQuery();                // structure always, moved once per frame/step
     void RebuildCollider(ColliderState& s);
     void RebuildBody(BodyState& s);
