@@ -6,7 +6,8 @@
 //
 // Counters: frame_ms and us_per_soldier (whole frames), crowd_ms (the navigation crowd update
 // inside them), game_ms (everything else: soldiers, searches, physics, animation, scheduler),
-// peak_bytes_per_soldier (heap growth from the empty scene to the run's peak, per soldier).
+// peak_bytes_per_soldier (heap growth from the empty scene to the run's peak, per soldier),
+// start_frame_ms (the untimed frame in which the battle starts and groups are formed).
 
 #include "bench/BattleLayout.h"
 #include "bench/BenchUtil.h"
@@ -130,7 +131,15 @@ void BM_BattleFrame(benchmark::State& state) {
             }
             scene.Step(kFrame);
         };
-        for (int i = 0; i < kWarmupFrames; ++i) frame();
+        double startMs = 0.0;  // the frame that starts the battle (groups are formed in it)
+        for (int i = 0; i < kWarmupFrames; ++i) {
+            const bool starting = !started;
+            const auto t0 = std::chrono::steady_clock::now();
+            frame();
+            if (starting && started)
+                startMs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() * 1e3;
+        }
+        state.counters["start_frame_ms"] = startMs;
         heapPeak = bench::HeapInUse();
 
         vx::NavSystem& nav = scene.GetOrCreateSystem<vx::NavSystem>();

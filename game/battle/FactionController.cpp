@@ -10,6 +10,7 @@
 #include "game/core/Group.h"
 
 #include <algorithm>
+#include <cmath>
 #include <type_traits>
 
 using GameMode = GlobalEnums::GameMode;
@@ -145,12 +146,66 @@ void FactionController::JoinGroup(const std::shared_ptr<Group>& pGroup, Soldier*
         if (g == pGroup) g->_Members.emplace_back(pSoldier);
 }
 
+namespace {
+// Cell of a grid of side `cell` holding the point's x and z, as one sortable key.
+uint64_t CellKey(float x, float z, float cell) {
+    const int64_t ix = static_cast<int64_t>(std::floor(x / cell)), iz = static_cast<int64_t>(std::floor(z / cell));
+    return (static_cast<uint64_t>(ix + (int64_t{1} << 31)) << 32) | static_cast<uint64_t>(iz + (int64_t{1} << 31));
+}
+constexpr float kGroupGridCell = 6.0f;  // the group fill's step
+constexpr float kGridLimit = 1e6f;      // coordinates beyond this are not gridded
+}  // namespace
+
 void FactionController::CreateArmyGroups() {
     // Copy: a soldier could leave the list while the fill runs (it does not today).
     const std::vector<vx::Ref<Soldier>> soldiers = _FactionSoldiers;
+    // Nothing moves while the fill runs: one grid over the list serves all its neighbourhoods
+    // (unless a position is too wild to grid, when the fill scans the list as before).
+    groupCells_.clear();
+    bool gridable = gIndexedSearch;
+    for (size_t i = 0; i < _FactionSoldiers.size() && gridable; ++i)
+        if (const Soldier* s = _FactionSoldiers[i].Get()) {
+            const vx::Vec3 p = s->GetPosition();
+            gridable = std::fabs(p.x) < kGridLimit && std::fabs(p.z) < kGridLimit;
+            groupCells_.emplace_back(CellKey(p.x, p.z, kGroupGridCell), static_cast<uint32_t>(i));
+        }
+    std::sort(groupCells_.begin(), groupCells_.end());
+    groupCell_ = gridable ? kGroupGridCell : 0.0f;
     for (const vx::Ref<Soldier>& ref : soldiers)
         if (Soldier* s = ref.Get()) s->FindGroup();
+    groupCell_ = 0.0f;
+    groupCells_.clear();
     Invoke("CreateGroupMemberOffsets", 0.15f);
+}
+
+void FactionController::CollectWithin(vx::Vec3 p, float radius, std::vector<Soldier*>& out) const {
+    out.clear();
+    const size_t n = _FactionSoldiers.size();
+    auto take = [&](size_t i) {
+        Soldier* other = _FactionSoldiers[i].Get();
+        if (other && !(vx::Distance(p, other->GetPosition()) > radius)) out.push_back(other);
+    };
+    if (groupCell_ <= 0.0f || !(radius >= 0.0f) || radius > kGridLimit || !(std::fabs(p.x) < kGridLimit) ||
+        !(std::fabs(p.z) < kGridLimit)) {
+        for (size_t i = 0; i < n; ++i) take(i);
+        return;
+    }
+    // The cells the circle touches in x and z hold every candidate (the distance is 3D, so no
+    // nearer soldier lies outside them); the list order is restored before the exact test.
+    std::vector<uint32_t> candidates;
+    // One cell more than the radius needs: a coordinate on a cell border may round either way.
+    const int64_t span = static_cast<int64_t>(std::ceil(radius / groupCell_)) + 1;
+    const uint64_t centre = CellKey(p.x, p.z, groupCell_);
+    const int64_t cx = static_cast<int64_t>(centre >> 32), cz = static_cast<int64_t>(centre & 0xffffffffu);
+    for (int64_t x = cx - span; x <= cx + span; ++x)
+        for (int64_t z = cz - span; z <= cz + span; ++z) {
+            const uint64_t key = (static_cast<uint64_t>(x) << 32) | static_cast<uint64_t>(z);
+            auto it = std::lower_bound(groupCells_.begin(), groupCells_.end(), std::make_pair(key, uint32_t{0}));
+            for (; it != groupCells_.end() && it->first == key; ++it) candidates.push_back(it->second);
+        }
+    std::sort(candidates.begin(), candidates.end());
+    for (uint32_t i : candidates)
+        if (i < n) take(i);
 }
 
 void FactionController::CreateGroupMemberOffsets() {

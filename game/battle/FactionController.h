@@ -53,13 +53,19 @@ public:
     // True when this registry is the hub's _Ally.
     bool IsPlayerSide() const;
 
+    // Soldiers of this side standing within `radius` of `p` (distance <= radius), in list order:
+    // the group fill's neighbourhood. During CreateArmyGroups it reads a grid made for the call
+    // (O(neighbours) a query); elsewhere it scans the list. Same result either way.
+    void CollectWithin(vx::Vec3 p, float radius, std::vector<Soldier*>& out) const;
+
     // --- target search ---
     // The twice-a-second search of `seeker` (of the other side) over this side's soldiers: sets
     // the seeker's target, distance and _InFight, pairing every first-pass record with it.
     // Positions are read once per frame. Cost: about O(log n) per search through the index,
     // O(n) by full scan.
     void FindTargetFor(Soldier& seeker);
-    // Searches go through the index (default) or scan the whole list; the results are the same.
+    // Searches and the group fill go through their indexes (default) or scan the whole list;
+    // the results are the same.
     static void SetIndexedSearch(bool indexed);
     static bool IsIndexedSearch();
     // A soldier of this side dropped out of its fight: the first pass may choose it again.
@@ -71,6 +77,10 @@ private:
     void HandleGroupRelease();
     // Indexes the list as it stands unless this frame's index is still valid.
     void PrepareSearch();
+
+    // Grid of the list made for one CreateArmyGroups call: (cell key, list index) sorted.
+    std::vector<std::pair<uint64_t, uint32_t>> groupCells_;
+    float groupCell_ = 0.0f;  // cell side, world units; 0: no grid (scan the list)
 
     // The list as indexed: slot i is _FactionSoldiers' i-th entry at build time; entries that
     // leave the list during the frame are cleared, the others keep their slots and order.

@@ -171,14 +171,9 @@ void Soldier::FindGroup() {
         FactionController* registry = s->_FactionController.Get();
         if (!registry) return;
         Frame f{s, {}, 0};
-        const vx::Vec3 p = s->GetPosition();
+        registry->CollectWithin(s->GetPosition(), kGroupStep, f.neighbours);
         bool neighbourHasGroup = false;
-        for (const vx::Ref<Soldier>& ref : registry->_FactionSoldiers) {
-            Soldier* other = ref.Get();
-            if (!other || vx::Distance(p, other->GetPosition()) > kGroupStep) continue;
-            f.neighbours.push_back(other);
-            neighbourHasGroup = neighbourHasGroup || other->_MyGroup != nullptr;
-        }
+        for (const Soldier* other : f.neighbours) neighbourHasGroup = neighbourHasGroup || other->_MyGroup != nullptr;
         if (!s->_MyGroup) {
             if (neighbourHasGroup) return;  // stays without a group
             s->_MyGroup = registry->CreateGroup();
