@@ -3,6 +3,7 @@
 #include "content/ArmyData.h"
 #include "content/levels/CampaignLevels.h"
 #include "content/levels/CampaignUi.h"
+#include "content/looks/Looks.h"
 #include "content/scenes/BattleScene.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
@@ -19,7 +20,6 @@
 #include "game/battle/ModeManager.h"
 #include "game/battle/Soldier.h"
 #include "game/battle/WinLossChecker.h"
-#include "game/cameras/CameraControls.h"
 #include "game/core/GameController.h"
 #include "game/core/SaveGame.h"
 #include "game/core/SavedValues.h"
@@ -29,8 +29,10 @@
 #include "game/deployment/LevelSetup.h"
 #include "game/sandbox/LevelWeatherManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace content {
 namespace {
@@ -77,20 +79,18 @@ struct Lcg {
 };
 
 vx::MeshPtr SharedMesh(int kind) {
-    static vx::MeshPtr meshes[8];
+    static vx::MeshPtr meshes[4];
     if (!meshes[kind]) {
         using namespace vx::MeshBuilder;
         switch (kind) {
-            case 0: meshes[kind] = vx::MakeMesh(Cylinder(0.35f, 3.0f, 8)); break;  // trunk
-            case 1: meshes[kind] = vx::MakeMesh(Cone(2.2f, 6.0f, 10)); break;     // fir crown
-            case 2: meshes[kind] = vx::MakeMesh(Sphere(1.0f, 10, 6)); break;      // bush, rock, star
-            case 3: meshes[kind] = vx::MakeMesh(Box(vx::Vec3(1.0f))); break;      // tents, banners, slots
-            case 4: meshes[kind] = vx::MakeMesh(Plane(1.0f, 1.0f)); break;        // water
-            default: meshes[kind] = vx::MakeMesh(Box(vx::Vec3(1.0f))); break;
+            case 0: meshes[kind] = vx::MakeMesh(Sphere(1.0f, 10, 6)); break;  // bush, star
+            case 1: meshes[kind] = vx::MakeMesh(Box(vx::Vec3(1.0f))); break;  // reeds, slots
+            default: meshes[kind] = vx::MakeMesh(Plane(1.0f, 1.0f)); break;   // water
         }
     }
     return meshes[kind];
 }
+enum Shape : int { kSphere = 0, kBox = 1, kPlane = 2 };
 
 vx::GameObject* Prop(vx::Scene& scene, vx::GameObject* parent, const char* name, int mesh, vx::Vec3 position,
                      vx::Vec3 scale, vx::Color color, float yaw = 0.0f) {
@@ -135,60 +135,109 @@ void PaintGround(vx::Terrain& terrain, const MapLook& map) {
     data->SetAlphamaps(0, 0, res, res, weights);
 }
 
-// Scenery stays off the battlefield (the middle of the map) so it never blocks the armies.
-bool OnBattlefield(float x, float z) { return std::abs(x) < 75.0f && std::abs(z) < 42.0f; }
+// ---- scenery ---------------------------------------------------------------------------------
 
-void AddScenery(vx::Scene& scene, const MapLook& map, const vx::Terrain* terrain) {
-    vx::GameObject* root = scene.CreateObject("Scenery");
-    Lcg rng{map.seed};
-    auto spot = [&](float& x, float& z) {
-        for (int tries = 0; tries < 20; ++tries) {
-            x = rng.Range(-115.0f, 115.0f);
-            z = rng.Range(-115.0f, 115.0f);
-            if (!OnBattlefield(x, z)) return true;
+// The fighting ground in the middle of every map: nothing stands there. It holds every level's
+// deployment grids (x -40..-22, |z| <= 20) and enemy blocks (x 22..61, |z| <= 17).
+constexpr float kClearHalfX = 75.0f, kClearHalfZ = 42.0f;
+constexpr float kGridMargin = 3.0f;  // room kept around a deployment grid, world units
+
+// A map's mix of the scenery templates: open meadow with scattered oaks, dense pine woods,
+// rocky hills, a marsh with few trees.
+void MixOf(Scenery kind, looks::SceneryLayout& l) {
+    switch (kind) {
+        case Scenery::Meadow:
+            l.treeClumps = 12, l.oakShare = 0.85f, l.rocks = 6;
+            break;
+        case Scenery::Forest:
+            l.treeClumps = 36, l.oakShare = 0.3f, l.treeScaleMin = 1.0f, l.treeScaleMax = 1.7f, l.rocks = 8;
+            break;
+        case Scenery::Hills:
+            l.treeClumps = 4, l.oakShare = 0.5f, l.treeScaleMin = 0.7f, l.treeScaleMax = 1.1f;
+            l.rocks = 60, l.rockScaleMin = 1.0f, l.rockScaleMax = 3.5f;
+            break;
+        case Scenery::Marsh:
+            l.treeClumps = 8, l.oakShare = 0.6f, l.treeScaleMin = 0.7f, l.treeScaleMax = 1.2f, l.rocks = 4;
+            break;
+    }
+}
+
+// The ground of a grid's slots, with a margin.
+looks::GroundArea GridArea(const CampaignSide& s) {
+    const float depth = float(s.rows - 1) * s.spacing, width = float(s.columns - 1) * s.spacing;
+    return {s.gridOrigin.x - kGridMargin, s.gridOrigin.y - kGridMargin, s.gridOrigin.x + depth + kGridMargin,
+            s.gridOrigin.y + width + kGridMargin};
+}
+
+// The map's scenery, one set: the looks' templates in the map's mix (trees, rocks, the two
+// sides' camps and banners, the player's side at -X as the levels place it, the camera's side
+// open), then what only this map has - bushes on the meadow, pools and reeds in the marsh -
+// kept off the fighting ground, the grids and the camps.
+void AddScenery(vx::Scene& scene, const MapLook& map, const vx::Terrain* terrain, const std::vector<const CampaignLevel*>& hosted,
+                const CampaignLevel* requested) {
+    const bool barbarians = SavedValues::_Faction == 1;
+    looks::SceneryLayout layout;
+    layout.halfSize = 120.0f;
+    layout.clearHalfX = kClearHalfX;
+    layout.clearHalfZ = kClearHalfZ;
+    layout.seed = map.seed;
+    layout.groundHeight = [terrain](float x, float z) { return Ground(terrain, x, z); };
+    MixOf(map.scenery, layout);
+    layout.westSide = barbarians ? looks::Side::Barbarian : looks::Side::Roman;
+    if (requested != nullptr)
+        layout.cameraOnPlusZ = (barbarians ? requested->barbarians : requested->romans).cameraPosition.z > 0.0f;
+    for (const CampaignLevel* l : hosted) {
+        layout.keepClear.push_back(GridArea(l->romans));
+        layout.keepClear.push_back(GridArea(l->barbarians));
+    }
+    const std::vector<vx::GameObject*> placed = looks::PlaceBattlefieldScenery(scene, layout);
+
+    std::vector<vx::Vec2> camp;
+    for (vx::GameObject* o : placed)
+        if (looks::IsCampTemplate(o->GetName())) {
+            const vx::Vec3 p = o->GetTransform().GetPosition();
+            camp.emplace_back(p.x, p.z);
+        }
+    const float side = layout.cameraOnPlusZ ? -1.0f : 1.0f;  // +1: the camera's open side is -Z
+    // A spot for a thing of `radius`: outside the fighting ground, off the camera's side and
+    // clear of the camps.
+    Lcg rng{map.seed * 7919u + 1u};
+    auto spot = [&](float radius, float& x, float& z) {
+        for (int tries = 0; tries < 40; ++tries) {
+            x = rng.Range(-112.0f, 112.0f);
+            z = rng.Range(-112.0f, 112.0f);
+            if (side * z - radius < layout.nearEdgeZ) continue;
+            if (std::abs(x) - radius < kClearHalfX && std::abs(z) - radius < kClearHalfZ) continue;
+            bool nearCamp = false;
+            for (const vx::Vec2& c : camp) nearCamp = nearCamp || vx::Length(vx::Vec2(x, z) - c) < radius + 7.0f;
+            if (!nearCamp) return true;
         }
         return false;
     };
-    auto tree = [&](float x, float z, float s, vx::Color crown) {
-        const float y = Ground(terrain, x, z);
-        Prop(scene, root, "Trunk", 0, {x, y + 1.5f * s, z}, {s, s, s}, {0.36f, 0.25f, 0.15f, 1});
-        Prop(scene, root, "Crown", 1, {x, y + 5.0f * s, z}, {s, s, s}, crown);
-    };
+    vx::GameObject* root = scene.CreateObject("MapScenery");
     float x = 0, z = 0;
     switch (map.scenery) {
         case Scenery::Meadow:
-            for (int i = 0; i < 30; ++i)
-                if (spot(x, z)) tree(x, z, rng.Range(0.8f, 1.3f), {0.20f, 0.45f, 0.18f, 1});
-            for (int i = 0; i < 40; ++i)
-                if (spot(x, z))
-                    Prop(scene, root, "Bush", 2, {x, Ground(terrain, x, z) + 0.4f, z}, vx::Vec3(rng.Range(0.8f, 1.6f)),
+            for (int i = 0; i < 40; ++i) {
+                const float s = rng.Range(0.8f, 1.6f);
+                if (spot(s, x, z))
+                    Prop(scene, root, "Bush", kSphere, {x, Ground(terrain, x, z) + 0.4f * s, z}, {s, 0.75f * s, s},
                          {0.30f, 0.52f, 0.20f, 1});
-            break;
-        case Scenery::Forest:
-            for (int i = 0; i < 160; ++i)
-                if (spot(x, z)) tree(x, z, rng.Range(1.0f, 1.8f), {0.10f, 0.30f, 0.14f, 1});
-            break;
-        case Scenery::Hills:
-            for (int i = 0; i < 70; ++i)
-                if (spot(x, z)) {
-                    const float s = rng.Range(1.0f, 4.0f);
-                    Prop(scene, root, "Rock", 2, {x, Ground(terrain, x, z) + 0.3f * s, z}, {s * 1.3f, s * 0.8f, s},
-                         {0.50f, 0.48f, 0.45f, 1}, rng.Range(0.0f, 360.0f));
-                }
-            for (int i = 0; i < 12; ++i)
-                if (spot(x, z)) tree(x, z, rng.Range(0.7f, 1.1f), {0.28f, 0.40f, 0.20f, 1});
+            }
             break;
         case Scenery::Marsh:
-            for (int i = 0; i < 8; ++i)
-                if (spot(x, z))
-                    Prop(scene, root, "Pool", 4, {x, Ground(terrain, x, z) + 0.15f, z},
-                         {rng.Range(12.0f, 30.0f), 1.0f, rng.Range(10.0f, 24.0f)}, {0.18f, 0.26f, 0.30f, 1});
+            for (int i = 0; i < 8; ++i) {
+                const vx::Vec3 size{rng.Range(12.0f, 30.0f), 1.0f, rng.Range(10.0f, 24.0f)};
+                if (spot(0.5f * std::max(size.x, size.z), x, z))
+                    Prop(scene, root, "Pool", kPlane, {x, Ground(terrain, x, z) + 0.15f, z}, size, {0.18f, 0.26f, 0.30f, 1});
+            }
             for (int i = 0; i < 90; ++i)
-                if (spot(x, z))
-                    Prop(scene, root, "Reeds", 3, {x, Ground(terrain, x, z) + 0.8f, z}, {0.25f, 1.6f, 0.25f},
+                if (spot(0.5f, x, z))
+                    Prop(scene, root, "Reeds", kBox, {x, Ground(terrain, x, z) + 0.8f, z}, {0.25f, 1.6f, 0.25f},
                          {0.45f, 0.45f, 0.22f, 1}, rng.Range(0.0f, 90.0f));
-            for (int i = 0; i < 25; ++i)
-                if (spot(x, z)) tree(x, z, rng.Range(0.7f, 1.2f), {0.25f, 0.28f, 0.16f, 1});
+            break;
+        case Scenery::Forest:
+        case Scenery::Hills:
             break;
     }
 }
@@ -211,7 +260,7 @@ void AddWeather(vx::Scene& scene, vx::GameObject* cameraObject) {
     for (int i = 0; i < 160; ++i) {
         const float yaw = rng.Range(0.0f, 6.2831853f), pitch = rng.Range(0.12f, 1.45f);
         const vx::Vec3 d(std::cos(pitch) * std::sin(yaw), std::sin(pitch), std::cos(pitch) * std::cos(yaw));
-        vx::GameObject* star = Prop(scene, stars, "Star", 2, d * 650.0f, vx::Vec3(rng.Range(0.8f, 1.8f)), {1, 1, 0.92f, 1});
+        vx::GameObject* star = Prop(scene, stars, "Star", kSphere, d * 650.0f, vx::Vec3(rng.Range(0.8f, 1.8f)), {1, 1, 0.92f, 1});
         star->GetComponent<vx::MeshRenderer>()->unlit = true;
         star->GetComponent<vx::MeshRenderer>()->castShadows = false;
     }
@@ -291,7 +340,7 @@ void RegisterSlotTemplate() {
         // The slot faces up once settled; its picture is a thin square lying near the ground.
         picture->GetTransform().SetLocalPosition({0.0f, 0.0f, -kSlotPictureDepth});
         picture->GetTransform().SetLocalScale({kSlotSize, kSlotSize, 0.06f});
-        auto* mesh = picture->AddComponent<vx::MeshRenderer>(SharedMesh(3), vx::Color{1, 1, 1, 1});
+        auto* mesh = picture->AddComponent<vx::MeshRenderer>(SharedMesh(kBox), vx::Color{1, 1, 1, 1});
         mesh->unlit = true;
         mesh->castShadows = false;
         auto* hit = picture->AddComponent<vx::BoxCollider>();
@@ -330,23 +379,6 @@ BuildArray* Grid(vx::Scene& scene, vx::GameObject* parent, const std::string& na
     return grid;
 }
 
-// A side's camp behind the player's grid: tents and banners in the side's colours.
-void AddCamp(vx::Scene& scene, vx::GameObject* parent, bool romans, const vx::Terrain* terrain, float backX) {
-    const vx::Color cloth = romans ? vx::Color{0.72f, 0.12f, 0.10f, 1} : vx::Color{0.40f, 0.32f, 0.20f, 1};
-    const vx::Color trim = romans ? vx::Color{0.95f, 0.80f, 0.25f, 1} : vx::Color{0.25f, 0.45f, 0.22f, 1};
-    for (int i = 0; i < 5; ++i) {
-        const float z = -24.0f + 12.0f * i, x = backX - 10.0f - (i % 2) * 4.0f;
-        const float y = Ground(terrain, x, z);
-        if (romans) {
-            Prop(scene, parent, "Tent", 3, {x, y + 1.3f, z}, {4.0f, 2.6f, 3.4f}, cloth);
-        } else {
-            Prop(scene, parent, "Hut", 2, {x, y + 0.6f, z}, {2.6f, 2.2f, 2.6f}, cloth);
-        }
-        Prop(scene, parent, "Pole", 3, {x + 3.0f, y + 3.0f, z}, {0.15f, 6.0f, 0.15f}, {0.35f, 0.25f, 0.15f, 1});
-        Prop(scene, parent, "Banner", 3, {x + 3.0f, y + 5.2f, z + 0.7f}, {0.08f, 1.6f, 1.3f}, trim);
-    }
-}
-
 void AddEnemy(vx::Scene& scene, vx::GameObject* parent, const CampaignLevel& level, const vx::Terrain* terrain) {
     Army* army = OpposingArmy();
     if (army == nullptr) return;
@@ -379,6 +411,7 @@ bool BuildCampaignScene(vx::Scene& scene, const std::string& sceneName) {
     vx::Scene::BuildScope scope(scene);
     BattleSceneOptions options;
     options.hillHeight = map->hillHeight;
+    options.scenery = false;  // the map's own below
     options.levelCommandOffense = requested != nullptr && requested->enemyOffense;
     BuildBattleScene(scene, options);
 
@@ -398,20 +431,15 @@ bool BuildCampaignScene(vx::Scene& scene, const std::string& sceneName) {
     setup->_LevelMoneyBudget = 250;
     setup->_NumberOfLevel = requested ? requested->NumberInChapter() : 0;
 
+    // The map's ground, scenery and weather. The strategy camera and its controls are the
+    // battle scene's; the level setup puts them at the level's marker within its pan limits.
     if (terrain) PaintGround(*terrain, *map);
-    AddScenery(scene, *map, terrain);
+    AddScenery(scene, *map, terrain, levels.HostedBy(sceneName), requested);
     AddWeather(scene, &camera->GetGameObject());
 
-    // The strategy camera's controls.
-    camera->fieldOfView = CameraControls::kHomeFov;
-    camera->GetGameObject().SetTag("MainCamera");
-    auto* controls = camera->GetGameObject().AddComponent<CameraControls>();
-    controls->_Camera = camera;
-    hub->_CameraControls = controls;
-
-    // Panels, deployment controller, money and scene flow.
-    CampaignUi ui = BuildCampaignUi(scene, *hub, PlayerArmy());
-    (void)ui;
+    // The deployment panel, its controller and the money; the battle screen's order buttons
+    // wait for the battle (see BattleScreen).
+    BuildCampaignUi(scene, *hub, PlayerArmy());
 
     // One configuration per hosted level; the objects of the level being started.
     vx::GameObject* levelRoot = scene.CreateObject("Levels");
@@ -438,8 +466,6 @@ bool BuildCampaignScene(vx::Scene& scene, const std::string& sceneName) {
         c._RomansActivate.push_back(romans);
         c._BarbariansActivate.push_back(barbarians);
         if (l == requested) {
-            AddCamp(scene, romans, true, terrain, l->romans.gridOrigin.x);
-            AddCamp(scene, barbarians, false, terrain, l->barbarians.gridOrigin.x);
             // The enemy stands for either side: listed in both arrays, it survives on both.
             vx::GameObject* enemy = scene.CreateObject(l->name + "_Enemy", levelRoot);
             AddEnemy(scene, enemy, *l, terrain);
@@ -451,8 +477,8 @@ bool BuildCampaignScene(vx::Scene& scene, const std::string& sceneName) {
 
     // The scene flow last: its start has the last word on the scene after a chapter's end.
     vx::GameObject* flowObject = scene.CreateObject("ScenesController");
+    // The battle screen's question menus reach it through the hub (next level, restart, menu).
     hub->_ScenesController = flowObject->AddComponent<ScenesController>();
-    BindEndMenus(ui, *hub);
     return true;
 }
 

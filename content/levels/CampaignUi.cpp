@@ -3,12 +3,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Ui.h"
-#include "game/battle/BattleCommands.h"
-#include "game/battle/FactionController.h"
 #include "game/battle/ModeManager.h"
-#include "game/battle/WinLossChecker.h"
 #include "game/core/GameController.h"
-#include "game/core/ScenesController.h"
 #include "game/deployment/BuildingController.h"
 #include "game/deployment/ButtonConditionalFormating.h"
 #include "game/deployment/LongClickButton.h"
@@ -48,14 +44,6 @@ vx::Button* CommandButton(vx::GameObject* parent, const char* name, const char* 
     Label(o, "Text", caption, 34, {0.5f, 0.5f}, size, {0, 0}, {0.15f, 0.1f, 0.05f, 1});
     if (target) b->AddOperation(target, operation);
     return b;
-}
-
-vx::GameObject* Menu(vx::GameObject* parent, const char* name, const char* title) {
-    vx::GameObject* panel = CreateImage(parent, name, {0.5f, 0.5f}, {760, 520}, {0, 0}, kPanel);
-    panel->GetComponent<vx::UiImage>()->cornerRadius = 18.0f;
-    Label(panel, "Title", title, 56, {0.5f, 1.0f}, {700, 90}, {0, -70}, kGold);
-    panel->SetActive(false);
-    return panel;
 }
 
 }  // namespace
@@ -151,53 +139,10 @@ CampaignUi BuildCampaignUi(vx::Scene& scene, GameController& hub, Army* army) {
 
     CommandButton(deploy, "StartBattleButton", "Battle!", {1.0f, 0.0f}, {230, 150}, {-140, 125}, modes, "StartBattle");
 
-    // ---- battle orders --------------------------------------------------------------------
-    vx::GameObject* battle = vx::UiBuilder::CreateCanvas(scene, "BattleCanvas", 1);
-    ui.battleCanvas = battle;
-    BattleCommands* orders = nullptr;
-    if (FactionController* ally = hub._Ally.Get()) orders = ally->GetBattleCommands();
-    CommandButton(battle, "AttackButton", "Attack", {0.0f, 0.0f}, {220, 110}, {140, 80}, orders,
-                  "SetCommandOffensiveUserEvent");
-    CommandButton(battle, "HoldButton", "Hold", {0.0f, 0.0f}, {220, 110}, {380, 80}, orders, "SetCommandHoldPosition");
-    CommandButton(battle, "RetreatButton", "Fall back", {0.0f, 0.0f}, {220, 110}, {620, 80}, orders,
-                  "SetCommandDefensiveUserEvent");
-    battle->SetActive(false);
-
-    if (modes) {
-        modes->_BuildingCanvas = deploy;
-        modes->_RtsCanvas = battle;
-    }
-
-    // ---- end of the battle ----------------------------------------------------------------
-    vx::GameObject* end = vx::UiBuilder::CreateCanvas(scene, "EndCanvas", 10);
-    vx::Text* victory = Label(end, "VictoryText", "Victory!", 110, {0.5f, 0.62f}, {1200, 160}, {0, 0}, kGold);
-    vx::Text* defeat = Label(end, "DefeatText", "Defeat", 110, {0.5f, 0.62f}, {1200, 160}, {0, 0}, {0.9f, 0.25f, 0.2f, 1});
-    victory->GetGameObject().SetActive(false);
-    defeat->GetGameObject().SetActive(false);
-    vx::GameObject* ask = Menu(end, "LevelAskMenu", "Victory!");
-    ui.nextLevel = CommandButton(ask, "NextLevelButton", "Next level", {0.5f, 0.5f}, {460, 96}, {0, 40}, nullptr, "");
-    ui.restart = CommandButton(ask, "RestartButton", "Play again", {0.5f, 0.5f}, {460, 96}, {0, -70}, nullptr, "");
-    ui.menu = CommandButton(ask, "MenuButton", "Menu", {0.5f, 0.5f}, {460, 96}, {0, -180}, nullptr, "");
-    vx::GameObject* retryMenu = Menu(end, "RestartLevelAskMenu", "Defeat");
-    ui.retry = CommandButton(retryMenu, "RetryButton", "Try again", {0.5f, 0.5f}, {460, 96}, {0, 0}, nullptr, "");
-    ui.defeatMenu = CommandButton(retryMenu, "DefeatMenuButton", "Menu", {0.5f, 0.5f}, {460, 96}, {0, -120}, nullptr, "");
-    if (WinLossChecker* checker = hub.GetComponent<WinLossChecker>()) {
-        checker->_VictoryVisual = &victory->GetGameObject();
-        checker->_DefeatVisual = &defeat->GetGameObject();
-        checker->_LevelAskMenu = ask;
-        checker->_RestartLevelAskMenu = retryMenu;
-    }
+    // The deployment screen is up until the battle starts; the battle screen's order canvas
+    // (the mode manager's _RtsCanvas) waits for it.
+    if (modes) modes->_BuildingCanvas = deploy;
     return ui;
-}
-
-void BindEndMenus(const CampaignUi& ui, GameController& hub) {
-    ScenesController* flow = hub._ScenesController.Get();
-    if (flow == nullptr) return;
-    if (ui.nextLevel) ui.nextLevel->AddOperation(flow, "LoadNextLevel");
-    if (ui.restart) ui.restart->AddOperation(flow, "RestartLevel");
-    if (ui.menu) ui.menu->AddOperation(flow, "BackToMenu");
-    if (ui.retry) ui.retry->AddOperation(flow, "RestartLevel");
-    if (ui.defeatMenu) ui.defeatMenu->AddOperation(flow, "BackToMenu");
 }
 
 }  // namespace content

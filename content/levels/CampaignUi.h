@@ -1,12 +1,10 @@
 #pragma once
-// The panels of a campaign battle scene: the black fade panel, the deployment panel (six unit
-// buttons "UnitButton0".."UnitButton5", "DeleteButton", "MoneyText", "StartBattleButton"),
-// the battle panel with the side-wide orders, and the end-of-battle banners and question
-// menus ("NextLevelButton", "RestartButton", "MenuButton"; after a defeat "RetryButton",
-// "DefeatMenuButton").
+// The campaign's own panels of a battle scene: the black fade panel and the deployment panel
+// (six unit buttons "UnitButton0".."UnitButton5", "DeleteButton", "MoneyText",
+// "StartBattleButton"). The order buttons, banners and question menus after the battle are the
+// battle screen's (content/ui/BattleCanvas.h), shared with every battle scene.
 
 namespace vx {
-class Button;
 class GameObject;
 class Scene;
 }  // namespace vx
@@ -18,19 +16,12 @@ namespace content {
 
 struct CampaignUi {
     vx::GameObject* deploymentCanvas = nullptr;
-    vx::GameObject* battleCanvas = nullptr;
-    vx::Button* nextLevel = nullptr;
-    vx::Button* restart = nullptr;
-    vx::Button* menu = nullptr;
-    vx::Button* retry = nullptr;
-    vx::Button* defeatMenu = nullptr;
 };
 
-// Builds the panels, the deployment controller and the money manager, and wires them into the
-// hub, its mode manager and battle-end checker. `army` is the player's army.
+// Builds the fade and deployment panels, the deployment controller and the money manager, and
+// wires them into the hub and its mode manager (the deployment panel is its _BuildingCanvas).
+// `army` is the player's army.
 CampaignUi BuildCampaignUi(vx::Scene& scene, GameController& hub, Army* army);
-// Binds the question menus' buttons to the hub's scene flow controller.
-void BindEndMenus(const CampaignUi& ui, GameController& hub);
 // A full-screen black panel tagged "UIfade" on its own top canvas.
 vx::GameObject* BuildFadePanel(vx::Scene& scene);
 

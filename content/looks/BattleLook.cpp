@@ -23,7 +23,7 @@ CameraControls* AddStrategyCamera(vx::Scene& scene, const StrategyCameraDef& def
     return controls;
 }
 
-void AddBattleLook(vx::Scene& scene, GameController& hub, CameraControls* camera, const SceneryLayout& layout) {
+void AddBattleLook(vx::Scene& scene, GameController& hub, CameraControls* camera, const SceneryLayout* layout) {
     if (camera) hub._CameraControls = camera;
 
     vx::GameObject* lineObject = scene.CreateObject("GroupMoveLine");
@@ -33,7 +33,7 @@ void AddBattleLook(vx::Scene& scene, GameController& hub, CameraControls* camera
     line->visible = false;
     hub._LineRenderer = line;
 
-    PlaceBattlefieldScenery(scene, layout);
+    if (layout != nullptr) PlaceBattlefieldScenery(scene, *layout);
 }
 
 }  // namespace content::looks

@@ -24,7 +24,8 @@ struct StrategyCameraDef {
 CameraControls* AddStrategyCamera(vx::Scene& scene, const StrategyCameraDef& def);
 
 // Gives the hub its group-drag line (hidden until a group is dragged) and its strategy
-// camera, and places the scenery of `layout`.
-void AddBattleLook(vx::Scene& scene, GameController& hub, CameraControls* camera, const SceneryLayout& layout);
+// camera, and places the scenery of `layout` (none when it is null: the caller dresses the
+// field itself).
+void AddBattleLook(vx::Scene& scene, GameController& hub, CameraControls* camera, const SceneryLayout* layout);
 
 }  // namespace content::looks

@@ -84,7 +84,16 @@ inline constexpr const char* kBarbarianBannerTemplate = "Scenery_Banner_Barbaria
 void RegisterSceneryTemplates();
 std::vector<std::string> SceneryTemplateNames();
 
-// Where scenery may stand around a battlefield.
+// A rectangle of the ground in world X and Z.
+struct GroundArea {
+    float minX = 0.0f, minZ = 0.0f, maxX = 0.0f, maxZ = 0.0f;
+    bool Overlaps(float x, float z, float radius) const {
+        return x + radius > minX && x - radius < maxX && z + radius > minZ && z - radius < maxZ;
+    }
+};
+
+// Where scenery may stand around a battlefield, and what stands there. The defaults dress an
+// open plain; a map changes the mix (dense woods, rocky hills) and keeps further areas clear.
 struct SceneryLayout {
     float halfSize = 120.0f;     // half the side of the square field, world units
     float clearHalfX = 70.0f;    // the fighting ground |x| < clearHalfX, |z| < clearHalfZ stays empty
@@ -92,10 +101,27 @@ struct SceneryLayout {
     float nearEdgeZ = -30.0f;    // nothing stands at smaller Z (the strategy camera looks along +Z)
     uint32_t seed = 7;           // the same seed gives the same placement
     std::function<float(float x, float z)> groundHeight;  // world height of the ground; null: 0
+
+    // ---- the mix ----------------------------------------------------------------------------
+    int treeClumps = 14;                              // clumps of three to seven trees
+    float oakShare = 0.55f;                           // the share of oaks; the rest are pines
+    float treeScaleMin = 0.8f, treeScaleMax = 1.35f;
+    int rocks = 12;
+    float rockScaleMin = 0.6f, rockScaleMax = 1.6f;
+
+    // ---- which way round --------------------------------------------------------------------
+    Side westSide = Side::Roman;  // whose camp and banners stand at -X (the other side's at +X)
+    bool cameraOnPlusZ = false;   // the strategy camera looks from +Z along -Z: the layout is
+                                  // mirrored in Z, so that side stays open and banners face it
+    std::vector<GroundArea> keepClear;  // world areas nothing stands on (deployment grids)
 };
 
-// Places trees, rocks, fences, huts and tents around the battlefield, and a banner behind
-// each side's line (Romans at -X, barbarians at +X). Returns the objects made.
+// Places trees, rocks, fences, huts and tents around the battlefield, and banners behind
+// each side's line (by default Romans at -X, barbarians at +X). Nothing whose footprint
+// touches a keep-clear area is placed. Returns the objects made.
 std::vector<vx::GameObject*> PlaceBattlefieldScenery(vx::Scene& scene, const SceneryLayout& layout);
+
+// Whether a template name is one of the camp's (huts, tents, fences, banners).
+bool IsCampTemplate(std::string_view name);
 
 }  // namespace content::looks

@@ -8,6 +8,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/MeshRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <random>
@@ -166,59 +167,94 @@ std::vector<vx::GameObject*> PlaceBattlefieldScenery(vx::Scene& scene, const Sce
     std::mt19937 rng(layout.seed);
     auto uniform = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
     auto ground = [&](float x, float z) { return layout.groundHeight ? layout.groundHeight(x, z) : 0.0f; };
-    auto place = [&](const char* name, float x, float z, float yaw, float scale) {
-        vx::GameObject* o = vx::Instantiate(scene, vx::Template(name), Vec3(x, ground(x, z), z), vx::Euler(0.0f, yaw, 0.0f));
+    // The layout is planned with Romans at -X and the camera at -Z, then mirrored into the
+    // world as the layout asks. `radius` is the footprint that keep-clear areas must not touch.
+    const float sx = layout.westSide == Side::Roman ? 1.0f : -1.0f;
+    const float sz = layout.cameraOnPlusZ ? -1.0f : 1.0f;
+    auto place = [&](const char* name, float x, float z, float yaw, float scale, float radius) {
+        const float wx = sx * x, wz = sz * z;
+        for (const GroundArea& area : layout.keepClear)
+            if (area.Overlaps(wx, wz, radius * scale)) return;
+        if (sx < 0.0f) yaw = -yaw;
+        if (sz < 0.0f) yaw = 180.0f - yaw;
+        vx::GameObject* o = vx::Instantiate(scene, vx::Template(name), Vec3(wx, ground(wx, wz), wz), vx::Euler(0.0f, yaw, 0.0f));
         if (!o) return;
         o->GetTransform().SetLocalScale(Vec3(scale));
         made.push_back(o);
     };
+    // Footprint radii of the kinds at scale 1, world units.
+    constexpr float kTreeRadius = 2.4f, kRockRadius = 1.6f, kHutRadius = 3.2f, kTentRadius = 1.8f,
+                    kFenceRadius = 3.2f, kBannerRadius = 0.8f;
     const float edge = layout.halfSize - 4.0f;
     auto outsideClearing = [&](float x, float z) {
         if (z < layout.nearEdgeZ) return false;  // the strategy camera's side stays open
         return std::fabs(x) > layout.clearHalfX || std::fabs(z) > layout.clearHalfZ;
     };
+    // Random spots outside the clearing; false when none was found in a fair number of tries
+    // (a layout whose clearing covers the whole field).
+    auto spot = [&](float& x, float& z) {
+        for (int tries = 0; tries < 64; ++tries) {
+            x = uniform(-edge, edge);
+            z = uniform(-edge, edge);
+            if (outsideClearing(x, z)) return true;
+        }
+        return false;
+    };
+    // The camp and the village at the back, planned first so that no tree or rock hides them.
+    const float backX = std::min(layout.clearHalfX * 0.7f, edge - 8.0f);
+    const float backZ = std::min(layout.clearHalfZ + 14.0f, edge - 6.0f);
+    const GroundArea village{backX - 12.0f, backZ - 9.0f, backX + 13.0f, backZ + 10.0f};
+    const GroundArea camp{-backX - 10.0f, backZ - 9.0f, -backX + 9.0f, backZ + 9.0f};
+    auto offCamps = [&](float x, float z, float radius) {
+        return !village.Overlaps(x, z, radius) && !camp.Overlaps(x, z, radius);
+    };
 
     // Woods: clumps of oaks and pines beyond the fighting ground, denser towards the edges.
-    const int clumps = 14;
-    for (int c = 0; c < clumps; ++c) {
+    const float treeLo = std::min(layout.treeScaleMin, layout.treeScaleMax);
+    const float treeHi = std::max(layout.treeScaleMin, layout.treeScaleMax);
+    for (int c = 0; c < layout.treeClumps; ++c) {
         float cx = 0.0f, cz = 0.0f;
-        do {
-            cx = uniform(-edge, edge);
-            cz = uniform(-edge, edge);
-        } while (!outsideClearing(cx, cz));
+        if (!spot(cx, cz)) break;
         const int trees = 3 + int(uniform(0.0f, 5.0f));
         for (int t = 0; t < trees; ++t) {
             const float x = vx::Clamp(cx + uniform(-9.0f, 9.0f), -edge, edge);
             const float z = vx::Clamp(cz + uniform(-9.0f, 9.0f), -edge, edge);
             if (!outsideClearing(x, z)) continue;
-            place(uniform(0.0f, 1.0f) < 0.55f ? kOakTemplate : kPineTemplate, x, z, uniform(0.0f, 360.0f),
-                  uniform(0.8f, 1.35f));
+            const char* kind = uniform(0.0f, 1.0f) < layout.oakShare ? kOakTemplate : kPineTemplate;
+            const float yaw = uniform(0.0f, 360.0f);
+            const float scale = uniform(treeLo, treeHi);
+            if (offCamps(x, z, kTreeRadius * scale)) place(kind, x, z, yaw, scale, kTreeRadius);
         }
     }
     // Rocks, some near the edge of the fighting ground.
-    for (int r = 0; r < 12; ++r) {
+    const float rockLo = std::min(layout.rockScaleMin, layout.rockScaleMax);
+    const float rockHi = std::max(layout.rockScaleMin, layout.rockScaleMax);
+    for (int r = 0; r < layout.rocks; ++r) {
         float x = 0.0f, z = 0.0f;
-        do {
-            x = uniform(-edge, edge);
-            z = uniform(-edge, edge);
-        } while (!outsideClearing(x, z));
-        place(kRockTemplate, x, z, uniform(0.0f, 360.0f), uniform(0.6f, 1.6f));
+        if (!spot(x, z)) break;
+        const float yaw = uniform(0.0f, 360.0f);
+        const float scale = uniform(rockLo, rockHi);
+        if (offCamps(x, z, kRockRadius * scale)) place(kRockTemplate, x, z, yaw, scale, kRockRadius);
     }
     // A barbarian village on the +X side and a Roman camp on the -X side, at the back.
-    const float backX = std::min(layout.clearHalfX * 0.7f, edge - 8.0f);
-    const float backZ = std::min(layout.clearHalfZ + 14.0f, edge - 6.0f);
-    place(kHutTemplate, backX, backZ, 0.0f, 1.0f);
-    place(kHutTemplate, backX + 8.0f, backZ + 5.0f, 40.0f, 0.9f);
-    for (int f = 0; f < 3; ++f) place(kFenceTemplate, backX - 8.0f + 6.3f * f, backZ - 5.0f, 0.0f, 1.0f);
-    for (int t = 0; t < 4; ++t) place(kTentTemplate, -backX - 4.0f * float(t % 2), backZ + 4.0f * float(t / 2), 90.0f, 1.0f);
-    for (int f = 0; f < 2; ++f) place(kFenceTemplate, -backX + 5.0f, backZ - 4.0f + 6.3f * f, 90.0f, 1.0f);
-    // Each side's banners behind its line, their cloth turned to the camera's side (-Z).
+    place(kHutTemplate, backX, backZ, 0.0f, 1.0f, kHutRadius);
+    place(kHutTemplate, backX + 8.0f, backZ + 5.0f, 40.0f, 0.9f, kHutRadius);
+    for (int f = 0; f < 3; ++f) place(kFenceTemplate, backX - 8.0f + 6.3f * f, backZ - 5.0f, 0.0f, 1.0f, kFenceRadius);
+    for (int t = 0; t < 4; ++t)
+        place(kTentTemplate, -backX - 4.0f * float(t % 2), backZ + 4.0f * float(t / 2), 90.0f, 1.0f, kTentRadius);
+    for (int f = 0; f < 2; ++f) place(kFenceTemplate, -backX + 5.0f, backZ - 4.0f + 6.3f * f, 90.0f, 1.0f, kFenceRadius);
+    // Each side's banners behind its line, their cloth turned to the camera's side.
     const float bannerX = layout.clearHalfX * 0.5f, bannerZ = layout.clearHalfZ * 0.6f;
-    place(kRomanBannerTemplate, -bannerX, bannerZ, 180.0f, 1.3f);
-    place(kRomanBannerTemplate, -bannerX - 8.0f, bannerZ - 6.0f, 180.0f, 1.1f);
-    place(kBarbarianBannerTemplate, bannerX, bannerZ, 180.0f, 1.3f);
-    place(kBarbarianBannerTemplate, bannerX + 8.0f, bannerZ - 6.0f, 180.0f, 1.1f);
+    place(kRomanBannerTemplate, -bannerX, bannerZ, 180.0f, 1.3f, kBannerRadius);
+    place(kRomanBannerTemplate, -bannerX - 8.0f, bannerZ - 6.0f, 180.0f, 1.1f, kBannerRadius);
+    place(kBarbarianBannerTemplate, bannerX, bannerZ, 180.0f, 1.3f, kBannerRadius);
+    place(kBarbarianBannerTemplate, bannerX + 8.0f, bannerZ - 6.0f, 180.0f, 1.1f, kBannerRadius);
     return made;
+}
+
+bool IsCampTemplate(std::string_view name) {
+    return name == kHutTemplate || name == kTentTemplate || name == kFenceTemplate || name == kRomanBannerTemplate ||
+           name == kBarbarianBannerTemplate;
 }
 
 }  // namespace content::looks

@@ -151,7 +151,7 @@ void BuildBattleScene(vx::Scene& scene, const BattleSceneOptions& o) {
     scenery.clearHalfZ = std::min(35.0f, half * 0.3f);
     const vx::Terrain* ground = scene.FindObjectOfType<vx::Terrain>(true);
     scenery.groundHeight = [ground](float x, float z) { return ground ? ground->SampleHeight(vx::Vec3(x, 0.0f, z)) : 0.0f; };
-    looks::AddBattleLook(scene, *hub, cameraControls, scenery);
+    looks::AddBattleLook(scene, *hub, cameraControls, o.scenery ? &scenery : nullptr);
 
     if (o.levelCommandOffense) {
         vx::GameObject* levelObject = scene.CreateObject("LevelCommand");

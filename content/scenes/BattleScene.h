@@ -1,7 +1,9 @@
 #pragma once
 // The battle scene builder: a gently rolling plain (terrain with its collider and navigation
 // mesh), the hub with the mode manager, battle-end checker, enemy army builder and sound table,
-// the two faction registries with their order objects, and a strategy camera placeholder.
+// the two faction registries with their order objects, the strategy camera with its controls
+// (the scene's only ones), the battle screen (order buttons, banners, question menus,
+// notification line) and the scenery around the field.
 
 #include <cstdint>
 
@@ -15,6 +17,7 @@ struct BattleSceneOptions {
     float mapSize = 240.0f;     // side of the square plain, world units [20, 4000]
     float hillHeight = 3.0f;    // largest rise of the rolling ground, world units
     bool levelCommandOffense = false;  // the level sends the enemy on the offensive at start
+    bool scenery = true;        // false: the caller dresses the field itself (a campaign map)
 };
 
 // Builds the battle into `scene` (which should be empty).
