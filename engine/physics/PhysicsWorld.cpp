@@ -624,7 +624,10 @@ void WorldImpl::SyncStructure() {
 
 void WorldImpl::SyncMoved() {
     // Static colliders and the character mover follow their objects when those moved.
+    constexpr size_t kAhead = 8;  // prefetch distance, in states
     for (size_t i = 0; i < freeColliders.size(); ++i) {
+        if (i + kAhead < freeColliders.size()) Prefetch(freeColliders[i + kAhead]);
+        if (i + kAhead / 2 < freeColliders.size()) Prefetch(freeColliders[i + kAhead / 2]->owner);
         ColliderState& s = *freeColliders[i];
         if (s.dirty || s.body) continue;
         Transform& t = s.owner->GetTransform();
@@ -643,8 +646,10 @@ void WorldImpl::SyncMoved() {
         PlaceOwnObject(s);
     }
     // Bodies: kinematic ones follow their objects; a dynamic one moved from code is teleported.
-    for (auto& up : bodies) {
-        BodyState& b = *up;
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        if (i + kAhead < bodies.size()) Prefetch(bodies[i + kAhead].get());
+        if (i + kAhead / 2 < bodies.size()) Prefetch(bodies[i + kAhead / 2]->object);
+        BodyState& b = *bodies[i];
         if (b.dirty || !b.inBullet) continue;
         Transform& t = b.object->GetTransform();
         uint64_t v = 0;

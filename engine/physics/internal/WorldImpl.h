@@ -24,6 +24,15 @@ class CharacterController;
 
 namespace vx::physics_detail {
 
+// Asks for the memory at `p` ahead of use (loops over thousands of scattered states).
+inline void Prefetch(const void* p) {
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
 // --- conversions -------------------------------------------------------------------------------
 inline btVector3 ToBt(Vec3 v) { return btVector3(v.x, v.y, v.z); }
 inline Vec3 ToVx(const btVector3& v) { return Vec3(float(v.x()), float(v.y()), float(v.z())); }
@@ -86,6 +95,7 @@ struct BodyState : ObjectInfo {
     bool dirty = true;
     bool inBullet = false;
     bool sole = false;                       // exactly one collider, on the body's own object
+    bool fast = false;                       // swept this step
     bool soleScaleFree = false;              // that collider's shape ignores scale
     Vec3 soleBuiltScale{1.0f};               // the world scale its shape was built for
     Rigidbody* rb = nullptr;
@@ -103,7 +113,6 @@ struct BodyState : ObjectInfo {
     float minExtent = 0.1f;                  // smallest half extent of the solid shapes
     size_t index = 0;
     btTransform prevPose = btTransform::getIdentity();
-    bool fast = false;                       // swept this step
     btVector3 prevLinear{0, 0, 0};           // velocities before the step (contact reports)
     btVector3 prevAngular{0, 0, 0};
 };
