@@ -107,6 +107,30 @@ TEST_F(Campaign, DefeatThenVictoryOnLevelOneIsStoredAndSurvivesARestart) {
         EXPECT_EQ(q[key], p[key]) << key;
 }
 
+TEST_F(Campaign, TheOrderButtonsAreTheBattleScreensAndShowOnceTheBattleStarts) {
+    // While deploying, the order buttons are not on screen.
+    const fs::path early = dir / "early.json";
+    std::ofstream(early) << R"([{"at": 0.4, "click": "UnitButton0"}, {"at": 0.5, "click": "AttackButton"}])";
+    RunResult r = Run("--headless --level Level2 --frames 60 --script '" + early.string() + "'");
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_NE(r.err.find("AttackButton"), std::string::npos) << r.err;
+
+    // After the start (a full grid: before the tutorial ends a battle needs soldiers) every
+    // order of the battle screen can be given.
+    const std::string orders = R"(,
+ {"at": 2.0, "click": "FallBackButton"}, {"at": 2.2, "click": "HoldButton"},
+ {"at": 2.4, "click": "AttackButton"}, {"at": 3.0, "quit": true})";
+    r = Run("--headless --level Level2 --script '" + Script("orders.json", 3, 6, orders).string() + "'");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+
+    // The campaign has no order canvas of its own any more.
+    const std::string retreat = R"(,
+ {"at": 2.0, "click": "RetreatButton"}, {"at": 3.0, "quit": true})";
+    r = Run("--headless --level Level2 --script '" + Script("retreat.json", 3, 6, retreat).string() + "'");
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_NE(r.err.find("RetreatButton"), std::string::npos) << r.err;
+}
+
 TEST_F(Campaign, LevelAndSideOptionsAreChecked) {
     struct Case {
         const char* args;
