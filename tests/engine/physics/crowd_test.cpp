@@ -1,0 +1,169 @@
+// A crowd's worth of moving colliders: animated kinematic parts and walking capsules are
+// followed exactly by queries and events even though the world does little work for them, and
+// joints between kinematic parts wait, made but idle, until a part turns dynamic.
+#include "tests/engine/physics/PhysicsFixture.h"
+
+namespace vx::test {
+namespace {
+
+class CrowdTest : public PhysicsTest {
+protected:
+    GameObject* KinematicBox(const std::string& name, Vec3 pos, Vec3 size, GameObject* parent = nullptr) {
+        GameObject* o = Object(name, pos, parent);
+        Box(o, size);
+        auto* rb = o->AddComponent<Rigidbody>();
+        rb->SetKinematic(true);
+        rb->SetUseGravity(false);
+        return o;
+    }
+    // Distance along +Z from z = -20 to the first thing on the given layers, or -1.
+    float RayAlongZ(float x, float y, uint32_t mask = Layers::kAll) {
+        RaycastHit hit;
+        if (!World().Raycast(Vec3(x, y, -20), Vec3(0, 0, 1), 100.0f, mask, &hit)) return -1.0f;
+        return hit.distance;
+    }
+};
+
+TEST_F(CrowdTest, RaysFollowKinematicPartsStepByStep) {
+    GameObject* root = Object("Soldier", Vec3(0));
+    GameObject* part = KinematicBox("Part", Vec3(0, 1, 0), Vec3(1), root);
+    Steps(2);
+    ASSERT_NEAR(RayAlongZ(0, 1), 19.5f, 1e-3f);
+    // Moves far smaller than the broadphase's slack and moves far beyond it, by the parent and
+    // by the part itself, seen after a step or after an explicit sync (then stepped on).
+    struct Move {
+        Vec3 rootPos;
+        Vec3 partLocal;
+        bool step;
+    };
+    for (Move m : {Move{Vec3(0, 0, 0.03f), Vec3(0, 1, 0), true}, Move{Vec3(0, 0, 0.06f), Vec3(0, 1, 0), true},
+                   Move{Vec3(0, 0, 0.06f), Vec3(0, 1, 0.1f), false}, Move{Vec3(0, 0, 3), Vec3(0, 1, 0.1f), true},
+                   Move{Vec3(0, 0, 3), Vec3(0, 1, -4), false}, Move{Vec3(0.7f, 0, 3), Vec3(0, 1, -4), true}}) {
+        root->GetTransform().SetPosition(m.rootPos);
+        part->GetTransform().SetLocalPosition(m.partLocal);
+        if (m.step) Steps(1);
+        else World().SyncTransforms();
+        float front = m.rootPos.z + m.partLocal.z - 0.5f;
+        // Hit at its front face; a ray just past its side misses.
+        EXPECT_NEAR(RayAlongZ(m.rootPos.x, 1), front + 20.0f, 1e-3f) << front;
+        EXPECT_LT(RayAlongZ(m.rootPos.x + 0.52f, 1), 0.0f) << front;
+        EXPECT_NEAR(RayAlongZ(m.rootPos.x + 0.48f, 1), front + 20.0f, 1e-3f) << front;
+    }
+}
+
+TEST_F(CrowdTest, AStillPartNoticesLayerAndScaleChanges) {
+    GameObject* part = KinematicBox("Part", Vec3(0, 1, 0), Vec3(1));
+    part->SetLayer(9);
+    Steps(2);
+    EXPECT_GT(RayAlongZ(0, 1, 1u << 9), 0.0f);
+    part->SetLayer(10);  // not moved: only the layer differs
+    Steps(1);
+    EXPECT_LT(RayAlongZ(0, 1, 1u << 9), 0.0f);
+    EXPECT_NEAR(RayAlongZ(0, 1, 1u << 10), 19.5f, 1e-3f);
+    part->GetTransform().SetLocalScale(Vec3(1, 1, 3));  // now 3 deep
+    Steps(1);
+    EXPECT_NEAR(RayAlongZ(0, 1, 1u << 10), 18.5f, 1e-3f);
+    // Moved and scaled at once.
+    part->GetTransform().SetPosition(Vec3(0, 1, 2));
+    part->GetTransform().SetLocalScale(Vec3(1, 1, 1));
+    Steps(1);
+    EXPECT_NEAR(RayAlongZ(0, 1, 1u << 10), 21.5f, 1e-3f);
+}
+
+TEST_F(CrowdTest, WalkingPartsMeetArrowsAndRestingBodies) {
+    World().SetGravity(Vec3(0));
+    // A resting arrow-like trigger body, and a dynamic box at rest.
+    GameObject* arrow = DynamicBox("Arrow", Vec3(0, 1, 5), Vec3(0.1f, 0.1f, 0.8f), 0.1f);
+    arrow->GetComponent<Collider>()->SetTrigger(true);
+    auto* arrowRec = arrow->AddComponent<EventRecorder>();
+    GameObject* crate = DynamicBox("Crate", Vec3(0, 1, 10), Vec3(1), 5.0f);
+    Steps(2);
+    // A walker: a capsule (static collider) carrying a kinematic part, and a trigger riding on it.
+    GameObject* walker = Object("Walker", Vec3(0, 0, 0));
+    auto* capsule = walker->AddComponent<CapsuleCollider>();
+    capsule->SetCenter(Vec3(0, 1, 0));
+    GameObject* part = KinematicBox("Part", Vec3(0, 1, 0), Vec3(0.5f), walker);
+    GameObject* sensor = Object("Sensor", Vec3(0, 1, 0), part);
+    Box(sensor, Vec3(0.6f))->SetTrigger(true);
+    auto* partRec = part->AddComponent<EventRecorder>();
+    for (int i = 0; i < 100; ++i) {  // 5 m/s along +Z for 2 s
+        walker->GetTransform().SetPosition(Vec3(0, 0, 0.1f * float(i + 1)));
+        Steps(1);
+    }
+    // The part met the resting arrow (and the arrow the capsule never: neither moves itself,
+    // and static colliders meet triggers only through bodies).
+    EXPECT_NE(std::find(arrowRec->enters.begin(), arrowRec->enters.end(), "Part"), arrowRec->enters.end());
+    EXPECT_NE(std::find(arrowRec->enters.begin(), arrowRec->enters.end(), "Sensor"), arrowRec->enters.end());
+    EXPECT_NE(std::find(partRec->enters.begin(), partRec->enters.end(), "Arrow"), partRec->enters.end());
+    // And pushed the crate ahead of it.
+    EXPECT_NE(std::find(partRec->collisions.begin(), partRec->collisions.end(), "Crate"), partRec->collisions.end());
+    EXPECT_GT(crate->GetTransform().GetPosition().z, 10.5f);
+}
+
+TEST_F(CrowdTest, JointsBetweenKinematicPartsHoldOnceAPartIsDynamic) {
+    Floor();
+    GameObject* chest = KinematicBox("Chest", Vec3(0, 2, 0), Vec3(0.4f));
+    GameObject* arm = KinematicBox("Arm", Vec3(0.5f, 2, 0), Vec3(0.4f), chest);
+    auto* joint = arm->AddComponent<CharacterJoint>();
+    joint->SetConnectedBody(chest->GetComponent<Rigidbody>());
+    joint->SetAnchor(Vec3(-0.25f, 0, 0));
+    Steps(3);
+    EXPECT_EQ(World().GetJointCount(), 1);
+    EXPECT_TRUE(joint->IsActive());
+    // The kinematic arm follows its animation, not the joint.
+    arm->GetTransform().SetLocalPosition(Vec3(3, 0, 0));
+    Steps(3);
+    EXPECT_NEAR(arm->GetTransform().GetPosition().x, 3.0f, 1e-4f);
+
+    // Released while the chest stays kinematic: the arm hangs from where the joint is made.
+    arm->GetTransform().SetLocalPosition(Vec3(0.5f, 0, 0));
+    auto* rb = arm->GetComponent<Rigidbody>();
+    rb->SetKinematic(false);
+    rb->SetUseGravity(true);
+    Steps(100);
+    EXPECT_EQ(World().GetJointCount(), 1);
+    Vec3 p = arm->GetTransform().GetPosition();
+    EXPECT_GT(p.y, 1.3f);  // held up, not on the floor
+    EXPECT_NEAR(Distance(p, Vec3(0.25f, 2, 0)), 0.25f, 0.05f);  // swung down about the anchor
+
+    // A joint to the world holds a dynamic body in the air too; with a kinematic body it holds
+    // nothing and the body follows its object.
+    GameObject* lamp = DynamicBox("Lamp", Vec3(5, 3, 0), Vec3(0.3f));
+    lamp->AddComponent<CharacterJoint>()->SetAnchor(Vec3(0, 0.5f, 0));
+    Steps(50);
+    EXPECT_NEAR(Distance(lamp->GetTransform().GetPosition(), Vec3(5, 3.5f, 0)), 0.5f, 0.05f);
+    lamp->GetComponent<Rigidbody>()->SetKinematic(true);
+    lamp->GetTransform().SetPosition(Vec3(8, 3, 0));
+    Steps(5);
+    EXPECT_NEAR(Distance(lamp->GetTransform().GetPosition(), Vec3(8, 3, 0)), 0.0f, 1e-4f);
+    EXPECT_EQ(World().GetJointCount(), 2);
+}
+
+TEST_F(CrowdTest, ManyCollidersComingAndGoingBeforeASync) {
+    std::vector<GameObject*> objs;
+    for (int i = 0; i < 300; ++i) {
+        GameObject* o = i % 3 == 0 ? KinematicBox("K", Vec3(float(i), 0, 0), Vec3(0.5f))
+                                   : StaticBox("S", Vec3(float(i), 0, 0), Vec3(0.5f));
+        objs.push_back(o);
+    }
+    // Half leave again before the world ever synced them, some come back at once.
+    for (int i = 0; i < 300; i += 2) objs[size_t(i)]->GetComponent<Collider>()->SetEnabled(false);
+    for (int i = 0; i < 300; i += 10) objs[size_t(i)]->GetComponent<Collider>()->SetEnabled(true);
+    EXPECT_EQ(World().GetColliderCount(), 180);
+    Steps(1);
+    RaycastHit hit;
+    for (int i : {0, 1, 2, 4, 10, 299}) {
+        bool in = i % 2 == 1 || i % 10 == 0;
+        EXPECT_EQ(World().Raycast(Vec3(float(i), 5, 0), Vec3(0, -1, 0), 10.0f, Layers::kAll, &hit), in) << i;
+        if (in) {
+            EXPECT_EQ(hit.gameObject, objs[size_t(i)]);
+        }
+    }
+    for (GameObject* o : objs) scene.Destroy(o);
+    Steps(1);
+    EXPECT_EQ(World().GetColliderCount(), 0);
+    EXPECT_EQ(World().GetBodyCount(), 0);
+}
+
+}  // namespace
+}  // namespace vx::test
