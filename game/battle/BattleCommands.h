@@ -12,11 +12,10 @@
 class FactionController;
 
 class BattleCommands : public vx::Behaviour {
+    // Reachable by name: the operations the battle's command buttons may be bound to.
     VX_OPERATIONS(BattleCommands, vx::Behaviour, VX_OP(SetCommandOffensiveUserEvent),
                   VX_OP(SetCommandDefensiveUserEvent), VX_OP(SetCommandHoldPosition),
-                  VX_OP(SetCommandDefensive), VX_OP(SetCommandOffensive), VX_OP(SetCommandInFight),
-                  VX_OP(SetCommandVictory), VX_OP(UpdateCommands), VX_OP(ReactionToOffensive),
-                  VX_OP(ReactionToDefensive), VX_OP(SetEnemyOffense))
+                  VX_OP(ReactionToOffensive), VX_OP(ReactionToDefensive))
 public:
     GlobalEnums::Command _ActualCommand = GlobalEnums::Command::HoldPosition;
 

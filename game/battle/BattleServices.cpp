@@ -10,6 +10,8 @@
 #include "game/cameras/CameraControls.h"
 #include "game/core/EngineBridge.h"
 #include "game/core/GameController.h"
+#include "game/core/HubServices.h"
+#include "game/core/ScenesController.h"
 
 namespace battle {
 
@@ -79,7 +81,13 @@ bool PointerReleasedThisFrame() { return bridge::PrimaryPointerReleased(); }
 
 // Scene flow fades and the tutorial belong to their own screens; battle scenes without them
 // skip these calls.
-void StartFadeCycle() {}
-void ReportTutorialStep(int) {}
+void StartFadeCycle() {
+    GameController* hub = Hub();
+    if (ScenesController* flow = hub ? hub->_ScenesController.Get() : nullptr) flow->_CycleFinished = false;
+}
+
+void ReportTutorialStep(int step) {
+    if (GameController* hub = Hub()) hub::ReportTutorialStep(*hub, step);
+}
 
 }  // namespace battle

@@ -146,6 +146,7 @@ void ModeManager::LeaveFpsMode() {
         Soldier* s = SpawnSoldier(record._TemplateSoldiersRank, t.GetPosition() - vx::Vec3(0.0f, kFpsLower, 0.0f),
                                   t.GetRotation());
         if (s != nullptr) {
+            if (s->_Rank == nullptr) s->_Rank = &record;  // templates shared by several unit types
             s->_Health = character->_Health;
             s->_Damage = character->_Damage;
             s->_RegisterOfficer = character->_RegisterOfficer;

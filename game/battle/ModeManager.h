@@ -29,8 +29,8 @@ struct Ranks;
 struct Group;
 
 class ModeManager : public vx::Behaviour {
-    VX_OPERATIONS(ModeManager, vx::Behaviour, VX_OP(StartBattle), VX_OP(ChangeToFps), VX_OP(ChangeToRts),
-                  VX_OP(EscapeFpsMode), VX_OP(LeaveFpsMode), VX_OP(ControlAllReset), VX_OP(BackToSandboxMode))
+    // Reachable by name: the operations the scene's buttons may be bound to.
+    VX_OPERATIONS(ModeManager, vx::Behaviour, VX_OP(StartBattle), VX_OP(EscapeFpsMode), VX_OP(BackToSandboxMode))
 
     vx::Ref<vx::Camera> _RtsCamera;         // the strategy camera
     vx::ObjectRef _RtsCanvas;               // controls of the running battle
@@ -52,18 +52,20 @@ class ModeManager : public vx::Behaviour {
     // Makes the player's soldiers clickable, forms their groups, auto-saves a sandbox, and
     // starts the battle when allowed (tutorial ended, sandbox, or more than 4 own soldiers).
     void StartBattle();
+    // Leaves first person for the strategy view (also the Escape key).
+    void EscapeFpsMode();
+    // Reloads the sandbox scene (from the auto-save after a sandbox battle).
+    void BackToSandboxMode();
+
+    // ---- mode changes ---------------------------------------------------------------------
     // Strategy -> Fps.
     void ChangeToFps();
     // Fps -> Strategy.
     void ChangeToRts();
-    // Leaves first person for the strategy view (the Escape key).
-    void EscapeFpsMode();
     // The first-person character becomes an ordinary soldier again.
     void LeaveFpsMode();
     // Returns the on-screen joystick and touchpad to rest, unless the game has ended.
     void ControlAllReset();
-    // Reloads the sandbox scene (from the auto-save after a sandbox battle).
-    void BackToSandboxMode();
 
     // ---- soldiers -------------------------------------------------------------------------
     // Creates the first-person character from the template `rank` 2.5 units above pTransform.

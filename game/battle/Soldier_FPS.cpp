@@ -3,6 +3,7 @@
 #include "game/battle/BattleServices.h"
 #include "game/core/AudioManager.h"
 #include "game/core/GameController.h"
+#include "game/core/HubServices.h"
 #include "game/core/Group.h"
 
 void Soldier_FPS::JoinBattle() {
@@ -24,7 +25,7 @@ void Soldier_FPS::MoveFpsGroup() {
 void Soldier_FPS::TakeDamage(int32_t pDamage) {
     if (_IsAlive) {
         _Health -= pDamage;
-        // The first-person display's hit flash belongs to the first-person screen.
+        hub::ShowFirstPersonHitVisual();
         if (_Health <= 0) {
             _IsAlive = false;
             Die();

@@ -9,8 +9,9 @@
 #include "engine/core/Behaviour.h"
 
 class WinLossChecker : public vx::Behaviour {
-    VX_OPERATIONS(WinLossChecker, vx::Behaviour, VX_OP(CheckWinAndLoss), VX_OP(IncreaseSavedLevel), VX_OP(ShowAd),
-                  VX_OP(GotoLevelAskMenu), VX_OP(GoToRestartLevelAskMenu), VX_OP(BackToSandbox))
+    // Reachable by name: the steps the checker schedules.
+    VX_OPERATIONS(WinLossChecker, vx::Behaviour, VX_OP(CheckWinAndLoss), VX_OP(ShowAd), VX_OP(GotoLevelAskMenu),
+                  VX_OP(GoToRestartLevelAskMenu), VX_OP(BackToSandbox))
 
     vx::ObjectRef _DefeatVisual;         // defeat banner
     vx::ObjectRef _VictoryVisual;        // victory banner

@@ -44,6 +44,10 @@
 #include "engine/ui/TouchControls.h"
 #define VX_HUB_TOUCH 1
 #endif
+#if __has_include("game/fps/FpsCanvasScopeController.h")
+#include "game/fps/FpsCanvasScopeController.h"
+#define VX_HUB_FPS_SCOPE 1
+#endif
 #if __has_include("game/fps/FpsController.h")
 #include "game/fps/FpsController.h"
 #define VX_HUB_FPS 1
@@ -154,6 +158,13 @@ void DisableFirstPersonControls(Soldier_FPS& character) {
     }
 #else
     (void)character;
+#endif
+}
+
+void ShowFirstPersonHitVisual() {
+#ifdef VX_HUB_FPS_SCOPE
+    if (vx::Scene* scene = vx::Scene::Current())
+        if (FpsCanvasScopeController* scope = scene->FindObjectOfType<FpsCanvasScopeController>()) scope->ShowHitVisual();
 #endif
 }
 

@@ -37,6 +37,9 @@ void PlayDefeatMusic();
 // Takes the controls away from the first-person character: destroys its current looping
 // sound and removes its first-person controller.
 void DisableFirstPersonControls(Soldier_FPS& character);
+// Flashes the first-person display's wound overlay (the character was hit); nothing in a
+// scene without a first-person display.
+void ShowFirstPersonHitVisual();
 // Returns an on-screen touch control (joystick, touchpad) to rest with zero output.
 void ResetTouchControl(const vx::ObjectRef& control);
 

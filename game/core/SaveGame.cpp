@@ -121,7 +121,8 @@ void KeepInRange() {
     clamp(S::_SandboxAdTimer, 0, INT32_MAX);
     if (!std::isfinite(S::_DifficultyMultiplier)) S::_DifficultyMultiplier = 1.0f;
     S::_DifficultyMultiplier = std::fmin(std::fmax(S::_DifficultyMultiplier, 0.3f), 1.0f);
-    if (!std::isfinite(S::_LookSensitivity) || S::_LookSensitivity <= 0.0f) S::_LookSensitivity = 1.0f;
+    // A sensitivity of 0 (the slider's end) is a choice and stays; below it or not a number is damage.
+    if (!std::isfinite(S::_LookSensitivity) || S::_LookSensitivity < 0.0f) S::_LookSensitivity = 1.0f;
     // Slot assignments are 0 (none) or 1 + an index into an army's unit types.
     for (auto* list : {&S::_UsSlotUnits, &S::_UkSlotUnits})
         for (int32_t& v : *list)

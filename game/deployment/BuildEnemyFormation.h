@@ -14,7 +14,7 @@ struct Ranks;
 class Soldier;
 
 class BuildEnemyFormation : public vx::Behaviour {
-    VX_OPERATIONS(BuildEnemyFormation, vx::Behaviour, VX_OP(LateAwake), VX_OP(BuildFormation))
+    VX_OPERATIONS(BuildEnemyFormation, vx::Behaviour, VX_OP(LateAwake))
 
     Army* _EnemyArmy = nullptr;        // army whose unit types the enemy soldiers become
     Army* _AllyArmy = nullptr;         // the player's army; recorded only

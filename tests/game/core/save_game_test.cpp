@@ -214,3 +214,12 @@ TEST_F(SaveGameTest, LoadKeepsDamagedValuesInRange) {
     SaveGame::Load();
     EXPECT_EQ(SavedValues::_LookSensitivity, 1.0f);
 }
+
+// A look sensitivity of 0 is a value the options can set; it comes back as saved.
+TEST_F(SaveGameTest, ZeroLookSensitivityComesBackAsSaved) {
+    SavedValues::_LookSensitivity = 0.0f;
+    SaveGame::Save();
+    SavedValues::_LookSensitivity = 0.8f;
+    SaveGame::Load();
+    EXPECT_EQ(SavedValues::_LookSensitivity, 0.0f);
+}

@@ -1,0 +1,68 @@
+// What a scene can reach by name: the buttons of the deployment and battle screens are bound
+// to a few public operations, and scheduled steps are called by name. Everything else is
+// called from code only, so a button wired to it by mistake finds nothing.
+#include "game/battle/BattleCommands.h"
+#include "game/battle/ModeManager.h"
+#include "game/battle/WinLossChecker.h"
+#include "game/core/GameController.h"
+#include "game/deployment/BuildEnemyFormation.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Reach {
+    const char* owner;
+    const vx::OperationTable* table;
+    const char* name;
+    bool reachable;
+};
+
+TEST(BindingsTest, OnlyBoundAndScheduledOperationsAreReachableByName) {
+    const vx::OperationTable* modes = &ModeManager::StaticOperations();
+    const vx::OperationTable* orders = &BattleCommands::StaticOperations();
+    const vx::OperationTable* enemyOrders = &EnemyBattleCommads::StaticOperations();
+    const vx::OperationTable* checker = &WinLossChecker::StaticOperations();
+    const vx::OperationTable* builder = &BuildEnemyFormation::StaticOperations();
+    const vx::OperationTable* hub = &GameController::StaticOperations();
+    const vx::OperationTable* level = &LevelCommand::StaticOperations();
+    const Reach cases[] = {
+        // The start-battle button, the way out of first person, the sandbox reload.
+        {"ModeManager", modes, "StartBattle", true},
+        {"ModeManager", modes, "EscapeFpsMode", true},
+        {"ModeManager", modes, "BackToSandboxMode", true},
+        {"ModeManager", modes, "ChangeToFps", false},
+        {"ModeManager", modes, "ChangeToRts", false},
+        {"ModeManager", modes, "LeaveFpsMode", false},
+        {"ModeManager", modes, "ControlAllReset", false},
+        // The command buttons and the two reactions the scene may wire.
+        {"BattleCommands", orders, "SetCommandOffensiveUserEvent", true},
+        {"BattleCommands", orders, "SetCommandDefensiveUserEvent", true},
+        {"BattleCommands", orders, "SetCommandHoldPosition", true},
+        {"BattleCommands", orders, "ReactionToOffensive", true},
+        {"BattleCommands", orders, "ReactionToDefensive", true},
+        {"BattleCommands", orders, "SetCommandOffensive", false},
+        {"BattleCommands", orders, "SetCommandDefensive", false},
+        {"BattleCommands", orders, "SetCommandInFight", false},
+        {"BattleCommands", orders, "SetCommandVictory", false},
+        {"BattleCommands", orders, "UpdateCommands", false},
+        {"BattleCommands", orders, "SetEnemyOffense", false},
+        {"EnemyBattleCommads", enemyOrders, "SetCommandHoldPosition", true},
+        // The battle-end checker's scheduled steps.
+        {"WinLossChecker", checker, "CheckWinAndLoss", true},
+        {"WinLossChecker", checker, "ShowAd", true},
+        {"WinLossChecker", checker, "GotoLevelAskMenu", true},
+        {"WinLossChecker", checker, "GoToRestartLevelAskMenu", true},
+        {"WinLossChecker", checker, "BackToSandbox", true},
+        {"WinLossChecker", checker, "IncreaseSavedLevel", false},
+        {"BuildEnemyFormation", builder, "LateAwake", true},
+        {"BuildEnemyFormation", builder, "BuildFormation", false},
+        {"GameController", hub, "PlayRewardedAd", true},
+        {"GameController", hub, "SetNotification", false},
+        {"LevelCommand", level, "ApplyLevelCommand", true},
+    };
+    for (const Reach& c : cases)
+        EXPECT_EQ(c.table->Find(c.name) != nullptr, c.reachable) << c.owner << "::" << c.name;
+}
+
+}  // namespace
