@@ -7,6 +7,8 @@ namespace vx::physics_detail {
 
 namespace {
 
+constexpr int kPassiveLookAheadMoves = 4;
+
 // Offers every leaf it meets, except `self`, as a pair with `self`.
 struct PairFinder : btDbvt::ICollide {
     btBroadphaseProxy* self = nullptr;
@@ -39,7 +41,11 @@ struct ProxyDeleter : btDbvt::ICollide {
 
 }  // namespace
 
-SplitBroadphase::SplitBroadphase(btScalar activeMargin, btScalar passiveMargin) : margins_{activeMargin, passiveMargin} {}
+SplitBroadphase::SplitBroadphase(btScalar activeMargin, btScalar passiveMargin) : margins_{activeMargin, passiveMargin} {
+    // A re-fitted passive leaf is re-inserted near where it was (objects move a little at a
+    // time), not from the root.
+    trees_[1].m_lkhd = 4;
+}
 
 SplitBroadphase::~SplitBroadphase() {
     // Proxies the world did not destroy (a world torn down with objects in it).
@@ -70,11 +76,15 @@ void SplitBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispa
 
 void SplitBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax, btDispatcher*) {
     auto* p = static_cast<Proxy*>(proxy);
+    // A passive leaf re-fitted also reaches where the last move would take it in a few more
+    // moves: walkers keep walking the same way.
+    btVector3 ahead(0, 0, 0);
+    if (p->passive) ahead = (aabbMin - p->m_aabbMin) * btScalar(kPassiveLookAheadMoves);
     p->m_aabbMin = aabbMin;
     p->m_aabbMax = aabbMax;
     btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
     // Inside its fat box: no tree change, no new pair possible.
-    if (!trees_[p->passive ? 1 : 0].update(p->leaf, box, margins_[p->passive ? 1 : 0])) return;
+    if (!trees_[p->passive ? 1 : 0].update(p->leaf, box, ahead, margins_[p->passive ? 1 : 0])) return;
     ++leafUpdates_;
     FindPairs(*p);
 }

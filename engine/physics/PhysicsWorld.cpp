@@ -902,7 +902,10 @@ struct TriggerSweep : btCollisionWorld::ConvexResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
         auto* info = static_cast<const ObjectInfo*>(obj->getUserPointer());
-        return info && info->group != body;
+        // What addSingleResult would drop anyway, before the exact sweep: its own body, layers
+        // that do not meet, and solid pairs (only triggers are swept for).
+        return info && info->group != body && (info->layers & self->meets) && (self->layers & info->meets) &&
+               (self->trigger || info->trigger);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;

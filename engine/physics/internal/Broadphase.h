@@ -7,8 +7,9 @@
 // - active: everything else (dynamic bodies, triggers).
 // Two passive proxies never form a pair, so a moved passive proxy is only tested against the
 // (small) active tree, while a moved active proxy is tested against both. Each leaf holds a
-// fattened box; a proxy whose new bounds stay inside it costs a compare and nothing else.
-// Pairs follow the fat boxes: made when they start to overlap, dropped once they part.
+// fattened box (passive ones stretched along their last move); a proxy whose new bounds stay
+// inside it costs a compare and nothing else. Pairs follow the fat boxes: made when they start
+// to overlap, dropped once they part.
 #pragma once
 
 #include <BulletCollision/BroadphaseCollision/btBroadphaseInterface.h>
