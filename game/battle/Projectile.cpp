@@ -85,6 +85,9 @@ static Bone* NearestBone(vx::GameObject& object, vx::Vec3 point) {
 
 void Projectile::OnTriggerEnter(vx::Collider& other) {
     if (!_IsMoving || IsBeingDestroyed()) return;
+    // A collider on its way out (the capsule of a soldier felled earlier this step) is no
+    // longer there: the arrow flies on instead of hanging where the soldier stood.
+    if (other.IsBeingDestroyed()) return;
     vx::GameObject& object = other.GetGameObject();
     // 1. Sandbox scenery is passed through.
     static const int sandboxLayer = vx::Layers::NameToLayer("SandboxItem");

@@ -6,6 +6,7 @@
 
 #include "content/templates/SoldierTemplates.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Template.h"
 #include "game/battle/FactionController.h"
 #include "game/battle/Projectile.h"
 #include "game/battle/RangedSoldier.h"
@@ -134,6 +135,39 @@ TEST_F(Archery, ArrowsFlyThroughTheOwnLineInFront) {
     const int hits = static_cast<int>(DamageTaken(block) / archers.front()->_Damage);
     EXPECT_GE(static_cast<double>(hits) / static_cast<double>(shots.size()), 0.45)
         << hits << " hits of " << shots.size() << " arrows";
+}
+
+}  // namespace
+
+namespace {
+
+// Fires an arrow of the player's side along +X from x = -10 at chest height.
+void ShootAlongX(vx::Scene& scene, int32_t damage) {
+    vx::GameObject* o = vx::Instantiate(scene, vx::Template(content::kArrowTemplate), {-10.0f, 1.4f, 0.0f},
+                                        vx::Euler(0.0f, 90.0f, 0.0f));
+    ASSERT_NE(o, nullptr);
+    Projectile* p = o->GetComponent<Projectile>();
+    ASSERT_NE(p, nullptr);
+    p->_IsAllyProjectile = true;
+    p->_Damage = damage;
+}
+
+TEST_F(Archery, TheSecondOfTwoArrowsFliesOnPastTheSoldierTheFirstFelled) {
+    Soldier* front = Spawn("barbarian_tribesman", Faction::Enemy, {0.0f, 0.0f, 0.0f});
+    Soldier* behind = Spawn("barbarian_tribesman", Faction::Enemy, {5.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(front && behind);
+    vx::Ref<Soldier> back(behind);
+    Run(0.05f);
+    front->_Health = 10;
+    behind->_Health = 100;
+    behind->_Range = front->_Range = 1e-6f;
+    // Two arrows side by side reach the front soldier in the same physics step.
+    ShootAlongX(*scene, 10);
+    ShootAlongX(*scene, 10);
+    Run(1.0f);
+    EXPECT_FALSE(front->_IsAlive);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(behind->_Health, 90) << "the second arrow stopped in the capsule of the fallen";
 }
 
 }  // namespace
