@@ -100,6 +100,7 @@ private:
     bool startQueued_ = false;
     bool enabledCalled_ = false;  // OnEnable delivered and not yet matched by OnDisable
     bool destroying_ = false;
+    bool lastHooksDone_ = false;  // OnDisable/OnDestroy delivered
     uint8_t unusedHooks_ = 0;
     uint8_t listedHooks_ = 0;
 };

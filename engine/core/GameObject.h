@@ -189,6 +189,7 @@ private:
     int layer_ = 0;
     bool activeSelf_ = true;
     bool destroying_ = false;
+    bool lastHooksDone_ = false;
     bool keepAcrossLoads_ = false;
     size_t sceneIndex_ = 0;  // position in the scene's object array
     Transform transform_;

@@ -189,9 +189,11 @@ void Scene::QueueStart(Behaviour& b) {
 }
 
 void Scene::RunStarts() {
+    PassGuard guard(passDepth_);
     // Index loop: Start may create objects whose Start runs in this same pass.
     for (size_t i = 0; i < pendingStart_.size(); ++i) {
         Behaviour* b = pendingStart_[i];
+        if (!b) continue;
         b->startQueued_ = false;
         if (b->destroying_ || b->started_ || !b->IsActiveAndEnabled()) continue;  // re-queued on enable
         b->started_ = true;
@@ -205,6 +207,7 @@ void Scene::RunStarts() {
 }
 
 void Scene::RunHook(HookList& list, uint8_t flag, void (Behaviour::*hook)()) {
+    PassGuard guard(passDepth_);
     const size_t n = list.items.size();  // behaviours started during the pass wait for next frame
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = list.items[i];
@@ -252,7 +255,7 @@ void Scene::RunScheduled() {
         const Scheduled& y = scheduled_[b];
         return x.due != y.due ? x.due < y.due : x.seq < y.seq;
     });
-    inScheduler_ = true;
+    PassGuard guard(passDepth_);
     for (size_t idx : due) {
         // Re-read each time: an operation may schedule more (the vector may grow) or cancel.
         if (scheduled_[idx].cancelled) continue;
@@ -271,7 +274,6 @@ void Scene::RunScheduled() {
         static const OpArg kNone;
         op->fn(*b, kNone);
     }
-    inScheduler_ = false;
     scheduled_.erase(std::remove_if(scheduled_.begin(), scheduled_.end(), [](const Scheduled& s) { return s.cancelled; }),
                      scheduled_.end());
 }
@@ -320,6 +322,17 @@ void Scene::Step(float unscaledDt) {
 
 void Scene::CompactLists() {
     auto dead = [](Behaviour* b) { return b == nullptr || b->destroying_; };
+    if (passDepth_ > 0) {  // a hook pass is walking the lists by index: blank, do not shift
+        for (HookList* l : {&fixed_, &update_, &late_}) {
+            for (Behaviour*& b : l->items)
+                if (b && b->destroying_) b = nullptr;
+            l->dirty = true;
+        }
+        for (Behaviour*& b : pendingStart_)
+            if (b && b->destroying_) b = nullptr;
+        pendingAwake_.erase(std::remove_if(pendingAwake_.begin(), pendingAwake_.end(), dead), pendingAwake_.end());
+        return;
+    }
     for (HookList* l : {&fixed_, &update_, &late_}) {
         l->items.erase(std::remove_if(l->items.begin(), l->items.end(), dead), l->items.end());
         l->dirty = false;
@@ -329,70 +342,73 @@ void Scene::CompactLists() {
 }
 
 void Scene::EndOfFrame() {
-    bool any = false;
+    if (destroyQueue_.empty() && destroyBehaviourQueue_.empty()) {
+        if (fixed_.dirty || update_.dirty || late_.dirty) CompactLists();
+        return;
+    }
+    // 1. Last hooks for everything doomed this frame. Hooks may destroy more: keep going until
+    //    nothing new is queued. Nothing is freed yet, so doomed objects may still look at each other.
+    std::vector<GameObject*> doomedObjects;      // every object of every doomed subtree
+    std::vector<Behaviour*> doomedBehaviours;    // single behaviours on surviving objects
     while (!destroyQueue_.empty() || !destroyBehaviourQueue_.empty()) {
-        any = true;
         std::vector<Behaviour*> behaviours;
         behaviours.swap(destroyBehaviourQueue_);
-        std::vector<GameObject*> objects;
-        objects.swap(destroyQueue_);
-        for (Behaviour* b : behaviours) DestroyBehaviourNow(b);
-        for (GameObject* o : objects) DestroyNow(o);
-    }
-    if (any || fixed_.dirty || update_.dirty || late_.dirty) CompactLists();
-}
-
-void Scene::DestroyBehaviourNow(Behaviour* b) {
-    if (!detail::BehaviourSlots().Get(b->id_)) return;  // already gone with its object
-    GameObject* o = b->object_;
-    if (b->enabledCalled_) {
-        b->enabledCalled_ = false;
-        b->OnDisable();
-    }
-    if (b->awoken_) b->OnDestroy();
-    Cancel(*b, {});
-    CompactLists();  // the lists hold raw pointers: drop them before freeing
-    auto& v = o->behaviours_;
-    auto it = std::find_if(v.begin(), v.end(), [b](const std::unique_ptr<Behaviour>& p) { return p.get() == b; });
-    if (it != v.end()) v.erase(it);
-}
-
-void Scene::DestroyNow(GameObject* root) {
-    if (!detail::ObjectSlots().Get(root->id_)) return;
-    // Collect the subtree, then give every behaviour its last hooks.
-    std::vector<GameObject*> doomed;
-    std::vector<GameObject*> stack{root};
-    while (!stack.empty()) {
-        GameObject* o = stack.back();
-        stack.pop_back();
-        doomed.push_back(o);
-        for (Transform* c : o->transform_.children_) stack.push_back(c->object_);
-    }
-    for (GameObject* o : doomed) {
-        for (size_t i = 0; i < o->behaviours_.size(); ++i) {
-            Behaviour* b = o->behaviours_[i].get();
-            b->destroying_ = true;
-            if (b->enabledCalled_) {
-                b->enabledCalled_ = false;
-                b->OnDisable();
+        std::vector<GameObject*> roots;
+        roots.swap(destroyQueue_);
+        for (Behaviour* b : behaviours) {
+            if (b->object_->destroying_ || b->lastHooksDone_) continue;  // goes with its object
+            RunLastHooks(*b);
+            doomedBehaviours.push_back(b);
+        }
+        for (GameObject* root : roots) {
+            if (root->lastHooksDone_) continue;
+            const size_t first = doomedObjects.size();
+            std::vector<GameObject*> stack{root};
+            while (!stack.empty()) {
+                GameObject* o = stack.back();
+                stack.pop_back();
+                if (o->lastHooksDone_) continue;
+                o->lastHooksDone_ = true;
+                doomedObjects.push_back(o);
+                for (Transform* c : o->transform_.children_) stack.push_back(c->object_);
             }
+            // OnDisable for the whole subtree first, then OnDestroy.
+            for (size_t i = first; i < doomedObjects.size(); ++i)
+                for (size_t k = 0; k < doomedObjects[i]->behaviours_.size(); ++k) {
+                    Behaviour* b = doomedObjects[i]->behaviours_[k].get();
+                    b->destroying_ = true;
+                    if (b->enabledCalled_) {
+                        b->enabledCalled_ = false;
+                        b->OnDisable();
+                    }
+                }
+            for (size_t i = first; i < doomedObjects.size(); ++i)
+                for (size_t k = 0; k < doomedObjects[i]->behaviours_.size(); ++k) {
+                    Behaviour* b = doomedObjects[i]->behaviours_[k].get();
+                    if (b->lastHooksDone_) continue;
+                    b->lastHooksDone_ = true;
+                    if (b->awoken_) b->OnDestroy();
+                }
         }
     }
-    for (GameObject* o : doomed)
-        for (size_t i = 0; i < o->behaviours_.size(); ++i) {
-            Behaviour* b = o->behaviours_[i].get();
-            if (b->awoken_) b->OnDestroy();
-            Cancel(*b, {});
-        }
+
+    // 2. One pass over the lists that hold raw pointers, then free.
     CompactLists();
-    if (Transform* p = root->transform_.parent_) {
-        auto& c = p->children_;
-        c.erase(std::remove(c.begin(), c.end(), &root->transform_), c.end());
-        root->transform_.parent_ = nullptr;
+    for (Behaviour* b : doomedBehaviours) {
+        auto& v = b->object_->behaviours_;
+        auto it = std::find_if(v.begin(), v.end(), [b](const std::unique_ptr<Behaviour>& p) { return p.get() == b; });
+        if (it != v.end()) v.erase(it);
     }
-    for (GameObject* o : doomed) {
+    for (GameObject* o : doomedObjects) {
+        if (Transform* p = o->transform_.parent_; p && !p->object_->destroying_) {
+            auto& c = p->children_;
+            c.erase(std::remove(c.begin(), c.end(), &o->transform_), c.end());
+        }
+    }
+    for (GameObject* o : doomedObjects) {
         o->transform_.children_.clear();
-        size_t idx = o->sceneIndex_;
+        o->transform_.parent_ = nullptr;
+        const size_t idx = o->sceneIndex_;
         if (idx >= objects_.size() || objects_[idx].get() != o) continue;
         if (idx != objects_.size() - 1) {
             objects_[idx] = std::move(objects_.back());
@@ -400,6 +416,41 @@ void Scene::DestroyNow(GameObject* root) {
         }
         objects_.pop_back();
     }
+    // 3. Scheduled steps of behaviours that are gone (their handles no longer resolve). The
+    //    scheduler skips such entries itself while it runs.
+    if (passDepth_ > 0) return;
+    scheduled_.erase(std::remove_if(scheduled_.begin(), scheduled_.end(),
+                                    [](const Scheduled& e) {
+                                        return e.cancelled || detail::BehaviourSlots().Get(e.behaviour) == nullptr;
+                                    }),
+                     scheduled_.end());
+}
+
+void Scene::RunLastHooks(Behaviour& b) {
+    b.destroying_ = true;
+    b.lastHooksDone_ = true;
+    if (b.enabledCalled_) {
+        b.enabledCalled_ = false;
+        b.OnDisable();
+    }
+    if (b.awoken_) b.OnDestroy();
+}
+
+void Scene::DestroyNow(GameObject* root) {
+    if (!detail::ObjectSlots().Get(root->id_)) return;
+    if (!root->destroying_) MarkDestroying(root);
+    // Only this subtree goes now; what was queued for the end of the frame waits for it.
+    // The waiting entries are kept as ids: some may be freed with this subtree.
+    std::vector<Id> waitingObjects, waitingBehaviours;
+    for (GameObject* o : destroyQueue_) waitingObjects.push_back(o->id_);
+    for (Behaviour* b : destroyBehaviourQueue_) waitingBehaviours.push_back(b->id_);
+    destroyQueue_.assign(1, root);
+    destroyBehaviourQueue_.clear();
+    EndOfFrame();
+    for (Id id : waitingObjects)
+        if (auto* o = static_cast<GameObject*>(detail::ObjectSlots().Get(id))) destroyQueue_.push_back(o);
+    for (Id id : waitingBehaviours)
+        if (auto* b = static_cast<Behaviour*>(detail::BehaviourSlots().Get(id))) destroyBehaviourQueue_.push_back(b);
 }
 
 // --- scene loads ------------------------------------------------------------------------------

@@ -164,7 +164,7 @@ private:
     void RunScheduled();
     void EndOfFrame();
     void DestroyNow(GameObject* object);
-    void DestroyBehaviourNow(Behaviour* b);
+    void RunLastHooks(Behaviour& b);
     void MarkDestroying(GameObject* object);
     void CompactLists();
 
@@ -182,7 +182,12 @@ private:
     std::vector<Behaviour*> destroyBehaviourQueue_;
     double fixedAccumulator_ = 0.0;
     std::string pendingLoad_;
-    bool inScheduler_ = false;
+    int passDepth_ = 0;  // > 0 while a hook pass or the scheduler walks its list by index
+    struct PassGuard {
+        int& depth;
+        explicit PassGuard(int& d) : depth(d) { ++depth; }
+        ~PassGuard() { --depth; }
+    };
 };
 
 // --- registered scenes -----------------------------------------------------------------------

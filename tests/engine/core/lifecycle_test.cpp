@@ -148,4 +148,46 @@ TEST_F(LifecycleTest, TimeScaleZeroStopsFixedStepsButNotUpdates) {
     EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "r.FixedUpdate"), 2);
 }
 
+struct Chain : vx::Behaviour {
+    vx::ObjectRef next;        // destroyed from this one's OnDestroy
+    vx::ObjectRef immediate;   // destroyed at once from this one's Update
+    int updates = 0;
+    void Update() override {
+        ++updates;
+        if (immediate) GetScene().DestroyImmediate(immediate.Get());
+    }
+    void OnDestroy() override {
+        g_events.push_back(GetGameObject().GetName() + ".OnDestroy");
+        if (next) GetScene().Destroy(next.Get());
+    }
+};
+
+TEST_F(LifecycleTest, DestroysQueuedFromOnDestroyLandInTheSameFrame) {
+    auto* a = scene.CreateObject("a")->AddComponent<Chain>();
+    auto* b = scene.CreateObject("b")->AddComponent<Chain>();
+    auto* c = scene.CreateObject("c")->AddComponent<Chain>();
+    a->next = &b->GetGameObject();
+    b->next = &c->GetGameObject();
+    scene.Step(0.02f);
+    scene.Destroy(&a->GetGameObject());
+    scene.Step(0.02f);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"a.OnDestroy", "b.OnDestroy", "c.OnDestroy"}));
+    EXPECT_EQ(scene.GetObjectCount(), 0u);
+}
+
+TEST_F(LifecycleTest, DestroyImmediateDuringAnUpdatePassKeepsThePassSafe) {
+    std::vector<Chain*> chains;
+    for (int i = 0; i < 6; ++i) chains.push_back(scene.CreateObject("o" + std::to_string(i))->AddComponent<Chain>());
+    chains[0]->immediate = &chains[3]->GetGameObject();  // later in the same pass
+    chains[4]->immediate = &chains[1]->GetGameObject();  // earlier in the same pass
+    scene.Destroy(&chains[5]->GetGameObject());          // queued for the end of the frame
+    scene.Step(0.02f);
+    EXPECT_EQ(chains[0]->updates, 1);
+    EXPECT_EQ(chains[2]->updates, 1);
+    EXPECT_EQ(chains[4]->updates, 1);
+    EXPECT_EQ(scene.GetObjectCount(), 3u);  // o1, o3 at once, o5 at the end of the frame
+    scene.Step(0.02f);
+    EXPECT_EQ(chains[2]->updates, 2);
+}
+
 }  // namespace
