@@ -1,5 +1,7 @@
 #include "content/levels/CampaignUi.h"
 
+#include "content/ui/BattleCanvas.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Ui.h"
@@ -137,7 +139,10 @@ CampaignUi BuildCampaignUi(vx::Scene& scene, GameController& hub, Army* army) {
     pictures::Show(coin->GetComponent<vx::UiImage>(), building->_CoinIcon);
     money->_MoneyText = Label(purse, "MoneyText", "0", 48, {0.5f, 0.5f}, {200, 70}, {30, 0}, kGold);
 
-    CommandButton(deploy, "StartBattleButton", "Battle!", {1.0f, 0.0f}, {230, 150}, {-140, 125}, modes, "StartBattle");
+    // The way into the battle, in the battle screen's look (the order buttons replace it).
+    vx::Button* start =
+        CommandButton(deploy, "StartBattleButton", "Battle!", {1.0f, 0.0f}, {230, 150}, {-140, 125}, modes, "StartBattle");
+    StyleBattleButton(&start->GetGameObject(), {0.72f, 0.16f, 0.12f, 1.0f}, 48);
 
     // The deployment screen is up until the battle starts; the battle screen's order canvas
     // (the mode manager's _RtsCanvas) waits for it.

@@ -48,22 +48,6 @@ const OrderButtonDef kOrderButtons[] = {
     {kFallBackButton, "Fall back", "SetCommandDefensiveUserEvent", {0.18f, 0.32f, 0.55f, 1.0f}},
 };
 
-// Gives a builder button the battle's look: coloured plate, dark outline, bold white label.
-void StyleButton(vx::GameObject* button, vx::Color plate, int labelSize) {
-    auto* image = button->GetComponent<vx::UiImage>();
-    image->color = plate;
-    image->cornerRadius = 18.0f;
-    image->outlineWidth = 4.0f;
-    image->outlineColor = kOutlineColor;
-    if (vx::Transform* t = button->GetTransform().Find("Text"))
-        if (auto* label = t->GetGameObject().GetComponent<vx::Text>()) {
-            label->font = kBoldFont;
-            label->fontSize = labelSize;
-            label->color = kLabelColor;
-            label->raycastTarget = false;
-        }
-}
-
 vx::Text* AddText(vx::GameObject* parent, const std::string& name, const std::string& text, int size, vx::Color color,
                   vx::Vec2 offsetMin = {0.0f, 0.0f}, vx::Vec2 offsetMax = {0.0f, 0.0f}) {
     vx::GameObject* o = vx::UiBuilder::CreateStretched(parent, name);
@@ -80,6 +64,22 @@ vx::Text* AddText(vx::GameObject* parent, const std::string& name, const std::st
 
 }  // namespace
 
+void StyleBattleButton(vx::GameObject* button, vx::Color plate, int labelSize) {
+    if (auto* image = button->GetComponent<vx::UiImage>()) {
+        image->color = plate;
+        image->cornerRadius = 18.0f;
+        image->outlineWidth = 4.0f;
+        image->outlineColor = kOutlineColor;
+    }
+    if (vx::Transform* t = button->GetTransform().Find("Text"))
+        if (auto* label = t->GetGameObject().GetComponent<vx::Text>()) {
+            label->font = kBoldFont;
+            label->fontSize = labelSize;
+            label->color = kLabelColor;
+            label->raycastTarget = false;
+        }
+}
+
 vx::GameObject* BuildStrategyCanvas(vx::Scene& scene, BattleCommands* orders) {
     vx::GameObject* canvas = vx::UiBuilder::CreateCanvas(scene, kStrategyCanvas, kStrategyOrder);
     const float barWidth = kOrderButtonStep * 2.0f + kOrderButtonSize.x + 40.0f;
@@ -90,7 +90,7 @@ vx::GameObject* BuildStrategyCanvas(vx::Scene& scene, BattleCommands* orders) {
     float x = -kOrderButtonStep;
     for (const OrderButtonDef& def : kOrderButtons) {
         vx::GameObject* b = vx::UiBuilder::CreateButton(bar, def.name, def.label, {0.5f, 0.5f}, kOrderButtonSize, {x, 0.0f});
-        StyleButton(b, def.color, kOrderLabelSize);
+        StyleBattleButton(b, def.color, kOrderLabelSize);
         if (orders != nullptr) b->GetComponent<vx::Button>()->AddOperation(orders, def.operation);
         x += kOrderButtonStep;
     }
@@ -128,7 +128,7 @@ vx::GameObject* BuildQuestionMenu(vx::GameObject* parent, const std::string& nam
     for (const MenuButtonDef& def : buttons) {
         vx::GameObject* b =
             vx::UiBuilder::CreateButton(box, def.name, def.label, {0.5f, 0.0f}, {300.0f, 120.0f}, {x, 130.0f});
-        StyleButton(b, {0.35f, 0.27f, 0.14f, 1.0f}, 46);
+        StyleBattleButton(b, {0.35f, 0.27f, 0.14f, 1.0f}, 46);
         if (target != nullptr) b->GetComponent<vx::Button>()->AddOperation(target, def.operation);
         x += step;
     }

@@ -45,6 +45,10 @@ struct MenuButtonDef {
     std::string operation;
 };
 
+// Gives a builder button (an image with a "Text" label child) the battle screen's look: a
+// plate of `plate` colour with rounded corners and a dark outline, and a bold white label.
+void StyleBattleButton(vx::GameObject* button, vx::Color plate, int labelSize);
+
 // The strategy canvas with the attack, hold and fall-back buttons bound to `orders` (the
 // player's order object; null leaves them unbound).
 vx::GameObject* BuildStrategyCanvas(vx::Scene& scene, BattleCommands* orders);
