@@ -1,10 +1,12 @@
 #pragma once
 // The campaign's scenes: four battle maps (meadow, forest, hills, marsh), each hosting the
-// levels whose records name it, and the lobby. A battle scene is the shared battle (terrain,
-// hub, mode manager, both sides) plus the map's ground and scenery, sun, stars and weather
-// effects, the strategy camera controls, the deployment, battle and end-of-battle panels,
-// the scene flow with its fade panel, the level setup with one configuration per hosted level,
-// and - for the level being started - its placed enemy soldiers and the side camps.
+// levels whose records name it, and the lobby. A battle scene is the shared battle scene
+// (terrain, hub, mode manager, both sides, the strategy camera with its controls, the battle
+// screen with its order buttons, banners and question menus) plus the map's ground colours,
+// scenery (the looks' templates in the map's own mix, the player's camp at -X), sun, stars and
+// weather effects, the deployment panel, the scene flow with its fade panel, the level setup
+// with one configuration per hosted level (it places the strategy camera and sets its pan
+// limits), and - for the level being started - its placed enemy soldiers.
 
 #include <string>
 
