@@ -31,7 +31,7 @@ struct PartedPairs : btOverlapCallback {
     bool processOverlap(btBroadphasePair& pair) override {
         auto* a = static_cast<SplitBroadphase::Proxy*>(pair.m_pProxy0);
         auto* b = static_cast<SplitBroadphase::Proxy*>(pair.m_pProxy1);
-        return !Intersect(a->leaf->volume, b->leaf->volume);
+        return !Intersect(a->fat, b->fat);
     }
 };
 
@@ -63,6 +63,7 @@ btBroadphaseProxy* SplitBroadphase::createProxy(const btVector3& aabbMin, const 
     btScalar margin = margins_[p->passive ? 1 : 0];
     box.Expand(btVector3(margin, margin, margin));
     p->leaf = trees_[p->passive ? 1 : 0].insert(box, p);
+    p->fat = box;
     FindPairs(*p);
     return p;
 }
@@ -84,7 +85,9 @@ void SplitBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin
     p->m_aabbMax = aabbMax;
     btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
     // Inside its fat box: no tree change, no new pair possible.
-    if (!trees_[p->passive ? 1 : 0].update(p->leaf, box, ahead, margins_[p->passive ? 1 : 0])) return;
+    if (p->fat.Contain(box)) return;
+    trees_[p->passive ? 1 : 0].update(p->leaf, box, ahead, margins_[p->passive ? 1 : 0]);
+    p->fat = p->leaf->volume;
     ++leafUpdates_;
     FindPairs(*p);
 }
@@ -93,8 +96,8 @@ void SplitBroadphase::FindPairs(Proxy& p) {
     PairFinder finder;
     finder.self = &p;
     finder.pairs = &pairs_;
-    trees_[0].collideTVNoStackAlloc(trees_[0].m_root, p.leaf->volume, pairStack_, finder);
-    if (!p.passive) trees_[1].collideTVNoStackAlloc(trees_[1].m_root, p.leaf->volume, pairStack_, finder);
+    trees_[0].collideTVNoStackAlloc(trees_[0].m_root, p.fat, pairStack_, finder);
+    if (!p.passive) trees_[1].collideTVNoStackAlloc(trees_[1].m_root, p.fat, pairStack_, finder);
 }
 
 void SplitBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVector3& aabbMax) const {

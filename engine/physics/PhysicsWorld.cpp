@@ -827,13 +827,12 @@ void WorldImpl::Step(float dt) {
 }
 
 void WorldImpl::WriteBack() {
-    struct Item {
-        BodyState* b;
-        int depth;
-    };
-    std::vector<Item> moving;
-    for (auto& up : bodies) {
-        BodyState& b = *up;
+    using Item = MovingBody;
+    std::vector<Item>& moving = movingScratch;
+    moving.clear();
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        if (i + 8 < bodies.size()) Prefetch(bodies[i + 8].get());
+        BodyState& b = *bodies[i];
         if (!b.inBullet || b.kind == Kind::Kinematic || !b.body->isActive()) continue;
         moving.push_back({&b, Depth(b.rb->GetTransform())});
     }

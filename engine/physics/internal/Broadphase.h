@@ -55,6 +55,7 @@ public:
         Proxy(const btVector3& mn, const btVector3& mx, void* user, int group, int mask)
             : btBroadphaseProxy(mn, mx, user, group, mask) {}
         btDbvtNode* leaf = nullptr;
+        btDbvtVolume fat;  // copy of the leaf's box, read by every move (no trip to the leaf)
         bool passive = false;
     };
 

@@ -96,8 +96,10 @@ struct BodyState : ObjectInfo {
     bool inBullet = false;
     bool sole = false;                       // exactly one collider, on the body's own object
     bool fast = false;                       // swept this step
+    bool hasFollowers = false;               // some collider rides along as its own object
     bool soleScaleFree = false;              // that collider's shape ignores scale
     Vec3 soleBuiltScale{1.0f};               // the world scale its shape was built for
+    btTransform offset = btTransform::getIdentity();  // body frame in the object frame
     Rigidbody* rb = nullptr;
     Id id;
     std::unique_ptr<btRigidBody> body;
@@ -106,10 +108,8 @@ struct BodyState : ObjectInfo {
     std::vector<ColliderState*> colliders;   // every collider attached (solid and trigger)
     std::vector<ColliderState*> solids;      // in compound child order
     std::vector<JointState*> joints;         // joints that use this body
-    btTransform offset = btTransform::getIdentity();  // body frame in the object frame
     bool noSolids = false;
     bool queued = false;                     // in WorldImpl::dirtyBodies
-    bool hasFollowers = false;               // some collider rides along as its own object
     float minExtent = 0.1f;                  // smallest half extent of the solid shapes
     size_t index = 0;
     btTransform prevPose = btTransform::getIdentity();
@@ -196,6 +196,11 @@ struct WorldImpl {
     uint64_t stepCount = 0;
 
     std::unordered_map<PairKey, ContactInfo, PairHash> triggerPairs, contactPairs;
+    struct MovingBody {
+        BodyState* b;
+        int depth;  // in the transform hierarchy
+    };
+    std::vector<MovingBody> movingScratch;  // WriteBack's list, kept to spare an allocation a step
 
     // --- registration ---
     void AddCollider(Collider& c);
