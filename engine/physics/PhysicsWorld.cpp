@@ -957,6 +957,7 @@ void WorldImpl::SweepFastBodies(std::unordered_map<PairKey, ContactInfo, PairHas
                 ci.velB = VelocityAt(*key.b, h.point);
                 ci.swept = true;
                 ci.sweptBody = &b;
+                ci.sweptId = b.id;
                 ci.sweptFraction = float(h.fraction);
                 // Placed a little past the first touch, so a body stopped there is inside what
                 // it met (an arrow's tip sinks in) rather than a hair before it.
@@ -1035,10 +1036,10 @@ void WorldImpl::Dispatch(std::unordered_map<PairKey, ContactInfo, PairHash>& tri
         btVector3 velBefore(0, 0, 0);
         uint64_t placedVersion = 0;
         if (e.type == Type::TriggerEnter && e.info.swept) {
+            // The body may have left the world in an earlier handler of this dispatch.
             BodyState* b = e.info.sweptBody;
-            bool bodyLive = false;
-            for (auto& up : bodies) bodyLive |= up.get() == b;
-            if (!bodyLive || !b->inBullet) continue;
+            auto* owner = static_cast<Rigidbody*>(static_cast<Behaviour*>(detail::BehaviourSlots().Get(e.info.sweptId)));
+            if (!owner || owner->state_ != b || !b->inBullet) continue;
             if (std::find(stopped.begin(), stopped.end(), b) != stopped.end()) {
                 triggerPairs.erase(e.key);
                 continue;

@@ -150,6 +150,7 @@ struct ContactInfo {
     Vec3 velA{0.0f}, velB{0.0f};
     bool swept = false;    // found by a fast body's sweep, not by the narrow phase
     BodyState* sweptBody = nullptr;
+    Id sweptId;  // the swept body's behaviour, to tell whether sweptBody still stands for it
     btTransform sweptPose;
     float sweptFraction = 1.0f;
 };

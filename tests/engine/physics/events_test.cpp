@@ -163,5 +163,28 @@ TEST_F(EventTest, PassingThroughTriggersKeepsTheArrowFlying) {
     EXPECT_NEAR(arrow->GetTransform().GetPosition().z + 0.4f, 6.0f - 0.15f, 0.15f);
 }
 
+TEST_F(EventTest, ABodyTakenOutByAHandlerMeetsNothingElseOnItsPath) {
+    // Both parts are crossed within one step; the first one's handler takes the body out of
+    // the world at once, so the second is never met.
+    GameObject* arrow = Object("Arrow", Vec3(0, 1, 0));
+    Box(arrow, Vec3(0.04f, 0.04f, 0.8f))->SetTrigger(true);
+    auto* rb = arrow->AddComponent<Rigidbody>();
+    rb->SetMass(0.1f);
+    rb->SetUseGravity(false);
+    rb->SetVelocity(Vec3(0, 0, 60));  // 1.2 m a step
+    GameObject* first = StaticBox("Part0", Vec3(0, 1, 5.6f), Vec3(0.2f));
+    GameObject* second = StaticBox("Part1", Vec3(0, 1, 6.0f), Vec3(0.2f));
+    auto* secondRec = second->AddComponent<EventRecorder>();
+    auto* rec = arrow->AddComponent<EventRecorder>();
+    rec->onEnter = [&](Collider& other) {
+        if (&other.GetGameObject() == first) rb->SetEnabled(false);
+    };
+    Steps(10);
+    EXPECT_EQ(rec->enters, std::vector<std::string>{"Part0"});
+    EXPECT_TRUE(secondRec->enters.empty());
+    EXPECT_FALSE(rb->IsInWorld());
+    EXPECT_LT(arrow->GetTransform().GetPosition().z, 5.6f);  // left where it met the first part
+}
+
 }  // namespace
 }  // namespace vx::test
