@@ -15,6 +15,7 @@
 #include "content/Content.h"
 #include "content/scenes/BattleScene.h"
 #include "engine/anim/AnimationSystem.h"
+#include "engine/audio/AudioMixer.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
@@ -94,6 +95,7 @@ void BM_BattleFrame(benchmark::State& state) {
         options.hillHeight = 0.0f;
         content::BuildBattleScene(scene, options);
         scene.GetOrCreateSystem<vx::AnimationSystem>().SetApplyPoses(false);
+        vx::AudioMixer::Main().SetMixSamples(false);  // nobody listens to a headless battle
         GameController* hub = GameController::_I.Get();
         ModeManager* modes = hub ? hub->_ModeManager.Get() : nullptr;
         BuildEnemyFormation* builder = hub ? hub->_BuildEnemyFormation.Get() : nullptr;

@@ -45,7 +45,8 @@ bool AudioMixer::OpenSdlDevice(std::string* error) {
 
 int AudioMixer::BeginBlock(double unscaledDt) {
     blockFrames_ = device_->FramesToMix(unscaledDt);
-    block_.assign(size_t(blockFrames_) * kChannels, 0.0f);
+    const size_t samples = size_t(blockFrames_) * kChannels;
+    if (mixSamples_ || block_.size() != samples) block_.assign(samples, 0.0f);
     return blockFrames_;
 }
 
@@ -74,6 +75,25 @@ bool AudioMixer::MixVoice(AudioVoice& voice, float gainLeft, float gainRight) {
     const AudioClip& clip = *voice.clip;
     const int count = clip.GetFrameCount();
     const double step = StepOf(voice);
+    if (!mixSamples_) {
+        // The same read positions as the mixing loop below, without reading the clip.
+        double pos = voice.position;
+        for (int i = 0; i < blockFrames_; ++i) {
+            if (pos >= count) {
+                if (!voice.loop) {
+                    voice.position = pos;
+                    return true;
+                }
+                pos = std::fmod(pos, double(count));
+            }
+            pos += step;
+        }
+        voice.position = pos;
+        if (pos < count) return false;
+        if (!voice.loop) return true;
+        voice.position = std::fmod(pos, double(count));
+        return false;
+    }
     const bool stereo = clip.GetChannels() == 2;
     const float* src = clip.GetSamples().data();
     float* out = block_.data();
@@ -110,6 +130,13 @@ bool AudioMixer::MixVoice(AudioVoice& voice, float gainLeft, float gainRight) {
 
 void AudioMixer::EndBlock() {
     const float gain = GetMasterGain();
+    if (!mixSamples_) {  // the block was never written: it is silence
+        if (blockFrames_ > 0) lastGain_ = gain;
+        lastPeak_ = 0.0f;
+        framesMixed_ += uint64_t(blockFrames_);
+        device_->Submit(block_.data(), blockFrames_);
+        return;
+    }
     const int frames = blockFrames_;
     float peak = 0.0f;
     for (int i = 0; i < frames; ++i) {

@@ -89,6 +89,14 @@ public:
     // Applies the master gain (ramped from the previous block's to avoid clicks), clamps to
     // [-1, 1] and submits the block to the device.
     void EndBlock();
+    // Whether blocks carry sound (default true). Off, voices still advance, loop and finish
+    // frame for frame as they would while mixed, but nothing is summed and blocks stay
+    // silent: for headless runs that nobody listens to (the simulator, benchmarks).
+    void SetMixSamples(bool mix) {
+        mixSamples_ = mix;
+        if (!mix) block_.assign(block_.size(), 0.0f);
+    }
+    bool GetMixSamples() const { return mixSamples_; }
     // Frames of the current (or last finished) block.
     int GetBlockFrames() const { return blockFrames_; }
     // The last finished block, interleaved stereo, after the master gain. Valid until the
@@ -109,6 +117,7 @@ public:
 
 private:
     float volumeDb_ = 0.0f;
+    bool mixSamples_ = true;
     float lastGain_ = 1.0f;
     std::unique_ptr<AudioDevice> device_;
     std::vector<float> block_;

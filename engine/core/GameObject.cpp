@@ -143,6 +143,13 @@ uint64_t Transform::GetHierarchyVersion() const {
 
 // --- GameObject -------------------------------------------------------------------------------
 
+void GameObject::SetTag(std::string tag) {
+    if (tag == tag_) return;
+    scene_->CountTag(tag_, -1);
+    scene_->CountTag(tag, +1);
+    tag_ = std::move(tag);
+}
+
 GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {
     transform_.object_ = this;
     id_ = detail::ObjectSlots().Allocate(this);

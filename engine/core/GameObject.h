@@ -98,7 +98,7 @@ public:
     const std::string& GetName() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
     const std::string& GetTag() const { return tag_; }
-    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    void SetTag(std::string tag);
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
     int GetLayer() const { return layer_; }
     void SetLayer(int layer);

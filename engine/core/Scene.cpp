@@ -10,6 +10,7 @@ namespace vx {
 namespace {
 Scene* g_current = nullptr;
 constexpr double kDueEpsilon = 1e-6;
+constexpr std::string_view kDefaultTag = "Untagged";  // what every object starts with
 }  // namespace
 
 Scene::Scene(std::string name) : name_(std::move(name)) { g_current = this; }
@@ -19,6 +20,7 @@ Scene::~Scene() {
     for (GameObject* root : GetRootObjects()) MarkDestroying(root), destroyQueue_.push_back(root);
     EndOfFrame();
     objects_.clear();
+    tagCounts_.clear();
     systems_.clear();
     if (g_current == this) g_current = nullptr;
 }
@@ -102,7 +104,25 @@ GameObject* Scene::FindIncludingInactive(std::string_view name) const {
     return nullptr;
 }
 
+void Scene::CountTag(const std::string& tag, int delta) {
+    if (tag == kDefaultTag) return;
+    for (auto& [name, count] : tagCounts_)
+        if (name == tag) {
+            count += delta;
+            return;
+        }
+    tagCounts_.emplace_back(tag, delta);
+}
+
+bool Scene::AnyTagged(std::string_view tag) const {
+    if (tag == kDefaultTag) return !objects_.empty();
+    for (const auto& [name, count] : tagCounts_)
+        if (name == tag) return count > 0;
+    return false;
+}
+
 GameObject* Scene::FindWithTag(std::string_view tag) const {
+    if (!AnyTagged(tag)) return nullptr;
     for (auto& o : objects_)
         if (!o->destroying_ && o->tag_ == tag && o->IsActiveInHierarchy()) return o.get();
     return nullptr;
@@ -110,6 +130,7 @@ GameObject* Scene::FindWithTag(std::string_view tag) const {
 
 std::vector<GameObject*> Scene::FindGameObjectsWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
+    if (!AnyTagged(tag)) return out;
     for (auto& o : objects_)
         if (!o->destroying_ && o->tag_ == tag && o->IsActiveInHierarchy()) out.push_back(o.get());
     return out;
@@ -410,6 +431,7 @@ void Scene::EndOfFrame() {
         o->transform_.parent_ = nullptr;
         const size_t idx = o->sceneIndex_;
         if (idx >= objects_.size() || objects_[idx].get() != o) continue;
+        CountTag(o->tag_, -1);
         if (idx != objects_.size() - 1) {
             objects_[idx] = std::move(objects_.back());
             objects_[idx]->sceneIndex_ = idx;

@@ -167,10 +167,15 @@ private:
     void RunLastHooks(Behaviour& b);
     void MarkDestroying(GameObject* object);
     void CompactLists();
+    // Objects carrying each tag other than the default one, so a search for a tag nobody
+    // carries (a fade panel in a scene without one) costs nothing.
+    void CountTag(const std::string& tag, int delta);
+    bool AnyTagged(std::string_view tag) const;
 
     std::string name_;
     TimeState time_;
     std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<std::pair<std::string, int>> tagCounts_;
     std::vector<SystemEntry> systems_;
     std::vector<Behaviour*> pendingAwake_;
     int buildDepth_ = 0;

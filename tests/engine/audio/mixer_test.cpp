@@ -176,5 +176,44 @@ TEST(AudioMixerTest, VoiceWithoutClipFinishesAtOnce) {
     EXPECT_TRUE(AudioMixer::AdvanceVoice(zeroLength, 100));
 }
 
+// Without sample mixing a voice keeps the very positions and finishing block it has while
+// mixed (pitched, looping and one-shot alike), and the blocks are silence.
+TEST(AudioMixerTest, UnmixedVoicesAdvanceAndFinishExactlyAsMixedOnes) {
+    struct Case {
+        float pitch;
+        bool loop;
+        int frames;
+        int rate;
+    };
+    const Case cases[] = {{1.0f, false, 4000, 48000}, {1.37f, false, 3001, 44100}, {0.61f, true, 2500, 22050},
+                          {3.9f, true, 777, 48000}};
+    for (const Case& c : cases) {
+        auto clip = AudioClip::Create("c", c.rate, 1, std::vector<float>(size_t(c.frames), 0.25f));
+        AudioMixer mixed, unmixed;
+        unmixed.SetMixSamples(false);
+        AudioVoice a{clip, 0.0, c.pitch, c.loop}, b{clip, 0.0, c.pitch, c.loop};
+        for (int block = 0; block < 40; ++block) {
+            const double dt = block % 3 == 0 ? 1.0 / 60.0 : 1.0 / 47.0;
+            bool doneA = false, doneB = false;
+            MixOnce(mixed, a, dt, &doneA);
+            const std::vector<float> silent = MixOnce(unmixed, b, dt, &doneB);
+            ASSERT_EQ(doneA, doneB) << "pitch " << c.pitch << " block " << block;
+            ASSERT_EQ(a.position, b.position) << "pitch " << c.pitch << " block " << block;
+            ASSERT_EQ(silent.size(), mixed.GetLastBlock().size());
+            EXPECT_EQ(unmixed.GetLastBlockPeak(), 0.0f);
+            for (float s : silent) ASSERT_EQ(s, 0.0f);
+            if (doneA) break;
+        }
+        EXPECT_EQ(mixed.GetMixedTime(), unmixed.GetMixedTime());
+    }
+    // Switching off after a loud block leaves no stale sound behind.
+    AudioMixer mixer;
+    AudioVoice v{ConstantClip(0.5f, 48000), 0.0, 1.0f, true};
+    MixOnce(mixer, v, 1.0 / 60.0);
+    ASSERT_GT(mixer.GetLastBlockPeak(), 0.0f);
+    mixer.SetMixSamples(false);
+    for (float s : MixOnce(mixer, v, 1.0 / 60.0)) ASSERT_EQ(s, 0.0f);
+}
+
 }  // namespace
 }  // namespace vx

@@ -58,6 +58,39 @@ TEST(Scene, FindsByNameTagPathAndType) {
     EXPECT_EQ(unit->GetComponentInParent<Marker>(), unit->GetComponent<Marker>());
 }
 
+// Tag searches follow every retag and destroy: the last carrier gone or retagged, the tag is
+// found nowhere; a new carrier (even one retagged back) is found again.
+TEST(Scene, TagSearchesFollowRetagsAndDestroys) {
+    vx::Scene scene;
+    EXPECT_EQ(scene.FindWithTag("Fade"), nullptr);
+    auto* a = scene.CreateObject("A");
+    auto* b = scene.CreateObject("B");
+    EXPECT_EQ(scene.FindWithTag("Untagged"), a);
+    a->SetTag("Fade");
+    b->SetTag("Fade");
+    EXPECT_EQ(scene.FindGameObjectsWithTag("Fade").size(), 2u);
+    a->SetTag("Other");
+    EXPECT_EQ(scene.FindWithTag("Fade"), b);
+    EXPECT_EQ(scene.FindWithTag("Other"), a);
+    scene.Destroy(b);
+    scene.Step(0.02f);
+    EXPECT_EQ(scene.FindWithTag("Fade"), nullptr);
+    EXPECT_TRUE(scene.FindGameObjectsWithTag("Fade").empty());
+    a->SetTag("Fade");
+    EXPECT_EQ(scene.FindWithTag("Fade"), a);
+    EXPECT_EQ(scene.FindWithTag("Other"), nullptr);
+    // A carrier retagged while being destroyed leaves no count behind.
+    scene.Destroy(a);
+    a->SetTag("Late");
+    scene.Step(0.02f);
+    EXPECT_EQ(scene.FindWithTag("Late"), nullptr);
+    EXPECT_EQ(scene.FindWithTag("Fade"), nullptr);
+    auto* c = scene.CreateObject("C");
+    c->SetTag("Late");
+    EXPECT_EQ(scene.FindWithTag("Late"), c);
+    EXPECT_EQ(scene.FindWithTag("Untagged"), nullptr);
+}
+
 TEST(Template, CopiesAreFreshHierarchiesPlacedBeforeAwake) {
     vx::TemplateRegistry::Register("TestUnit", [](vx::Scene& s) {
         auto* root = s.CreateObject("TestUnit");
