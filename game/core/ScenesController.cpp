@@ -63,24 +63,24 @@ void ScenesController::Update() {
     const float opacity = GetFadeOpacity();
 
     if (!_PlayerReachedEnd) {
-        // Opening fade to clear.
+        // Opening fade to clear; in the frame it reaches clear a pending cycle already starts.
         if (!_FadedOut) {
             const float next = opacity - dt;
-            if (next <= 0.0f) {
-                SetFadeOpacity(0.0f);
-                _FadedOut = true;
-            } else {
+            if (next > 0.0f) {
                 SetFadeOpacity(next);
+                return;
             }
-            return;
+            SetFadeOpacity(0.0f);
+            _FadedOut = true;
         }
         if (_CycleFinished) return;
         // Cycle: up to black, then the opening fade clears the screen again.
-        if (opacity >= 1.0f) {
+        const float now = GetFadeOpacity();
+        if (now >= 1.0f) {
             _FadedOut = false;
             _CycleFinished = true;
         } else {
-            SetFadeOpacity(opacity + dt);
+            SetFadeOpacity(now + dt);
         }
         return;
     }

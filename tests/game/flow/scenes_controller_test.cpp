@@ -94,6 +94,23 @@ TEST_F(Flow, SceneFadesInFromBlackInOneSecondOfUnscaledTime) {
     EXPECT_TRUE(flow->_CycleFinished);
 }
 
+TEST_F(Flow, ACycleAskedForDuringTheOpeningFadeRisesInTheFrameTheFadeClears) {
+    Build();
+    Frames(3);  // the idle frames
+    flow->FadeScreenEffect();
+    int frames = 0;
+    while (!flow->_FadedOut && frames < 120) {
+        ASSERT_GT(panel->alpha, 0.0f);
+        Frames(1);
+        ++frames;
+    }
+    // Clear was reached in the last frame, and the pending cycle raised the panel in it.
+    EXPECT_TRUE(flow->_FadedOut);
+    EXPECT_NEAR(frames, 60, 1);
+    EXPECT_NEAR(panel->alpha, kDt, 1e-4f);
+    EXPECT_FALSE(flow->_CycleFinished);
+}
+
 TEST_F(Flow, NextLevelAndBackToMenuActOnlyOncePerScene) {
     Build();
     flow->_NextLevel = "Level4";
