@@ -13,6 +13,8 @@
 #include "game/core/Bone.h"
 #include "game/core/GameController.h"
 
+#include <algorithm>
+
 void Projectile::SetTarget() {
     if (_TargetSet) return;
     Soldier* target = _Target.Get();
@@ -67,20 +69,48 @@ static bool StruckCapsule(vx::Collider& other) {
            static_cast<vx::Collider*>(object.GetComponent<vx::CapsuleCollider>()) == &other;
 }
 
-// The body part of the soldier on `object` nearest to `point`, none without parts.
+// World centre of a body part's shape (a limb's pivot is its joint, not its middle).
+static vx::Vec3 PartCentre(Bone& bone) {
+    const vx::Transform& t = bone.GetTransform();
+    if (const vx::Collider* c = bone.GetComponent<vx::Collider>()) return t.TransformPoint(c->GetCenter());
+    return t.GetPosition();
+}
+
+// The body part of the soldier on `object` whose centre is nearest to `point`, none without parts.
 static Bone* NearestBone(vx::GameObject& object, vx::Vec3 point) {
     Bone* best = nullptr;
     float bestDistance = 0.0f;
     for (const vx::Ref<Bone>& ref : fighter::FindBones(object)) {
         Bone* bone = ref.Get();
         if (!bone) continue;
-        const float d = vx::LengthSq(bone->GetTransform().GetPosition() - point);
+        const float d = vx::LengthSq(PartCentre(*bone) - point);
         if (!best || d < bestDistance) {
             best = bone;
             bestDistance = d;
         }
     }
     return best;
+}
+
+vx::Vec3 Projectile::FlightDirection() const {
+    if (const vx::Rigidbody* rb = _Rb.Get()) {
+        const vx::Vec3 v = rb->GetVelocity();
+        if (vx::LengthSq(v) > 1e-6f) return vx::Normalize(v);
+    }
+    return GetTransform().GetForward();
+}
+
+vx::Vec3 Projectile::Tip() const {
+    const vx::BoxCollider* box = GetComponent<vx::BoxCollider>();
+    const float half = box ? 0.5f * box->GetSize().z : 0.0f;
+    return GetTransform().GetPosition() + FlightDirection() * half;
+}
+
+void Projectile::DriveInto(Bone& part) {
+    // The capsule is wider than the body: without this the arrow would hang in front of it.
+    const vx::Vec3 dir = FlightDirection();
+    const float depth = vx::Dot(PartCentre(part) - Tip(), dir);
+    if (depth > 0.0f) GetTransform().SetPosition(GetTransform().GetPosition() + dir * std::min(depth, kMaxDriveIn));
 }
 
 void Projectile::OnTriggerEnter(vx::Collider& other) {
@@ -96,9 +126,10 @@ void Projectile::OnTriggerEnter(vx::Collider& other) {
     GameController* hub = battle::Hub();
     // 2. A soldier's body part: only enemies of the shooter's side are hit. A living soldier's
     //    parts stay out of the physics world, so the arrow meets its capsule and is taken as a
-    //    hit on the part nearest to it.
+    //    hit on the part nearest to its point, into which it is driven on.
     Bone* part = object.GetComponent<Bone>();
-    if (!part && StruckCapsule(other)) part = NearestBone(object, GetTransform().GetPosition());
+    const bool capsule = !part && StruckCapsule(other);
+    if (capsule) part = NearestBone(object, Tip());
     if (part) {
         Soldier* soldier = object.GetComponentInParent<Soldier>();
         if (!soldier || !hub) return;
@@ -106,6 +137,7 @@ void Projectile::OnTriggerEnter(vx::Collider& other) {
         if (soldier->_FactionController.Get() != victims || !victims) return;
         const bool ally = _IsAllyProjectile;
         const int32_t damage = _Damage;
+        if (capsule) DriveInto(*part);
         vx::Collider* into = part->GetComponent<vx::Collider>();
         Stick(into ? *into : other, true);
         soldier->TakeDamage(damage);

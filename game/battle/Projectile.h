@@ -5,10 +5,12 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Template.h"
+#include "engine/math/Math.h"
 
 #include <cstdint>
 #include <vector>
 
+class Bone;
 class Soldier;
 
 namespace vx {
@@ -41,5 +43,13 @@ private:
     // Sticks into `into`, stops and removes this behaviour; `soldierHit` adds blood and the
     // first impact sound, otherwise the second impact sound plays.
     void Stick(vx::Collider& into, bool soldierHit);
+    // Where the arrow is heading (its velocity, or its forward once it has none).
+    vx::Vec3 FlightDirection() const;
+    // The arrow's point: the front of its box along the flight direction.
+    vx::Vec3 Tip() const;
+    // Moves an arrow that met a soldier's capsule on along its flight until its point reaches
+    // the middle of the struck part (at most kMaxDriveIn units).
+    void DriveInto(Bone& part);
+    static constexpr float kMaxDriveIn = 1.0f;
     void PlayImpact(size_t index);
 };

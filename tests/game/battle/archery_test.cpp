@@ -10,6 +10,7 @@
 #include "game/battle/FactionController.h"
 #include "game/battle/Projectile.h"
 #include "game/battle/RangedSoldier.h"
+#include "game/core/Bone.h"
 #include "game/core/GameController.h"
 
 #include <map>
@@ -168,6 +169,30 @@ TEST_F(Archery, TheSecondOfTwoArrowsFliesOnPastTheSoldierTheFirstFelled) {
     EXPECT_FALSE(front->_IsAlive);
     ASSERT_TRUE(back);
     EXPECT_EQ(behind->_Health, 90) << "the second arrow stopped in the capsule of the fallen";
+}
+
+TEST_F(Archery, AnArrowInASoldierSticksInTheStruckPartNotInFrontOfIt) {
+    Soldier* foe = Spawn("barbarian_tribesman", Faction::Enemy, {0.0f, 0.0f, 0.0f}, -90.0f);
+    ASSERT_NE(foe, nullptr);
+    Run(0.05f);
+    foe->_Range = 1e-6f;
+    const int32_t health = foe->_Health;
+    vx::GameObject* o = vx::Instantiate(*scene, vx::Template(content::kArrowTemplate), {-10.0f, 1.5f, 0.0f},
+                                        vx::Euler(0.0f, 90.0f, 0.0f));
+    ASSERT_NE(o, nullptr);
+    o->GetComponent<Projectile>()->_Damage = 5;
+    vx::ObjectRef arrow = o->GetRef();
+    Run(1.0f);
+    EXPECT_EQ(foe->_Health, health - 5);
+    ASSERT_TRUE(arrow);
+    vx::Transform* parent = arrow->GetTransform().GetParent();
+    ASSERT_NE(parent, nullptr);
+    Bone* part = parent->GetGameObject().GetComponent<Bone>();
+    ASSERT_NE(part, nullptr) << "stuck in " << parent->GetGameObject().GetName();
+    EXPECT_EQ(part->GetGameObject().GetName(), "Chest");
+    // The point of the arrow (0.4 ahead of its middle) is in the chest, whose middle is at x = 0.
+    const float tipX = arrow->GetTransform().GetPosition().x + 0.4f;
+    EXPECT_NEAR(tipX, 0.0f, 0.1f);
 }
 
 }  // namespace
