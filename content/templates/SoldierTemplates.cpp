@@ -39,7 +39,6 @@ struct BodyPartDef {
     vx::Vec3 size{0.3f};          // box
     float radius = 0.1f, height = 0.5f;  // sphere, capsule
     float mass = 5.0f;            // kg
-    bool alive = true;            // takes arrow hits while the soldier lives
     bool head = false;
     vx::Color color{};
 };
@@ -126,7 +125,6 @@ BodyDef ParseBody(const json& root) {
             throw DataError{where + ".shape: unknown shape \"" + shape + "\""};
         }
         b.mass = Num(p, "mass", where);
-        b.alive = Need(p, "alive", where).get<bool>();
         b.head = p.value("head", false);
         b.color = Col(p, "color", where);
         bool parentKnown = b.parent.empty();
