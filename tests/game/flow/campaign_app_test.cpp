@@ -107,6 +107,24 @@ TEST_F(Campaign, DefeatThenVictoryOnLevelOneIsStoredAndSurvivesARestart) {
         EXPECT_EQ(q[key], p[key]) << key;
 }
 
+TEST_F(Campaign, LevelOneIsWonByAFullGridOfTheFirstTypeThatAttacksOnEitherSideAtTheHardestDifficulty) {
+    // A fresh store at the hardest difficulty: the budget is smallest, the multiplier at its top.
+    const std::string attack = ",\n {\"at\": 2.0, \"click\": \"AttackButton\"}";
+    for (const char* side : {"romans", "barbarians"}) {
+        fs::remove_all(dir / "data");
+        fs::create_directories(dir / "data");
+        std::ofstream(dir / "data" / "prefs.json")
+            << R"({"format": "vexilla-prefs", "version": 1, "entries": [{"int": 2, "key": "DifficultyKey"}]})";
+        RunResult r = Run(std::string("--headless --level Level1 --side ") + side + " --frames 1800 --script '" +
+                          Script("attack.json", 3, 6, attack).string() + "'");
+        ASSERT_EQ(r.exitCode, 0) << side << ": " << r.err;
+        auto p = Prefs();
+        EXPECT_EQ(p["DifficultyKey"], "2") << side;
+        EXPECT_EQ(p["GamesWonKey"], "1") << side;
+        EXPECT_EQ(p["GoldKey"], "50") << side;
+    }
+}
+
 TEST_F(Campaign, TheOrderButtonsAreTheBattleScreensAndShowOnceTheBattleStarts) {
     // While deploying, the order buttons are not on screen.
     const fs::path early = dir / "early.json";

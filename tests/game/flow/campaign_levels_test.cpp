@@ -36,8 +36,9 @@ TEST(CampaignData, TwoChaptersOf27LevelsLoad) {
         scenes.insert(l.scene);
         if (l.number == 27 || l.number == 54) EXPECT_EQ(l.nextScene, "Scene_Menu") << l.name;
         else EXPECT_EQ(l.nextScene, levels[i + 1].scene) << l.name;
-        // Every grid can hold at least what its budget buys of the cheapest type... nearly.
-        EXPECT_GE(l.romans.rows * l.romans.columns * 11, l.budget) << l.name;
+        // Every grid can hold at least what the hardest difficulty's budget buys of the
+        // cheapest type... nearly.
+        EXPECT_GE(l.romans.rows * l.romans.columns * 11, LevelSetup::AdjustedBudget(l.budget, 0, 2)) << l.name;
     }
     EXPECT_EQ(scenes.size(), 4u);
 }
@@ -46,9 +47,13 @@ TEST(CampaignData, LevelOneIsGentleAndLaterLevelsGrowInSizeAndVariety) {
     const CampaignLevels& all = CampaignLevels::Default();
     const CampaignLevel* first = all.Find("Level1");
     ASSERT_NE(first, nullptr);
-    // Filling the grid with the first unit type (10 coins) spends the whole budget, against a
-    // smaller enemy of the same type.
-    EXPECT_EQ(first->romans.rows * first->romans.columns * 10, first->budget);
+    // The grid can be filled with the first unit type (10 coins) on either side at every
+    // difficulty, against a smaller enemy of the same type.
+    for (int32_t difficulty = 0; difficulty <= 2; ++difficulty) {
+        EXPECT_GE(LevelSetup::AdjustedBudget(first->budget, 0, difficulty), first->romans.rows * first->romans.columns * 10);
+        EXPECT_GE(LevelSetup::AdjustedBudget(first->budget, 1, difficulty),
+                  first->barbarians.rows * first->barbarians.columns * 10);
+    }
     EXPECT_LT(first->EnemyCount(), first->romans.rows * first->romans.columns / 2);
     ASSERT_EQ(first->enemy.size(), 1u);
     EXPECT_EQ(first->enemy[0].rank, GlobalEnums::Rank::Peasant);
@@ -65,6 +70,14 @@ TEST(CampaignData, LevelOneIsGentleAndLaterLevelsGrowInSizeAndVariety) {
     EXPECT_GT(last->EnemyCount(), mid->EnemyCount());
     EXPECT_GE(kinds(*mid), 4u);
     EXPECT_GE(kinds(*last), 5u);
+    // From one level to the next the enemy never shrinks and never loses a unit type.
+    size_t previousCount = 0, previousKinds = 0;
+    for (const CampaignLevel& l : all.Levels()) {
+        EXPECT_GE(size_t(l.EnemyCount()), previousCount) << l.name;
+        EXPECT_GE(kinds(l), previousKinds) << l.name;
+        previousCount = size_t(l.EnemyCount());
+        previousKinds = kinds(l);
+    }
     int offense = 0;
     for (const CampaignLevel& l : all.Levels()) offense += l.number > 27 && l.enemyOffense;
     EXPECT_GT(offense, 10);
