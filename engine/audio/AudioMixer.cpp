@@ -75,25 +75,8 @@ bool AudioMixer::MixVoice(AudioVoice& voice, float gainLeft, float gainRight) {
     const AudioClip& clip = *voice.clip;
     const int count = clip.GetFrameCount();
     const double step = StepOf(voice);
-    if (!mixSamples_) {
-        // The same read positions as the mixing loop below, without reading the clip.
-        double pos = voice.position;
-        for (int i = 0; i < blockFrames_; ++i) {
-            if (pos >= count) {
-                if (!voice.loop) {
-                    voice.position = pos;
-                    return true;
-                }
-                pos = std::fmod(pos, double(count));
-            }
-            pos += step;
-        }
-        voice.position = pos;
-        if (pos < count) return false;
-        if (!voice.loop) return true;
-        voice.position = std::fmod(pos, double(count));
-        return false;
-    }
+    // Unmixed, a voice moves by the block at once (the same positions, to rounding).
+    if (!mixSamples_) return AdvanceVoice(voice, blockFrames_);
     const bool stereo = clip.GetChannels() == 2;
     const float* src = clip.GetSamples().data();
     float* out = block_.data();

@@ -90,7 +90,7 @@ public:
     // [-1, 1] and submits the block to the device.
     void EndBlock();
     // Whether blocks carry sound (default true). Off, voices still advance, loop and finish
-    // frame for frame as they would while mixed, but nothing is summed and blocks stay
+    // in the same blocks as they would while mixed, but nothing is summed and blocks stay
     // silent: for headless runs that nobody listens to (the simulator, benchmarks).
     void SetMixSamples(bool mix) {
         mixSamples_ = mix;

@@ -84,6 +84,7 @@ private:
     bool destroyWhenDone_ = false;
     bool playing_ = false;
     bool registered_ = false;
+    size_t systemSlot_ = 0;  // place in the system's source list while registered
 };
 
 // ============================================================================================

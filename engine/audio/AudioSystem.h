@@ -6,6 +6,7 @@
 
 #include "engine/core/SceneSystem.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace vx {
@@ -23,7 +24,10 @@ public:
     // The first enabled listener, or null (then spatial sources play as plain stereo).
     AudioListener* GetListener() const;
     // Enabled sources, in registration order.
-    const std::vector<AudioSource*>& GetSources() const { return sources_; }
+    const std::vector<AudioSource*>& GetSources() const {
+        Compact();
+        return sources_;
+    }
     // Number of sources playing now.
     int CountPlaying() const;
     AudioMixer& GetMixer() const;
@@ -35,7 +39,12 @@ public:
     void Unregister(AudioListener* listener);
 
 private:
-    std::vector<AudioSource*> sources_;
+    // Leaving sources blank their slot (one-shot sounds come and go by the hundred among
+    // thousands of soldiers' sources); the list closes up, in order, before it is next read.
+    void Compact() const;
+
+    mutable std::vector<AudioSource*> sources_;
+    mutable size_t holes_ = 0;
     std::vector<AudioListener*> listeners_;
 };
 

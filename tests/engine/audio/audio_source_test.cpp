@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace vx {
 namespace {
 
@@ -51,6 +54,40 @@ TEST_F(AudioSourceTest, OneShotObjectIsRemovedAfterItsClipEnds) {
     EXPECT_GE(played, pop->GetLength());
     EXPECT_LE(played, pop->GetLength() + 2 * kFrame);
     EXPECT_TRUE(sys->GetSources().empty());
+}
+
+// Sources leave the list wherever they stand (switched off, destroyed, finished one-shots)
+// and the rest keep their registration order; a source switched back on joins at the end.
+TEST_F(AudioSourceTest, SourceListKeepsOrderAsSourcesComeAndGo) {
+    AudioClipPtr hum = ClipLibrary::Get("pop");
+    std::vector<AudioSource*> made;
+    for (int i = 0; i < 8; ++i) {
+        Scene::BuildScope build(scene);
+        GameObject* o = scene.CreateObject("S" + std::to_string(i));
+        auto* src = o->AddComponent<AudioSource>();
+        src->SetPlayOnAwake(false);
+        src->SetClip(hum);
+        made.push_back(src);
+    }
+    auto* sys = scene.GetSystem<AudioSystem>();
+    ASSERT_NE(sys, nullptr);
+    ASSERT_EQ(sys->GetSources(), made);
+    made[1]->SetEnabled(false);
+    made[6]->GetGameObject().SetActive(false);
+    scene.Destroy(&made[3]->GetGameObject());
+    made[4]->Play();
+    scene.Step(kFrame);
+    EXPECT_EQ(sys->CountPlaying(), 1);
+    EXPECT_EQ(sys->GetSources(), (std::vector<AudioSource*>{made[0], made[2], made[4], made[5], made[7]}));
+    made[1]->SetEnabled(true);
+    made[1]->SetEnabled(false);
+    made[1]->SetEnabled(true);
+    EXPECT_EQ(sys->GetSources(), (std::vector<AudioSource*>{made[0], made[2], made[4], made[5], made[7], made[1]}));
+    made[0]->SetEnabled(false);
+    made[7]->SetEnabled(false);
+    scene.Step(kFrame);
+    EXPECT_EQ(sys->GetSources(), (std::vector<AudioSource*>{made[2], made[4], made[5], made[1]}));
+    EXPECT_EQ(sys->CountPlaying(), 1);
 }
 
 TEST_F(AudioSourceTest, OneShotWithoutClipIsRemovedAtOnce) {
