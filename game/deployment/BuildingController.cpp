@@ -54,6 +54,10 @@ void BuildingController::Awake() {
     Instance = this;
     if (SavedValues::_SetArmy != nullptr) _Army = SavedValues::_SetArmy;
     _ActivRank = (_Army && !_Army->_AllRanks.empty()) ? _Army->_AllRanks.front() : nullptr;
+}
+
+void BuildingController::Start() {
+    // Counted from the controller's first frame, like the buttons' prices and the level's money.
     Invoke("LoadIcons", kLoadIconsDelay);
 }
 

@@ -5,7 +5,7 @@
 // (_ActivRank) and switches between buying (_ActivSlot true) and the delete tool (false, in
 // which tapping a deployed soldier refunds it).
 //
-// Start-up: set-up at creation, LoadIcons 0.03 s later; the buttons read their prices at
+// Start-up: set-up at creation, LoadIcons 0.03 s after its first frame; the buttons read their prices at
 // 0.15 s and the level setup sets the money at 0.2 s, which recolours them.
 
 #include "engine/core/Behaviour.h"
@@ -47,6 +47,7 @@ class BuildingController : public vx::Behaviour {
     void ResetBgImage();
 
     void Awake() override;
+    void Start() override;
     void OnDestroy() override;
 
 private:

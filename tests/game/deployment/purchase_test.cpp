@@ -29,6 +29,20 @@ TEST_F(Deployment, LoadIconsFillsAssignedButtonsAndHidesEmptyOnes) {
     EXPECT_EQ(buttons[4]->_Price, 10);  // hidden: keeps the default
 }
 
+TEST_F(Deployment, TheButtonsAreFilledThreeHundredthsOfASecondAfterTheFirstFrameNotAfterCreation) {
+    SavedValues::_Faction = 0;
+    SavedValues::_UkSlotUnits = {1, 0, 0, 0, 0, 0};
+    BuildDeployment(3, 4);
+    // A long first frame (loading): the fill is counted from it, so it has not happened yet.
+    vx::Input::State().BeginFrame({}, 0.1f);
+    scene->Step(0.1f);
+    EXPECT_EQ(SavedValues::_SlotUnits[1], 1) << "filled before its time";  // the initial list
+    EXPECT_TRUE(buttons[1]->GetGameObject().IsActiveSelf());
+    Run(0.05f);
+    EXPECT_EQ(SavedValues::_SlotUnits[1], -1);
+    EXPECT_FALSE(buttons[1]->GetGameObject().IsActiveSelf());
+}
+
 TEST_F(Deployment, AnAssignmentBeyondTheArmyHidesItsButtonInsteadOfCrashing) {
     SavedValues::_Faction = 1;
     SavedValues::_UsSlotUnits = {1, 42, 0, 0, 0, 0};
