@@ -45,6 +45,21 @@ void EraseValue(std::vector<T*>& v, T* x) {
     v.erase(std::remove(v.begin(), v.end(), x), v.end());
 }
 
+// The components of `states` being destroyed (states and components prefetched ahead: a
+// crowd's worth of them is scanned every step).
+template <class State, class Component>
+std::vector<Component*> Destroyed(const std::vector<std::unique_ptr<State>>& states, Component* State::*component) {
+    std::vector<Component*> out;
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < states.size(); ++i) {
+        if (i + kAhead < states.size()) Prefetch(states[i + kAhead].get());
+        if (i + kAhead / 2 < states.size()) Prefetch((*states[i + kAhead / 2]).*component);
+        Component* c = (*states[i]).*component;
+        if (c->IsBeingDestroyed()) out.push_back(c);
+    }
+    return out;
+}
+
 int Depth(const Transform& t) {
     int d = 0;
     for (const Transform* p = t.GetParent(); p; p = p->GetParent()) ++d;
@@ -765,18 +780,9 @@ bool WorldImpl::IsLive(const ColliderState& s) const {
 void WorldImpl::DropDestroyed() {
     // Destroyed components leave at the end of the frame; the simulation lets them go now, so
     // a stopped arrow whose body was destroyed does not fly on for the frame's remaining steps.
-    std::vector<Collider*> cs;
-    for (auto& c : colliders)
-        if (c->collider->IsBeingDestroyed()) cs.push_back(c->collider);
-    for (Collider* c : cs) RemoveCollider(*c);
-    std::vector<Rigidbody*> bs;
-    for (auto& b : bodies)
-        if (b->rb->IsBeingDestroyed()) bs.push_back(b->rb);
-    for (Rigidbody* b : bs) RemoveBody(*b);
-    std::vector<CharacterJoint*> js;
-    for (auto& j : joints)
-        if (j->joint->IsBeingDestroyed()) js.push_back(j->joint);
-    for (CharacterJoint* j : js) RemoveJoint(*j);
+    for (Collider* c : Destroyed(colliders, &ColliderState::collider)) RemoveCollider(*c);
+    for (Rigidbody* b : Destroyed(bodies, &BodyState::rb)) RemoveBody(*b);
+    for (CharacterJoint* j : Destroyed(joints, &JointState::joint)) RemoveJoint(*j);
 }
 
 void WorldImpl::Step(float dt) {

@@ -13,6 +13,11 @@
 //   frame, and SyncTransforms(). Colliders enabled since then are always seen.
 // - Layers: a 32 x 32 matrix says which object layers meet (all by default). New worlds start
 //   from the process-wide matrix of Physics::SetLayerCollision.
+// - Cost in a crowd: statics, kinematic bodies and the character mover never meet each other,
+//   so the broadphase never tests them against each other; a moved one costs a bounds update
+//   (a tree re-fit every few moves) and a look among the dynamic bodies and triggers. A body
+//   or collider whose transform did not change costs a version compare. Joints whose ends are
+//   both kinematic stay out of the solver until an end turns dynamic.
 #pragma once
 
 #include "engine/core/SceneSystem.h"
