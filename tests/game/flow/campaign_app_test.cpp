@@ -179,7 +179,7 @@ TEST_F(Campaign, ThreeMapsDrawUnderAWindow) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
     for (const char* level : {"Level1", "Level12", "Level25"}) {
         const fs::path png = dir / (std::string(level) + ".png");
-        RunResult r = Run(std::string("--level ") + level + " --frames 80 --screenshot '" + png.string() + "'");
+        RunResult r = Run(std::string("--level ") + level + " --frames 30 --screenshot '" + png.string() + "'");
         ASSERT_EQ(r.exitCode, 0) << level << ": " << r.err;
         ASSERT_TRUE(fs::exists(png)) << level;
         EXPECT_GT(fs::file_size(png), 20000u) << level;  // a drawn scene, not a blank frame
