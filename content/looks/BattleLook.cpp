@@ -1,8 +1,11 @@
 #include "content/looks/BattleLook.h"
 
+#include "content/looks/GroundLook.h"
+
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/terrain/Terrain.h"
 #include "game/cameras/CameraControls.h"
 #include "game/core/GameController.h"
 
@@ -33,7 +36,18 @@ void AddBattleLook(vx::Scene& scene, GameController& hub, CameraControls* camera
     line->visible = false;
     hub._LineRenderer = line;
 
-    if (layout != nullptr) PlaceBattlefieldScenery(scene, *layout);
+    if (layout == nullptr) return;
+    PlaceBattlefieldScenery(scene, *layout);
+    // The open plain's ground and daylight.
+    if (vx::Terrain* terrain = scene.FindObjectOfType<vx::Terrain>(true)) {
+        GroundLook ground;
+        ground.seed = layout->seed + 4u;
+        ground.fieldHalfX = layout->clearHalfX * 0.8f;
+        ground.fieldHalfZ = layout->clearHalfZ * 0.8f;
+        ground.trackZ = (layout->cameraOnPlusZ ? -1.0f : 1.0f) * (layout->clearHalfZ + 12.0f);
+        DressGround(*terrain, ground);
+    }
+    LightOpenPlain(scene);
 }
 
 }  // namespace content::looks

@@ -68,7 +68,12 @@ void Chest(MeshKit& k, const UnitLook& l, std::string_view id) {
             k.Box({0.0f, 0.0f, 0.0f}, {0.08f, 0.76f, 0.34f}, C::Leather, {0.0f, 0.0f, 35.0f});  // baldric
         }
     } else {
-        if (l.armour) k.Box({0.0f, -0.03f, 0.0f}, {0.54f, 0.6f, 0.34f}, C::DarkSteel);   // mail
+        if (l.armour) {
+            k.Box({0.0f, -0.03f, 0.0f}, {0.54f, 0.6f, 0.34f}, C::DarkSteel);   // mail
+            // The tribe's colour over the mail, front and back, so the elite still reads as
+            // blue from across the field.
+            for (float z : {0.175f, -0.175f}) k.Box({0.0f, -0.05f, z}, {0.32f, 0.56f, 0.02f}, p.cloth);
+        }
         else k.Box({0.0f, 0.0f, 0.0f}, {0.08f, 0.76f, 0.34f}, C::Leather, {0.0f, 0.0f, -35.0f});
     }
     if (l.cape) {
@@ -159,7 +164,8 @@ void Arm(MeshKit& k, const UnitLook& l) {
         k.Capsule({0.0f, -0.36f, 0.0f}, 0.075f, 0.66f, C::Skin);
         if (l.armour) k.Cylinder({0.0f, -0.56f, 0.0f}, 0.085f, 0.14f, C::Leather);  // bracer
     } else {
-        k.Capsule({0.0f, -0.32f, 0.0f}, 0.085f, 0.62f, l.armour ? C::DarkSteel : p.cloth);
+        k.Capsule({0.0f, -0.32f, 0.0f}, 0.085f, 0.62f, p.cloth);
+        if (l.armour) k.Capsule({0.0f, -0.1f, 0.0f}, 0.095f, 0.24f, C::DarkSteel);  // mail sleeve
     }
     k.Sphere(kHand, 0.075f, C::Skin);
 }

@@ -99,7 +99,10 @@ vec3 Light(vec3 albedo, vec3 n, vec4 shadowPos, bool receive) {
     float ndl = max(dot(n, -uSunDir), 0.0);
     float sh = receive ? ShadowAt(shadowPos, n) : 1.0;
     float lit = mix(1.0, sh, uShadowParams.y);
-    return albedo * (uAmbient + uSunColor * ndl * lit);
+    // Sky light falls from above: tops catch more of the ambient than sides, undersides least,
+    // so figures keep their shape where the sun does not reach.
+    vec3 ambient = uAmbient * (0.82 + 0.28 * n.y);
+    return albedo * (ambient + uSunColor * ndl * lit);
 }
 )";
 

@@ -47,7 +47,7 @@ struct RenderSettings {
     float fogEnd = 300.0f;     // linear mode
 
     // --- shadows ---
-    float shadowDistance = 90.0f;  // shadows are drawn within this distance of the camera
+    float shadowDistance = 150.0f;  // shadows are drawn within this distance of the camera
     float shadowStrength = 0.65f;  // 0 no darkening, 1 shadowed areas get ambient only
 };
 

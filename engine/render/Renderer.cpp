@@ -15,7 +15,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <unordered_map>
 
 namespace vx {
@@ -135,14 +137,20 @@ const Mesh& TreeMesh() {
     return mesh;
 }
 
-// Grass blades of a terrain's detail layers, in the terrain's local frame: two crossed quads
-// per blade, coloured between the prototype's healthy and dry colours.
+// Grass of a terrain's detail layers, in the terrain's local frame: tufts of three tapered
+// blades, dark at the root and light at the tip, coloured between the prototype's healthy and
+// dry colours. Blades are two-sided (each triangle is listed in both windings) and lit like
+// the ground under them. The field is cut into square chunks so that the renderer culls the
+// grass out of view or beyond the terrain's detail distance chunk by chunk.
+// Chunks per side: about 16 detail cells each, at most 8.
+int GrassChunksPerSide(int detailResolution) { return std::clamp(detailResolution / 16, 1, 8); }
+
 struct GrassCache {
     uint64_t revision = 0;
     const void* data = nullptr;
     int budget = 0;
     float density = -1.0f;
-    std::shared_ptr<Mesh> mesh;
+    std::vector<std::shared_ptr<Mesh>> chunks;  // row by row, some empty
 };
 
 std::unordered_map<uint64_t, GrassCache>& GrassCaches() {
@@ -150,25 +158,46 @@ std::unordered_map<uint64_t, GrassCache>& GrassCaches() {
     return caches;
 }
 
-const Mesh* GrassMesh(const Terrain& terrain, int budget) {
+void AppendTuft(Mesh& m, Vec3 p, float width, float height, Color color, const std::function<float()>& rand01) {
+    const Color root = Color{color.r * 0.6f, color.g * 0.64f, color.b * 0.6f, 1.0f};
+    const Color tip = color;
+    const float turn = rand01() * 6.2831853f;
+    for (int b = 0; b < 3; ++b) {
+        const float a = turn + float(b) * 2.0943951f + (rand01() - 0.5f) * 0.8f;
+        const Vec3 out(std::cos(a), 0.0f, std::sin(a));
+        const Vec3 side(-out.z, 0.0f, out.x);
+        const float h = height * (0.7f + 0.3f * rand01());
+        const float w = width * 0.16f;
+        const Vec3 base = p + out * (width * 0.12f);
+        const Vec3 top = p + out * (width * (0.25f + 0.3f * rand01())) + Vec3(0.0f, h, 0.0f);
+        const uint32_t i0 = uint32_t(m.vertices.size());
+        m.vertices.push_back({base - side * w, Vec3s::Up, root, {0.0f, 0.0f}});
+        m.vertices.push_back({base + side * w, Vec3s::Up, root, {1.0f, 0.0f}});
+        m.vertices.push_back({top, Vec3s::Up, tip, {0.5f, 1.0f}});
+        m.indices.insert(m.indices.end(), {i0, i0 + 2, i0 + 1, i0, i0 + 1, i0 + 2});
+    }
+}
+
+const std::vector<std::shared_ptr<Mesh>>* GrassChunks(const Terrain& terrain, int budget) {
     const TerrainData* data = terrain.GetTerrainData();
     if (!data || data->GetDetailLayerCount() == 0) return nullptr;
     const Id id = terrain.GetId();
     GrassCache& cache = GrassCaches()[(uint64_t(id.generation) << 32) | id.index];
     const float density = Clamp01(terrain.detailObjectDensity);
-    if (cache.mesh && cache.data == data && cache.revision == data->GetRevision() && cache.budget == budget &&
+    if (!cache.chunks.empty() && cache.data == data && cache.revision == data->GetRevision() && cache.budget == budget &&
         cache.density == density)
-        return cache.mesh->Empty() ? nullptr : cache.mesh.get();
+        return &cache.chunks;
     cache.data = data;
     cache.revision = data->GetRevision();
     cache.budget = budget;
     cache.density = density;
-    cache.mesh = std::make_shared<Mesh>();
-    Mesh& m = *cache.mesh;
     const int res = data->GetDetailResolution();
+    const int per = GrassChunksPerSide(res);
+    cache.chunks.assign(size_t(per * per), nullptr);
+    for (auto& c : cache.chunks) c = std::make_shared<Mesh>();
     const Vec3 size = data->GetSize();
     const auto& protos = data->GetDetailPrototypes();
-    // Count blades first so the density can be thinned to the budget evenly.
+    // Count tufts first so the density can be thinned to the budget evenly.
     long total = 0;
     std::vector<std::vector<int>> layers;
     for (int l = 0; l < data->GetDetailLayerCount(); ++l) {
@@ -177,41 +206,113 @@ const Mesh* GrassMesh(const Terrain& terrain, int budget) {
     }
     const float keep = total > 0 ? std::min(1.0f, float(budget) / float(total)) * density : 0.0f;
     uint32_t rng = 0x2545f491u;
-    auto rand01 = [&rng] {
+    const std::function<float()> rand01 = [&rng] {
         rng ^= rng << 13;
         rng ^= rng >> 17;
         rng ^= rng << 5;
         return float(rng >> 8) * (1.0f / 16777216.0f);
     };
-    const Mesh blade = [] {
-        Mesh b;
-        Mesh q = MeshBuilder::Quad(1.0f, 1.0f);
-        b.Append(q, TRS({0, 0.5f, 0}, IdentityQuat(), Vec3(1.0f)));
-        b.Append(q, TRS({0, 0.5f, 0}, Euler(0, 90, 0), Vec3(1.0f)));
-        for (MeshVertex& v : b.vertices) v.normal = Vec3s::Up;  // lit like the ground under it
-        return b;
-    }();
     for (size_t l = 0; l < layers.size(); ++l) {
         const DetailPrototype proto = l < protos.size() ? protos[l] : DetailPrototype{};
         for (int z = 0; z < res; ++z)
             for (int x = 0; x < res; ++x) {
                 const int n = layers[l][size_t(z) * size_t(res) + size_t(x)];
+                if (n <= 0) continue;
+                const int chunk = std::min(z * per / res, per - 1) * per + std::min(x * per / res, per - 1);
+                Mesh& m = *cache.chunks[size_t(chunk)];
                 for (int k = 0; k < n; ++k) {
                     if (rand01() >= keep) continue;
                     const float nx = (float(x) + rand01()) / float(res), nz = (float(z) + rand01()) / float(res);
-                    const Vec3 p(nx * size.x, data->GetInterpolatedHeight(nx, nz), nz * size.z);
+                    const Vec3 p(nx * size.x, data->GetInterpolatedHeight(nx, nz) - 0.02f, nz * size.z);
                     const float w = LerpUnclamped(proto.minWidth, proto.maxWidth, rand01()) * 0.5f;
                     const float h = LerpUnclamped(proto.minHeight, proto.maxHeight, rand01()) * 0.5f;
                     const Color c = Color::Lerp(proto.healthyColor, proto.dryColor, rand01());
-                    m.Append(blade, TRS(p, Euler(0, rand01() * 360.0f, 0), Vec3(w, h, w)), c);
+                    AppendTuft(m, p, w, h, c, rand01);
                 }
             }
     }
-    m.RecalculateBounds();
-    return m.Empty() ? nullptr : cache.mesh.get();
+    for (auto& c : cache.chunks) c->RecalculateBounds();
+    return &cache.chunks;
 }
 
 }  // namespace
+
+void FitShadowVolume(const Camera& camera, float aspect, const std::vector<Terrain*>& terrains, float distance,
+                     Vec3& focus, float& radius) {
+    // The part of the view worth shadowing is where things stand: the slab from the lowest
+    // ground up to a man's height above the highest, within `distance` of the camera (taller
+    // casters over that ground fall inside the map's light-space box anyway). A strategy
+    // camera high above the field sees the ground from far off, so a sphere in front of the
+    // lens would waste the map on empty air and miss the armies.
+    constexpr float kStandingHeight = 3.0f;
+    float low = 0.0f, high = 0.0f;
+    bool any = false;
+    for (const Terrain* t : terrains) {
+        const TerrainData* data = t->GetTerrainData();
+        if (!data) continue;
+        const float y0 = t->GetPosition().y, y1 = y0 + data->GetSize().y;
+        low = any ? std::min(low, y0) : y0;
+        high = any ? std::max(high, y1) : y1;
+        any = true;
+    }
+    low -= 1.0f;
+    high += kStandingHeight;
+    const Transform& ct = camera.GetTransform();
+    const Vec3 eye = ct.GetPosition();
+    const Mat4 invViewProj = glm::inverse(camera.GetProjectionMatrix(aspect) * camera.GetViewMatrix());
+    const float nearPlane = std::max(camera.nearClipPlane, 0.01f);
+    std::vector<Vec3> points;
+    points.reserve(64);
+    // A grid of rays over the view, finer across the rows (where the slab's far end lies);
+    // each contributes the stretch of it inside the slab.
+    constexpr int kColumns = 5, kRows = 12;
+    for (int iy = 0; iy < kRows; ++iy)
+        for (int ix = 0; ix < kColumns; ++ix) {
+            const Vec2 ndc(-1.0f + 2.0f * float(ix) / float(kColumns - 1), -1.0f + 2.0f * float(iy) / float(kRows - 1));
+            const Vec4 farPoint = invViewProj * Vec4(ndc.x, ndc.y, 1.0f, 1.0f);
+            const Vec3 dir = Normalize(Vec3(farPoint) / farPoint.w - eye);
+            float t0 = nearPlane, t1 = distance;
+            if (std::fabs(dir.y) > 1e-5f) {
+                float a = (low - eye.y) / dir.y, b = (high - eye.y) / dir.y;
+                if (a > b) std::swap(a, b);
+                t0 = std::max(t0, a);
+                t1 = std::min(t1, b);
+            } else if (eye.y < low || eye.y > high) {
+                continue;
+            }
+            if (t1 <= t0) continue;
+            points.push_back(eye + dir * t0);
+            points.push_back(eye + dir * t1);
+        }
+    if (points.empty()) {
+        // Nothing of the slab in view (looking at the sky): a sphere in front of the lens.
+        radius = distance * 0.5f;
+        focus = eye + ct.GetForward() * radius;
+        return;
+    }
+    // A near-minimal sphere around the points (Ritter): span the two points farthest apart,
+    // then grow to take in any point left outside.
+    auto farthest = [&points](Vec3 from) {
+        Vec3 best = from;
+        float bestD = -1.0f;
+        for (const Vec3& p : points)
+            if (const float d = LengthSq(p - from); d > bestD) bestD = d, best = p;
+        return best;
+    };
+    const Vec3 a = farthest(points.front());
+    const Vec3 b = farthest(a);
+    focus = (a + b) * 0.5f;
+    float r = Distance(a, b) * 0.5f;
+    for (const Vec3& p : points) {
+        const float d = Distance(p, focus);
+        if (d <= r) continue;
+        const float grown = (r + d) * 0.5f;
+        focus += (p - focus) * ((grown - r) / d);
+        r = grown;
+    }
+    // Whole units, so that the map's scale does not change with every small camera move.
+    radius = std::max(std::ceil(r), 4.0f);
+}
 
 Renderer::Renderer() = default;
 Renderer::~Renderer() = default;
@@ -360,12 +461,17 @@ bool Renderer::Render() {
             FillInstance(d.data, model, ti.color, Vec2(1.0f), Vec2(0.0f), false, true);
             drawables.push_back(d);
         }
-        if (const Mesh* grass = GrassMesh(*t, grassBudget)) {
+        if (const auto* chunks = GrassChunks(*t, grassBudget)) {
             const Mat4 model = TRS(origin, IdentityQuat(), Vec3(1.0f));
-            Drawable d{grass, {}, false, false, 1u << uint32_t(t->GetGameObject().GetLayer() & 31),
-                       origin + grass->GetBounds().center, Length(grass->GetBounds().extents), {}};
-            FillInstance(d.data, model, Color{}, Vec2(1.0f), Vec2(0.0f), false, true);
-            drawables.push_back(d);
+            for (const std::shared_ptr<Mesh>& grass : *chunks) {
+                if (grass->Empty()) continue;
+                const Vec3 center = origin + grass->GetBounds().center;
+                const float radius = Length(grass->GetBounds().extents);
+                if (Distance(center, mainPos) - radius > t->detailObjectDistance) continue;
+                Drawable d{grass.get(), {}, false, false, 1u << uint32_t(t->GetGameObject().GetLayer() & 31), center, radius, {}};
+                FillInstance(d.data, model, Color{}, Vec2(1.0f), Vec2(0.0f), false, true);
+                drawables.push_back(d);
+            }
         }
     }
 
@@ -376,9 +482,9 @@ bool Renderer::Render() {
     if (shadowSize > 0 && sunCasts && !cams.empty() && settings_.shadowDistance > 0.0f) {
         const Camera* main = Camera::Main();
         if (!main || !main->IsActiveAndEnabled()) main = cams.front();
-        const Transform& ct = main->GetTransform();
-        const float r = settings_.shadowDistance * 0.5f;
-        Vec3 focus = ct.GetPosition() + ct.GetForward() * r;
+        float r = 0.0f;
+        Vec3 focus(0.0f);
+        FitShadowVolume(*main, float(f.outputWidth) / float(f.outputHeight), terrains, settings_.shadowDistance, focus, r);
         const Vec3 d = f.sunDirection;
         const Vec3 up = std::fabs(d.y) > 0.99f ? Vec3s::Forward : Vec3s::Up;
         Mat4 lightView = glm::lookAtLH(focus - d * (r * 3.0f), focus, up);

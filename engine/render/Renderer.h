@@ -34,6 +34,14 @@ class Light;
 class LineRenderer;
 class ParticleEmitter;
 class RenderSurface;
+class Terrain;
+
+// The sphere the sun's shadow map covers for `camera` (drawn at `aspect`): the stretch of its
+// view where things stand - between the lowest ground of `terrains` (y 0 without terrains) and
+// a man's height above the highest - within `distance` of the camera. A camera that sees
+// none of it gets a sphere of radius distance / 2 in front of it. The radius is in whole units.
+void FitShadowVolume(const Camera& camera, float aspect, const std::vector<Terrain*>& terrains, float distance,
+                     Vec3& focus, float& radius);
 
 // Counts of the last drawn frame, for tests and benchmarks.
 struct RenderStats {

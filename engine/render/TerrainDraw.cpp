@@ -50,6 +50,7 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec4 vShadow;
 out vec4 oColor;
+uniform ivec4 uLayerSource;  // per textured layer: the first layer with the same texture and tiling
 vec3 LayerTex(int i) {
     vec2 uv = (vWorld.xz + uLayerTile[i].zw) / max(uLayerTile[i].xy, vec2(1e-3));
     if (i == 0) return texture(uLayerTex0, uv).rgb;
@@ -61,15 +62,20 @@ void main() {
     vec4 w0 = texture(uSplat0, vUv);
     vec4 w1 = texture(uSplat1, vUv);
     float w[8] = float[8](w0.r, w0.g, w0.b, w0.a, w1.r, w1.g, w1.b, w1.a);
+    // Weighted colours are summed per distinct texture first, so layers that share a texture
+    // (or have none) cost one fetch, and a texture no layer here shows costs none.
+    vec3 perSource[4] = vec3[4](vec3(0.0), vec3(0.0), vec3(0.0), vec3(0.0));
     vec3 albedo = vec3(0.0);
     float total = 0.0;
     for (int i = 0; i < 8; ++i) {
         if (i >= uLayerCount) break;
-        vec3 c = uLayerColor[i].rgb;
-        if (i < 4) c *= LayerTex(i);
-        albedo += c * w[i];
+        vec3 c = uLayerColor[i].rgb * w[i];
+        if (i < 4) perSource[uLayerSource[i]] += c;
+        else albedo += c;
         total += w[i];
     }
+    for (int s = 0; s < 4; ++s)
+        if (perSource[s].r + perSource[s].g + perSource[s].b > 1e-3) albedo += perSource[s] * LayerTex(s);
     albedo = total > 1e-4 ? albedo / total : uLayerColor[0].rgb;
     vec3 c = Light(albedo, normalize(vNormal), vShadow, true);
     float f = FogFactor(distance(vWorld, uCamPos));
@@ -193,6 +199,27 @@ int TerrainDrawer::Draw(const Terrain& terrain, unsigned program, Vec3,
         tiles[i * 4 + 2] = has ? tl[size_t(i)].tileOffset.x : 0.0f;
         tiles[i * 4 + 3] = has ? tl[size_t(i)].tileOffset.y : 0.0f;
     }
+    // Layers drawing the same texture with the same tiling share one fetch in the shader.
+    auto& slots = TextureSlots();
+    unsigned names[4];
+    int source[4];
+    for (int i = 0; i < 4; ++i) {
+        names[i] = whiteTexture;
+        if (i < int(tl.size())) {
+            const int id = tl[size_t(i)].textureId;
+            if (id > 0 && size_t(id) < slots.size() && slots[size_t(id)].live)
+                names[i] = textureName(TextureHandle{uint32_t(id), slots[size_t(id)].generation});
+        }
+        source[i] = i;
+        for (int j = 0; j < i; ++j) {
+            const bool sameTiling = std::equal(tiles + j * 4, tiles + j * 4 + 4, tiles + i * 4);
+            if (names[j] == names[i] && (sameTiling || names[i] == whiteTexture)) {
+                source[i] = j;
+                break;
+            }
+        }
+    }
+    glUniform4i(glGetUniformLocation(program, "uLayerSource"), source[0], source[1], source[2], source[3]);
     glUniform4fv(glGetUniformLocation(program, "uLayerColor"), 8, colors);
     glUniform4fv(glGetUniformLocation(program, "uLayerTile"), 4, tiles);
     glUniform1i(glGetUniformLocation(program, "uLayerCount"), std::max(layers, 1));
@@ -203,14 +230,8 @@ int TerrainDrawer::Draw(const Terrain& terrain, unsigned program, Vec3,
     glActiveTexture(GL_TEXTURE3);
     glBindTexture(GL_TEXTURE_2D, g.splat[1]);
     glUniform1i(glGetUniformLocation(program, "uSplat1"), 3);
-    auto& slots = TextureSlots();
     for (int i = 0; i < 4; ++i) {
-        unsigned name = whiteTexture;
-        if (i < int(tl.size())) {
-            const int id = tl[size_t(i)].textureId;
-            if (id > 0 && size_t(id) < slots.size() && slots[size_t(id)].live)
-                name = textureName(TextureHandle{uint32_t(id), slots[size_t(id)].generation});
-        }
+        const unsigned name = names[i];
         glActiveTexture(GLenum(GL_TEXTURE4 + i));
         glBindTexture(GL_TEXTURE_2D, name);
         const std::string u = "uLayerTex" + std::to_string(i);

@@ -135,12 +135,28 @@ TEST_F(RenderFrame, SunLightsFacesTowardItAndAmbientTheRest) {
     sun->GetTransform().SetRotation(LookRotation({0, 0, 1}));
     AddMesh(MeshBuilder::Quad(3, 3), {0, 0, 4}, Color{1, 1, 1, 1}, false);
     ExpectColor(At(Frame(), kW / 2, kH / 2), 255, 255, 255, 3);
-    // Shining from behind the quad (along -Z): the face gets ambient only.
+    // Shining from behind the quad (along -Z): the face gets ambient only, and a face turned
+    // sideways catches 0.82 of it (the sky light falls from above).
     sun->GetTransform().SetRotation(LookRotation({0, 0, -1}));
-    ExpectColor(At(Frame(), kW / 2, kH / 2), 51, 51, 51, 3);
-    // At 60 degrees from the normal the sun gives half its light: 0.2 + 0.5.
+    ExpectColor(At(Frame(), kW / 2, kH / 2), 42, 42, 42, 3);
+    // At 60 degrees from the normal the sun gives half its light: 0.164 + 0.5.
     sun->GetTransform().SetRotation(LookRotation({std::sin(60 * kDeg2Rad), 0, std::cos(60 * kDeg2Rad)}));
-    ExpectColor(At(Frame(), kW / 2, kH / 2), 179, 179, 179, 3);
+    ExpectColor(At(Frame(), kW / 2, kH / 2), 169, 169, 169, 3);
+}
+
+TEST_F(RenderFrame, AmbientLightIsStrongestOnFacesTurnedUp) {
+    renderer_->Settings().ambientColor = Color{0.5f, 0.5f, 0.5f, 1};
+    GameObject* sun = scene_->CreateObject("Sun");
+    sun->AddComponent<Light>()->intensity = 0.0f;
+    // Looking straight down at a plane facing up, then straight up at one facing down.
+    camera_->GetTransform().SetPositionAndRotation({0, 5, 0}, Euler(90, 0, 0));
+    MeshRenderer* plane = AddMesh(MeshBuilder::Plane(20, 20), {0, 0, 0}, Color{1, 1, 1, 1}, false);
+    const int up = At(Frame(), kW / 2, kH / 2).r;
+    plane->GetTransform().SetPositionAndRotation({0, 10, 0}, Euler(180, 0, 0));
+    camera_->GetTransform().SetRotation(Euler(-90, 0, 0));
+    const int down = At(Frame(), kW / 2, kH / 2).r;
+    EXPECT_NEAR(up, 0.5 * 1.1 * 255, 3);
+    EXPECT_NEAR(down, 0.5 * 0.54 * 255, 3);
 }
 
 TEST_F(RenderFrame, SkyGradientShowsTopAndBottomColours) {
@@ -200,6 +216,154 @@ TEST_F(RenderFrame, SunShadowDarkensTheGroundUnderABoxFromQualityOne) {
     img = Frame();
     EXPECT_GT(At(img, int(shadowSpot.x), int(shadowSpot.y)).r, 240);
     EXPECT_EQ(renderer_->GetStats().shadowCasters, 0);
+}
+
+// A strategy camera high behind the field looks at the ground from far off: the armies stand
+// 80 to 150 units away. The shadow map covers the ground it sees, not the air in front of it.
+TEST_F(RenderFrame, ShadowsReachTheGroundAStrategyCameraLooksAt) {
+    renderer_->Settings().ambientColor = Color{0.2f, 0.2f, 0.2f, 1};
+    renderer_->Settings().shadowStrength = 1.0f;
+    GameObject* sun = scene_->CreateObject("Sun");
+    Light* light = sun->AddComponent<Light>();
+    light->color = Color{1, 1, 1, 1};
+    sun->GetTransform().SetRotation(LookRotation({0, -1, 0.001f}, {0, 0, 1}));
+    camera_->fieldOfView = 30.0f;
+    camera_->farClipPlane = 900.0f;
+    camera_->GetTransform().SetPositionAndRotation({0, 24, -75}, Euler(12, 0, 0));
+    AddMesh(MeshBuilder::Plane(400, 400), {0, 0, 0}, Color{1, 1, 1, 1}, false);
+    AddMesh(MeshBuilder::Box({16, 0.5f, 16}), {0, 6, 30}, Color{1, 1, 1, 1}, false);
+    QualitySettings::SetQualityLevel(3);
+    const Image img = Frame();
+    // The shadow falls straight down, on the ground just past the floating board; the ground
+    // beside it is lit.
+    const Vec3 shaded = camera_->WorldToScreenPoint({0, 0, 37});
+    const Vec3 lit = camera_->WorldToScreenPoint({20, 0, 37});
+    ASSERT_GT(shaded.z, 100.0f);  // well past the old 90-unit sphere in front of the lens
+    EXPECT_LT(At(img, int(shaded.x), int(shaded.y)).r, 80);
+    EXPECT_GT(At(img, int(lit.x), int(lit.y)).r, 240);
+}
+
+TEST(ShadowVolume, CoversTheGroundInViewAndNotTheAirBeforeTheLens) {
+    Scene scene("Fit");
+    GameObject* o = scene.CreateObject("Camera");
+    Camera* cam = o->AddComponent<Camera>();
+    cam->fieldOfView = 30.0f;
+    cam->nearClipPlane = 0.5f;
+    const float aspect = 16.0f / 9.0f;
+    const std::vector<Terrain*> none;
+    Vec3 focus;
+    float radius = 0.0f;
+    // Strategy view: high behind the field, tilted 12 degrees down.
+    o->GetTransform().SetPositionAndRotation({0, 24, -75}, Euler(12, 0, 0));
+    FitShadowVolume(*cam, aspect, none, 150.0f, focus, radius);
+    const Vec3 eye = o->GetTransform().GetPosition();
+    // Ground points seen at the bottom edge, the middle and far up the screen are inside;
+    // the camera and the air just in front of it are not.
+    for (Vec2 px : {Vec2(640, 10), Vec2(640, 360), Vec2(80, 300), Vec2(1200, 300)}) {
+        Camera::SetScreenSize(1280, 720);
+        const Ray r = cam->ScreenPointToRay(px);
+        ASSERT_LT(r.direction.y, 0.0f);
+        const Vec3 ground = r.origin + r.direction * (-r.origin.y / r.direction.y);
+        if (Distance(ground, eye) > 150.0f) continue;
+        EXPECT_LE(Distance(ground, focus), radius + 0.5f) << px.x << "," << px.y;
+    }
+    EXPECT_GT(Distance(eye, focus), radius);
+    EXPECT_LT(radius, 110.0f);
+    EXPECT_EQ(radius, std::floor(radius));
+    // A camera on the ground looking level: a sphere around the view ahead, within reach.
+    o->GetTransform().SetPositionAndRotation({0, 1.7f, 0}, IdentityQuat());
+    FitShadowVolume(*cam, aspect, none, 60.0f, focus, radius);
+    EXPECT_GT(focus.z, 0.0f);
+    EXPECT_LE(radius, 60.0f);
+    EXPECT_LE(Distance(Vec3(0, 0, 50), focus), radius);
+    // Looking at the sky from high up, nothing stands in view: the sphere in front of the lens.
+    o->GetTransform().SetPositionAndRotation({0, 60, 0}, Euler(-60, 0, 0));
+    FitShadowVolume(*cam, aspect, none, 80.0f, focus, radius);
+    EXPECT_FLOAT_EQ(radius, 40.0f);
+    EXPECT_NEAR(Distance(focus, Vec3(0, 60, 0)), 40.0f, 1e-3f);
+    Camera::SetScreenSize(1280, 720);
+}
+
+TEST_F(RenderFrame, ShadowVolumeFollowsTheHeightOfTheTerrains) {
+    // A camera over a high plateau sees ground 50 units up: the shadows reach it.
+    auto data = std::make_shared<TerrainData>();
+    data->SetHeightmapResolution(17);
+    data->SetSize({400, 10, 400});
+    GameObject* t = scene_->CreateObject("Terrain");
+    t->GetTransform().SetPosition({-200, 50, -200});
+    Terrain* terrain = t->AddComponent<Terrain>(data);
+    GameObject* o = scene_->CreateObject("Probe");
+    Camera* cam = o->AddComponent<Camera>();
+    cam->fieldOfView = 30.0f;
+    o->GetTransform().SetPositionAndRotation({0, 74, -75}, Euler(12, 0, 0));
+    Vec3 focus;
+    float radius = 0.0f;
+    FitShadowVolume(*cam, 16.0f / 9.0f, {terrain}, 150.0f, focus, radius);
+    EXPECT_GT(focus.y, 45.0f);
+    EXPECT_LE(Distance(Vec3(0, 50, 0), focus), radius);
+}
+
+TEST_F(RenderFrame, GrassBeyondTheDetailDistanceIsNotDrawn) {
+    auto data = std::make_shared<TerrainData>();
+    data->SetHeightmapResolution(17);
+    data->SetSize({128, 1, 128});
+    data->SetDetailResolution(64, 16);
+    DetailPrototype proto;
+    proto.healthyColor = proto.dryColor = Color{0.2f, 0.9f, 0.2f, 1};
+    data->SetDetailPrototypes({proto});
+    data->SetDetailLayer(0, 0, 64, 64, 0, std::vector<int>(64 * 64, 1));
+    GameObject* t = scene_->CreateObject("Terrain");
+    t->GetTransform().SetPosition({-64, 0, -64});
+    Terrain* terrain = t->AddComponent<Terrain>(data);
+    // In a corner, looking across the whole field.
+    camera_->GetTransform().SetPositionAndRotation({-60, 20, -60}, LookRotation(Normalize(Vec3(1, -0.4f, 1))));
+    camera_->farClipPlane = 500;
+    QualitySettings::SetQualityLevel(0);
+    Frame();
+    const int all = renderer_->GetStats().instances;
+    terrain->detailObjectDistance = 40.0f;
+    Frame();
+    const int near = renderer_->GetStats().instances;
+    EXPECT_GT(all, 4);  // the field is drawn in chunks
+    EXPECT_GT(near, 0);
+    EXPECT_LT(near, all / 2);
+}
+
+TEST_F(RenderFrame, TerrainLayersSharingATextureKeepTheirOwnColours) {
+    Image pinkish(4, 4, Rgba8{255, 128, 255, 255});
+    Image white(4, 4, Rgba8{255, 255, 255, 255});
+    TextureDef def;
+    def.repeat = true;
+    const TextureHandle shared = Renderer::CreateTexture(pinkish, def);
+    const TextureHandle other = Renderer::CreateTexture(white, def);
+    auto data = std::make_shared<TerrainData>();
+    data->SetHeightmapResolution(17);
+    data->SetSize({20, 1, 20});
+    TerrainLayer red, green;
+    red.color = Color{1, 0, 0, 1};
+    green.color = Color{0, 1, 0, 1};
+    red.textureId = green.textureId = int(shared.index);
+    data->SetTerrainLayers({red, green});
+    data->SetAlphamapResolution(4);
+    std::vector<float> w;
+    for (int i = 0; i < 16; ++i) w.insert(w.end(), {0.5f, 0.5f});
+    data->SetAlphamaps(0, 0, 4, 4, w);
+    GameObject* t = scene_->CreateObject("Terrain");
+    t->GetTransform().SetPosition({-10, 0, -10});
+    t->AddComponent<Terrain>(data);
+    renderer_->Settings().ambientColor = Color{0.8f, 0.8f, 0.8f, 1};
+    scene_->CreateObject("Sun")->AddComponent<Light>()->intensity = 0.0f;
+    camera_->GetTransform().SetPositionAndRotation({0, 12, 0}, Euler(90, 0, 0));
+    // Half red and half green, both through the one texture (green halved): 0.88 of ambient.
+    ExpectColor(At(Frame(), kW / 2, kH / 2), int(0.5f * 0.88f * 255), int(0.25f * 0.88f * 255), 0, 4);
+    // The green layer through a texture of its own.
+    TerrainLayer green2 = green;
+    green2.textureId = int(other.index);
+    data->SetTerrainLayers({red, green2});
+    data->SetAlphamaps(0, 0, 4, 4, w);
+    ExpectColor(At(Frame(), kW / 2, kH / 2), int(0.5f * 0.88f * 255), int(0.5f * 0.88f * 255), 0, 4);
+    Renderer::DestroyTexture(shared);
+    Renderer::DestroyTexture(other);
 }
 
 TEST_F(RenderFrame, OverlayDrawsInPixelsFromTheBottomLeft) {
