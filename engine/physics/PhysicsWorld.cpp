@@ -109,6 +109,26 @@ void SimWorld::updateAabbs() {
     }
 }
 
+void SimWorld::addRigidBody(btRigidBody* body, int group, int mask) {
+    btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+    int n = m_nonStaticRigidBodies.size();
+    body->setUserIndex(n > 0 && m_nonStaticRigidBodies[n - 1] == body ? n - 1 : -1);
+}
+
+void SimWorld::removeRigidBody(btRigidBody* body) {
+    int i = body->getUserIndex();
+    int n = m_nonStaticRigidBodies.size();
+    if (i < 0 || i >= n || m_nonStaticRigidBodies[i] != body) {
+        btDiscreteDynamicsWorld::removeRigidBody(body);
+        return;
+    }
+    m_nonStaticRigidBodies.swap(i, n - 1);
+    m_nonStaticRigidBodies[i]->setUserIndex(i);
+    m_nonStaticRigidBodies.pop_back();
+    body->setUserIndex(-1);
+    btCollisionWorld::removeCollisionObject(body);
+}
+
 // --- construction ------------------------------------------------------------------------------
 
 WorldImpl::WorldImpl(PhysicsWorld& w) : owner(w) {

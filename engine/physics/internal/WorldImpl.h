@@ -159,13 +159,19 @@ struct BroadphaseFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
-// The Bullet world, with bounds refreshing that skips kinematic objects whose bounds were
-// refreshed since they last moved (MarkBoundsFresh): the sync places thousands of animated
-// kinematic bodies and refreshes their bounds itself just before the step.
+// The Bullet world, with
+// - bounds refreshing that skips kinematic objects whose bounds were refreshed since they last
+//   moved (MarkBoundsFresh): the sync places thousands of animated kinematic bodies and
+//   refreshes their bounds itself just before the step;
+// - bodies removed in constant time (each remembers its place in the list of non-static
+//   bodies in its user index), leaving the list in the order Bullet's own removal would.
 class SimWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    using btDiscreteDynamicsWorld::addRigidBody;
     void updateAabbs() override;
+    void addRigidBody(btRigidBody* body, int group, int mask) override;
+    void removeRigidBody(btRigidBody* body) override;
     // Bounds of `o` were just refreshed at its current pose (held until it moves or changes).
     static void MarkBoundsFresh(btCollisionObject& o) { o.setUserIndex2(o.getUpdateRevisionInternal()); }
 };

@@ -165,5 +165,43 @@ TEST_F(CrowdTest, ManyCollidersComingAndGoingBeforeASync) {
     EXPECT_EQ(World().GetBodyCount(), 0);
 }
 
+TEST_F(CrowdTest, BodiesLeavingInAnyOrderLeaveTheOthersSimulated) {
+    std::vector<GameObject*> boxes;
+    for (int i = 0; i < 30; ++i) {
+        GameObject* o = DynamicBox("Box", Vec3(float(i) * 2.0f, 10, 0), Vec3(0.5f));
+        if (i % 4 == 0) o->GetComponent<Rigidbody>()->SetKinematic(true);  // mixed in
+        boxes.push_back(o);
+    }
+    Steps(1);
+    // The last, the first and scattered ones in between leave.
+    std::vector<int> gone = {29, 1, 14, 2, 27, 15, 3};
+    for (int i : gone) boxes[size_t(i)]->GetComponent<Rigidbody>()->SetEnabled(false);
+    std::vector<float> before;
+    for (GameObject* o : boxes) before.push_back(o->GetTransform().GetPosition().y);
+    Steps(10);
+    auto left = [&](int i) { return std::find(gone.begin(), gone.end(), i) != gone.end(); };
+    for (int i = 0; i < 30; ++i) {
+        float y = boxes[size_t(i)]->GetTransform().GetPosition().y;
+        bool falls = !left(i) && i % 4 != 0;
+        if (falls) {
+            EXPECT_LT(y, before[size_t(i)] - 0.1f) << i;
+        } else {
+            EXPECT_NEAR(y, before[size_t(i)], 1e-5f) << i;
+        }
+    }
+    EXPECT_EQ(World().GetBodyCount(), 30 - int(gone.size()));
+    // Back in: they fall again (one falls as a dynamic body once its kinematic switch is off).
+    for (int i : gone) boxes[size_t(i)]->GetComponent<Rigidbody>()->SetEnabled(true);
+    boxes[0]->GetComponent<Rigidbody>()->SetKinematic(false);
+    for (size_t i = 0; i < boxes.size(); ++i) before[i] = boxes[i]->GetTransform().GetPosition().y;
+    Steps(10);
+    for (int i = 0; i < 30; ++i) {
+        float y = boxes[size_t(i)]->GetTransform().GetPosition().y;
+        if (i == 0 || i % 4 != 0) {
+            EXPECT_LT(y, before[size_t(i)] - 0.1f) << i;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vx::test
