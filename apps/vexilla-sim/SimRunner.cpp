@@ -4,6 +4,7 @@
 #include "content/Content.h"
 #include "content/scenes/BattleScene.h"
 #include "engine/anim/AnimationSystem.h"
+#include "engine/audio/AudioMixer.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
@@ -20,6 +21,7 @@
 #include "game/core/SavedValues.h"
 #include "game/deployment/BuildEnemyFormation.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -115,7 +117,6 @@ bool RunBattle(const Scenario& scenario, uint64_t seed, SimResult& out, std::str
     SavedValues::_Faction = allyRomans ? 0 : 1;
     vx::Random::Seed(seed);
 
-    int64_t frames = 0;
     {
         vx::Scene scene(content::kBattlePlainsScene);
         scene.MakeCurrent();
@@ -123,6 +124,8 @@ bool RunBattle(const Scenario& scenario, uint64_t seed, SimResult& out, std::str
         options.mapSize = scenario.mapSize;
         content::BuildBattleScene(scene, options);
         scene.GetOrCreateSystem<vx::AnimationSystem>().SetApplyPoses(false);
+        // Nobody listens: sounds still start, advance and end, but no samples are summed.
+        vx::AudioMixer::Main().SetMixSamples(false);
 
         GameController* hub = GameController::_I.Get();
         ModeManager* modes = hub ? hub->_ModeManager.Get() : nullptr;
@@ -133,24 +136,43 @@ bool RunBattle(const Scenario& scenario, uint64_t seed, SimResult& out, std::str
             return false;
         }
 
-        // The soldiers, block by block.
-        for (const PlacedBlock& p : blocks) {
-            const SoldierBlock& b = *p.block;
+        // The scene's controllers start in its first frames (the enemy army builder replaces
+        // placed enemies at 0.06 s): the soldiers come once that is done, at 0.1 s.
+        int64_t frames = 0;
+        while (scene.GetTime().time < 0.1 - 1e-6) {
+            scene.Step(kFrameSeconds);
+            ++frames;
+        }
+
+        // The soldiers, alternately from the two sides, so that neither side's target searches
+        // all run before the other's: the pairing search favours whoever searches later.
+        struct Placement {
+            const PlacedBlock* block;
+            int row, col;
+        };
+        std::vector<Placement> own, theirs;
+        for (const PlacedBlock& p : blocks)
+            for (int row = 0; row < p.block->rows; ++row)
+                for (int col = 0; col < p.block->columns; ++col)
+                    (p.block->side == Side::Ally ? own : theirs).push_back({&p, row, col});
+        auto create = [&](const Placement& pl) {
+            const SoldierBlock& b = *pl.block->block;
             const vx::Quat rot = vx::Euler(0.0f, b.yaw, 0.0f);
-            for (int row = 0; row < b.rows; ++row)
-                for (int col = 0; col < b.columns; ++col) {
-                    float x, z;
-                    BlockSoldierPosition(b, row, col, x, z);
-                    const vx::Vec3 pos(x, GroundHeight(scene, x, z), z);
-                    if (b.side == Side::Ally) {
-                        if (Soldier* s = modes->CreateSoldierAt(*p.rank, pos, col, row, nullptr)) {
-                            s->GetTransform().SetRotation(rot);
-                            ++out.allyStart;
-                        }
-                    } else if (builder->createEnemySoldier(*p.rank, pos, rot)) {
-                        ++out.enemyStart;
-                    }
+            float x, z;
+            BlockSoldierPosition(b, pl.row, pl.col, x, z);
+            const vx::Vec3 pos(x, GroundHeight(scene, x, z), z);
+            if (b.side == Side::Ally) {
+                if (Soldier* s = modes->CreateSoldierAt(*pl.block->rank, pos, pl.col, pl.row, nullptr)) {
+                    s->GetTransform().SetRotation(rot);
+                    ++out.allyStart;
                 }
+            } else if (builder->createEnemySoldier(*pl.block->rank, pos, rot)) {
+                ++out.enemyStart;
+            }
+        };
+        for (size_t i = 0; i < std::max(own.size(), theirs.size()); ++i) {
+            if (i < own.size()) create(own[i]);
+            if (i < theirs.size()) create(theirs[i]);
         }
 
         // Frames until the battle ends or the time runs out.
