@@ -187,11 +187,11 @@ void main() {
 
 const char* kSpriteVs = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aUvRound;
+layout(location = 1) in vec4 aUvRound;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProj;
 out vec3 vWorld;
-out vec3 vUvRound;
+out vec4 vUvRound;
 out vec4 vColor;
 void main() {
     vWorld = aPos;
@@ -203,15 +203,26 @@ void main() {
 
 const char* kSpriteFsBody = R"(
 uniform vec3 uCamPos;
+uniform highp sampler2D uSceneDepth;
+uniform vec4 uDepthParams;  // x near, y far, z on, w unused
+uniform vec2 uTargetSize;
 in vec3 vWorld;
-in vec3 vUvRound;
+in vec4 vUvRound;
 in vec4 vColor;
 out vec4 oColor;
+float ViewDepth(float d) {
+    float n = uDepthParams.x, f = uDepthParams.y;
+    return 2.0 * n * f / ((f + n) - (d * 2.0 - 1.0) * (f - n));
+}
 void main() {
     float a = vColor.a;
     if (vUvRound.z > 0.5) {
         vec2 p = vUvRound.xy * 2.0 - 1.0;
         a *= clamp(1.0 - dot(p, p), 0.0, 1.0);
+    }
+    if (uDepthParams.z > 0.5 && vUvRound.w > 0.0) {
+        float scene = ViewDepth(texture(uSceneDepth, gl_FragCoord.xy / uTargetSize).r);
+        a *= clamp((scene - ViewDepth(gl_FragCoord.z)) / vUvRound.w, 0.0, 1.0);
     }
     if (a < 0.01) discard;
     float f = FogFactor(distance(vWorld, uCamPos));
@@ -374,6 +385,8 @@ struct GlDevice::Impl {
     GLuint shadowMap = 0, shadowFbo = 0;
     int shadowSize = 0;
     Target scene, bloomA, bloomB, final;
+    GLuint depthCopyFbo = 0, depthCopy = 0;  // the scene's depth, copied for soft sprites
+    int depthCopyWidth = 0, depthCopyHeight = 0;
     std::unordered_map<uint64_t, GpuMesh> meshes;
     uint64_t frame = 0;
     TerrainDrawer terrain;
@@ -387,6 +400,7 @@ struct GlDevice::Impl {
     void SetLighting(GLuint program, const FrameDesc& f, const Vec3& camPos);
     void DrawBatches(const std::vector<MeshBatch>& batches, size_t instanceCount, bool shadowPass, RenderStats& stats);
     bool EnsureShadowMap(int size);
+    bool CopySceneDepth(int w, int h);
 };
 
 namespace {
@@ -444,6 +458,8 @@ GlDevice::~GlDevice() {
     glDeleteTextures(1, &m.whiteTexture);
     glDeleteTextures(1, &m.shadowMap);
     glDeleteFramebuffers(1, &m.shadowFbo);
+    if (m.depthCopy) glDeleteTextures(1, &m.depthCopy);
+    if (m.depthCopyFbo) glDeleteFramebuffers(1, &m.depthCopyFbo);
     m.FreeTarget(m.scene);
     m.FreeTarget(m.bloomA);
     m.FreeTarget(m.bloomB);
@@ -478,7 +494,7 @@ bool GlDevice::Init() {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), (void*)offsetof(SpriteVertex, x));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), (void*)offsetof(SpriteVertex, u));
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), (void*)offsetof(SpriteVertex, u));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(SpriteVertex), (void*)offsetof(SpriteVertex, rgba));
 
@@ -534,6 +550,44 @@ bool GlDevice::Impl::EnsureShadowMap(int size) {
         return false;
     }
     shadowSize = size;
+    return true;
+}
+
+// Copies the scene target's depth into a texture the sprite shader can read (a texture the
+// framebuffer draws into cannot be sampled in the same pass). Leaves the scene target bound.
+bool GlDevice::Impl::CopySceneDepth(int w, int h) {
+    if (!depthCopy || depthCopyWidth != w || depthCopyHeight != h) {
+        if (!depthCopy) glGenTextures(1, &depthCopy);
+        if (!depthCopyFbo) glGenFramebuffers(1, &depthCopyFbo);
+        glBindTexture(GL_TEXTURE_2D, depthCopy);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, w, h, 0, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindFramebuffer(GL_FRAMEBUFFER, depthCopyFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, depthCopy, 0);
+        GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, scene.fbo);
+        if (!ok) {
+            Log::Warning("Renderer: depth copy target is incomplete; sprites stay hard-edged");
+            glDeleteTextures(1, &depthCopy);
+            depthCopy = 0;
+            return false;
+        }
+        depthCopyWidth = w;
+        depthCopyHeight = h;
+    }
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, depthCopyFbo);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, scene.fbo);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
     return true;
 }
 
@@ -844,6 +898,7 @@ bool GlDevice::DrawFrame(const FrameDesc& f, RenderStats& stats) {
 
         // Lines and particles: blended, depth tested, no depth writes.
         if (!v.sprites.empty()) {
+            const bool soft = v.softSprites && m.CopySceneDepth(rw, rh);
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
             glDepthMask(GL_FALSE);
@@ -851,6 +906,13 @@ bool GlDevice::DrawFrame(const FrameDesc& f, RenderStats& stats) {
             glUseProgram(m.spriteProgram);
             glUniformMatrix4fv(glGetUniformLocation(m.spriteProgram, "uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
             glUniform3f(glGetUniformLocation(m.spriteProgram, "uCamPos"), v.position.x, v.position.y, v.position.z);
+            glUniform4f(glGetUniformLocation(m.spriteProgram, "uDepthParams"), std::max(v.nearPlane, 1e-3f), v.farPlane,
+                        soft ? 1.0f : 0.0f, 0.0f);
+            glUniform2f(glGetUniformLocation(m.spriteProgram, "uTargetSize"), float(rw), float(rh));
+            glActiveTexture(GL_TEXTURE5);
+            glBindTexture(GL_TEXTURE_2D, soft ? m.depthCopy : m.whiteTexture);
+            glUniform1i(glGetUniformLocation(m.spriteProgram, "uSceneDepth"), 5);
+            glActiveTexture(GL_TEXTURE0);
             m.SetFog(m.spriteProgram, f);
             glBindVertexArray(m.spriteVao);
             glBindBuffer(GL_ARRAY_BUFFER, m.spriteVbo);

@@ -519,6 +519,7 @@ bool Renderer::Render() {
         v.clear = cam->clearFlags;
         v.background = cam->backgroundColor;
         v.farPlane = cam->farClipPlane;
+        v.nearPlane = cam->nearClipPlane;
         const Frustum frustum(v.proj * v.view);
         const uint32_t mask = cam->cullingMask;
 
@@ -532,11 +533,13 @@ bool Renderer::Render() {
         // Camera axes for sprites.
         const Quat camRot = cam->GetTransform().GetRotation();
         const Vec3 right = camRot * Vec3s::Right, upv = camRot * Vec3s::Up;
-        auto quad = [&v](Vec3 a, Vec3 b, Vec3 c, Vec3 d, float round, uint32_t rgba) {
+        // `soft`: the depth over which a sprite fades out where it meets the scene (0: hard).
+        auto quad = [&v](Vec3 a, Vec3 b, Vec3 c, Vec3 d, float round, uint32_t rgba, float soft = 0.0f) {
             // a b / d c: bottom-left, bottom-right, top-right, top-left
-            const SpriteVertex va{a.x, a.y, a.z, 0, 0, round, rgba}, vb{b.x, b.y, b.z, 1, 0, round, rgba};
-            const SpriteVertex vc{c.x, c.y, c.z, 1, 1, round, rgba}, vd{d.x, d.y, d.z, 0, 1, round, rgba};
+            const SpriteVertex va{a.x, a.y, a.z, 0, 0, round, soft, rgba}, vb{b.x, b.y, b.z, 1, 0, round, soft, rgba};
+            const SpriteVertex vc{c.x, c.y, c.z, 1, 1, round, soft, rgba}, vd{d.x, d.y, d.z, 0, 1, round, soft, rgba};
             v.sprites.insert(v.sprites.end(), {va, vb, vc, va, vc, vd});
+            v.softSprites = v.softSprites || soft > 0.0f;
         };
         for (LineRenderer* l : lines_) {
             if (!l->visible || !l->IsActiveAndEnabled() || !(mask & (1u << uint32_t(l->GetGameObject().GetLayer() & 31)))) continue;
@@ -567,8 +570,10 @@ bool Renderer::Render() {
                     quad(pos - axis * half - side, pos - axis * half + side, pos + axis * half + side,
                          pos + axis * half - side, 0.0f, rgba);
                 } else {
+                    // Round puffs fade where they cut into the ground or a body, so a bank of
+                    // fog shows no hard edge along the terrain.
                     quad(pos - right * s - upv * s, pos + right * s - upv * s, pos + right * s + upv * s,
-                         pos - right * s + upv * s, 1.0f, rgba);
+                         pos - right * s + upv * s, 1.0f, rgba, s);
                 }
                 ++stats_.particles;
             }

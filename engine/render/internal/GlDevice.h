@@ -42,6 +42,7 @@ struct SpriteVertex {
     float x, y, z;
     float u, v;
     float round;  // 1 soft round sprite, 0 flat ribbon
+    float soft;   // depth (world units) over which it fades where it meets the scene; 0 hard
     uint32_t rgba;
 };
 
@@ -52,9 +53,11 @@ struct ViewDesc {
     CameraClear clear = CameraClear::Skybox;
     Color background;
     float farPlane = 1000.0f;
+    float nearPlane = 0.3f;
     std::vector<MeshBatch> batches;
     std::vector<InstanceData> instances;
     std::vector<SpriteVertex> sprites;  // 6 vertices per quad
+    bool softSprites = false;           // some sprites fade against the scene's depth
     std::vector<const Terrain*> terrains;
 };
 

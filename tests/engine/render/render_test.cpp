@@ -467,6 +467,32 @@ TEST_F(RenderFrame, LinesAndParticlesShowTheirColours) {
     EXPECT_EQ(renderer_->GetStats().particles, 1);
 }
 
+// A round puff that cuts into a wall fades where it meets it, instead of showing a hard edge
+// along the wall; where nothing stands behind it, it shows in full.
+TEST_F(RenderFrame, RoundParticlesFadeWhereTheyMeetTheScene) {
+    camera_->backgroundColor = Color{0, 0, 0, 1};
+    // A black wall over the left half, just behind the puff's centre.
+    AddMesh(MeshBuilder::Quad(10, 20), {-5.0f, 0, 5.3f}, Color{0, 0, 0, 1});
+    GameObject* po = scene_->CreateObject("Puff");
+    po->GetTransform().SetPosition({0, 0, 5});
+    ParticleEmitter* e = po->AddComponent<ParticleEmitter>();
+    e->SetRandomSeed(7);
+    e->startSpeed = 0.0f;
+    e->rateOverTime = 0.0f;
+    e->startLifetime = 100.0f;
+    e->startSize = e->endSize = 4.0f;
+    e->startColor = e->endColor = Color{1, 1, 1, 1};
+    e->Emit(1);
+    const Image img = Frame();
+    const Vec3 overWall = camera_->WorldToScreenPoint({-0.5f, 0, 5});
+    const Vec3 open = camera_->WorldToScreenPoint({0.5f, 0, 5});
+    const int wallSide = At(img, int(overWall.x), int(overWall.y)).r;
+    const int openSide = At(img, int(open.x), int(open.y)).r;
+    EXPECT_GT(openSide, 150);
+    EXPECT_LT(wallSide, openSide / 3);  // 0.3 units of depth over a 2-unit fade
+    EXPECT_GT(wallSide, 10);            // faded, not cut away
+}
+
 TEST_F(RenderFrame, BloomSpreadsBrightPixelsWhenSwitchedOn) {
     AddMesh(MeshBuilder::Box({0.6f, 0.6f, 0.1f}), {0, 0, 5}, Color{1, 1, 1, 1});
     camera_->backgroundColor = Color{0, 0, 0, 1};
