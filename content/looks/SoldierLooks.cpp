@@ -412,29 +412,66 @@ vx::MeshPtr OrderMarkerMesh(bool attack) {
 
 namespace {
 
-// Turns the arrow's model along its velocity while it flies; removes itself once the arrow
-// has stuck (its body is gone or stopped for good).
+// The streak an arrow leaves in the air: a thin pale cone from its tail backwards, 1 unit long
+// (scaled along Z by the arrow's speed). Unlit, so it reads against grass and sky alike.
+vx::MeshPtr ArrowTrailMesh() {
+    static vx::MeshPtr mesh;
+    if (mesh) return mesh;
+    MeshKit k;
+    k.Cone({0.0f, 0.0f, 0.0f}, 0.035f, 1.0f, vx::Color{0.96f, 0.94f, 0.86f, 1.0f}, {-90.0f, 0.0f, 0.0f}, 5);
+    return mesh = k.Build();
+}
+
+// How an arrow is drawn in flight: thicker than it is, so it stays visible from the strategy
+// camera, with a streak behind it as long as 0.05 s of its flight (at most 3 units).
+constexpr float kFlightThickness = 2.2f;
+constexpr float kTrailSeconds = 0.05f;
+constexpr float kTrailMax = 3.0f;
+
+// Turns the arrow's model along its velocity while it flies and stretches its streak; once the
+// arrow has stuck (its body is gone or stopped for good) the model takes its true size, the
+// streak goes and the behaviour removes itself.
 class ArrowFlight : public vx::Behaviour {
 public:
     vx::Ref<vx::Rigidbody> body;
     vx::ObjectRef model;
+    vx::ObjectRef trail;
     int stillFrames = 0;
 
     void LateUpdate() override {
         vx::Rigidbody* rb = body.Get();
         vx::GameObject* m = model.Get();
         if (!m || !rb || rb->IsBeingDestroyed()) {
-            GetScene().Destroy(this);
+            Land();
             return;
         }
         const vx::Vec3 v = rb->GetVelocity();
-        if (vx::LengthSq(v) < 1.0f) {
+        const float speed = vx::Length(v);
+        if (speed < 1.0f) {
             // Not launched yet, or stopped: an arrow that stays still has stuck.
-            if (++stillFrames > 30) GetScene().Destroy(this);
+            ShowFlight(false, 0.0f);
+            if (++stillFrames > 30) Land();
             return;
         }
         stillFrames = 0;
         m->GetTransform().SetRotation(vx::LookRotation(v));
+        ShowFlight(true, std::min(speed * kTrailSeconds, kTrailMax));
+    }
+
+private:
+    void ShowFlight(bool flying, float trailLength) {
+        if (vx::GameObject* m = model.Get())
+            m->GetTransform().SetLocalScale(flying ? vx::Vec3(kFlightThickness, kFlightThickness, 1.0f) : vx::Vec3(1.0f));
+        if (vx::GameObject* t = trail.Get()) {
+            auto* r = t->GetComponent<vx::MeshRenderer>();
+            if (r) r->visible = flying && trailLength > 0.05f;
+            // The model's thickening would widen the streak too: undo it across.
+            t->GetTransform().SetLocalScale(vx::Vec3(1.0f / kFlightThickness, 1.0f / kFlightThickness, std::max(trailLength, 0.01f)));
+        }
+    }
+    void Land() {
+        ShowFlight(false, 0.0f);
+        GetScene().Destroy(this);
     }
 };
 
@@ -444,9 +481,18 @@ void AddArrowModel(vx::GameObject& arrow, float length) {
     vx::GameObject* model = arrow.GetScene().CreateObject("ArrowModel", &arrow);
     model->SetLayer(arrow.GetLayer());
     model->AddComponent<vx::MeshRenderer>(ArrowMesh(length));
+    vx::GameObject* trail = arrow.GetScene().CreateObject("ArrowTrail", model);
+    trail->SetLayer(arrow.GetLayer());
+    trail->GetTransform().SetLocalPosition({0.0f, 0.0f, -length * 0.5f});
+    auto* streak = trail->AddComponent<vx::MeshRenderer>(ArrowTrailMesh());
+    streak->unlit = true;
+    streak->castShadows = false;
+    streak->receiveShadows = false;
+    streak->visible = false;
     auto* flight = arrow.AddComponent<ArrowFlight>();
     flight->body = arrow.GetComponent<vx::Rigidbody>();
     flight->model = model->GetRef();
+    flight->trail = trail->GetRef();
 }
 
 void DressSoldier(vx::GameObject& root, std::string_view unitId) {

@@ -208,6 +208,37 @@ TEST(SoldierLooks, ArrowTurnsAlongItsFlight) {
     EXPECT_LT(vx::Angle(arrow->GetTransform().GetForward(), launch * vx::Vec3s::Forward), 5.0f);
 }
 
+// In flight an arrow is drawn thicker, with a pale streak behind it as long as its speed says,
+// so the strategy camera sees volleys; once it has stuck it takes its true size, unstreaked.
+TEST(SoldierLooks, FlyingArrowsLeaveAStreakThatGoesWhenTheyStick) {
+    RegisterContent();
+    vx::Scene scene("Arrows");
+    vx::GameObject* arrow = vx::Instantiate(scene, vx::Template(content::kArrowTemplate), {0, 50, 0}, vx::Euler(-30.0f, 0.0f, 0.0f));
+    ASSERT_NE(arrow, nullptr);
+    vx::Rigidbody* rb = arrow->GetComponent<vx::Rigidbody>();
+    vx::Transform* model = arrow->GetTransform().Find("ArrowModel");
+    ASSERT_TRUE(rb && model);
+    vx::Transform* trail = model->Find("ArrowTrail");
+    ASSERT_NE(trail, nullptr);
+    vx::MeshRenderer* streak = trail->GetGameObject().GetComponent<vx::MeshRenderer>();
+    ASSERT_NE(streak, nullptr);
+    for (int i = 0; i < 5; ++i) scene.Step(1.0f / 60.0f);
+    EXPECT_TRUE(streak->visible);
+    EXPECT_TRUE(streak->unlit);
+    EXPECT_FALSE(streak->castShadows);
+    EXPECT_GT(model->GetLocalScale().x, 1.5f);
+    // The streak trails behind the tail, along the flight.
+    const vx::Bounds b = streak->GetWorldBounds();
+    const float speed = vx::Length(rb->GetVelocity());
+    EXPECT_NEAR(vx::Length(b.extents) * 2.0f, std::min(speed * 0.05f, 3.0f), 0.6f);
+    EXPECT_LT(vx::Dot(b.center - model->GetPosition(), rb->GetVelocity()), 0.0f);
+    // Stuck: held still, as a hit holds it.
+    rb->SetKinematic(true);
+    for (int i = 0; i < 40; ++i) scene.Step(1.0f / 60.0f);
+    EXPECT_FALSE(streak->visible);
+    EXPECT_NEAR(model->GetLocalScale().x, 1.0f, 1e-4f);
+}
+
 // The order marker, made 2 units above the ordered point, points down at it: its lowest part
 // touches the point and it stands no higher than a soldier.
 TEST(SoldierLooks, OrderMarkerPointsAtTheGround) {
