@@ -10,16 +10,40 @@ namespace vx {
 
 // --- Transform --------------------------------------------------------------------------------
 
-Mat4 Transform::GetLocalToWorldMatrix() const {
+void Transform::MarkWorldStale() {
+    worldStale_ = true;
+    for (Transform* c : children_)
+        if (!c->worldStale_) c->MarkWorldStale();
+}
+
+void Transform::RefreshWorld() const {
     Mat4 local = TRS(localPosition_, localRotation_, localScale_);
-    return parent_ ? parent_->GetLocalToWorldMatrix() * local : local;
+    if (!parent_) {
+        worldMatrix_ = local;
+        worldRotation_ = localRotation_;
+        worldPosition_ = localPosition_;
+        lossyScale_ = localScale_;
+    } else {
+        parent_->EnsureWorld();
+        worldMatrix_ = parent_->worldMatrix_ * local;
+        worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
+        worldPosition_ = parent_->TransformPoint(localPosition_);
+        lossyScale_ = parent_->lossyScale_ * localScale_;
+    }
+    worldStale_ = false;
+}
+
+Mat4 Transform::GetLocalToWorldMatrix() const {
+    EnsureWorld();
+    return worldMatrix_;
 }
 
 Mat4 Transform::GetWorldToLocalMatrix() const { return glm::inverse(GetLocalToWorldMatrix()); }
 
 Vec3 Transform::GetPosition() const {
     if (!parent_) return localPosition_;
-    return parent_->TransformPoint(localPosition_);
+    EnsureWorld();
+    return worldPosition_;
 }
 
 void Transform::SetPosition(Vec3 p) {
@@ -28,7 +52,8 @@ void Transform::SetPosition(Vec3 p) {
 
 Quat Transform::GetRotation() const {
     if (!parent_) return localRotation_;
-    return glm::normalize(parent_->GetRotation() * localRotation_);
+    EnsureWorld();
+    return worldRotation_;
 }
 
 void Transform::SetRotation(Quat q) {
@@ -41,7 +66,9 @@ void Transform::SetPositionAndRotation(Vec3 p, Quat q) {
 }
 
 Vec3 Transform::GetLossyScale() const {
-    return parent_ ? parent_->GetLossyScale() * localScale_ : localScale_;
+    if (!parent_) return localScale_;
+    EnsureWorld();
+    return lossyScale_;
 }
 
 Vec3 Transform::TransformPoint(Vec3 p) const {
@@ -87,7 +114,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Vec3 wp = GetPosition();
     Quat wr = GetRotation();
     Vec3 ws = GetLossyScale();
-    bool wasActive = object_->IsActiveInHierarchy();
+    bool wasActive = object_->activeInHierarchy_;
     if (parent_) {
         auto& c = parent_->children_;
         c.erase(std::remove(c.begin(), c.end(), this), c.end());
@@ -101,7 +128,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         localScale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z};
     }
     Touch();
-    bool nowActive = object_->IsActiveInHierarchy();
+    object_->RefreshActiveInHierarchy();
+    bool nowActive = object_->activeInHierarchy_;
     if (wasActive != nowActive) object_->GetScene().OnHierarchyActiveChanged(*object_, nowActive);
 }
 
@@ -170,16 +198,19 @@ void GameObject::SetLayerRecursively(int layer) {
     for (Transform* c : transform_.children_) c->object_->SetLayerRecursively(layer);
 }
 
-bool GameObject::IsActiveInHierarchy() const {
-    for (const Transform* t = &transform_; t; t = t->parent_)
-        if (!t->object_->activeSelf_) return false;
-    return true;
+void GameObject::RefreshActiveInHierarchy() {
+    const Transform* p = transform_.parent_;
+    bool now = activeSelf_ && (!p || p->object_->activeInHierarchy_);
+    if (now == activeInHierarchy_) return;  // the subtree below follows this flag, so it is unchanged too
+    activeInHierarchy_ = now;
+    for (Transform* c : transform_.children_) c->object_->RefreshActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool active) {
     if (active == activeSelf_) return;
-    bool parentActive = !transform_.parent_ || transform_.parent_->object_->IsActiveInHierarchy();
+    bool parentActive = !transform_.parent_ || transform_.parent_->object_->activeInHierarchy_;
     activeSelf_ = active;
+    RefreshActiveInHierarchy();
     if (parentActive) scene_->OnHierarchyActiveChanged(*this, active);
 }
 

@@ -18,7 +18,8 @@ class Scene;
 class GameObject;
 
 // Position, rotation and scale relative to the parent, and the hierarchy links.
-// World values are computed from the parent chain on demand.
+// World values are computed from the parent chain when first read after a change and kept until
+// this transform or an ancestor changes (a change marks the whole subtree stale).
 class Transform {
 public:
     GameObject& GetGameObject() const { return *object_; }
@@ -78,7 +79,17 @@ public:
 private:
     friend class GameObject;
     friend class Scene;
-    void Touch() { ++version_; }
+    void Touch() {
+        ++version_;
+        if (!worldStale_) MarkWorldStale();
+    }
+    // Marks this subtree's world values stale. A fresh transform always has fresh ancestors (a
+    // refresh reads the parent's values first), so a stale one already has a stale subtree.
+    void MarkWorldStale();
+    void RefreshWorld() const;
+    void EnsureWorld() const {
+        if (worldStale_) RefreshWorld();
+    }
 
     GameObject* object_ = nullptr;
     Transform* parent_ = nullptr;
@@ -87,6 +98,12 @@ private:
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localScale_{1.0f};
     uint64_t version_ = 1;
+    // World values derived from the chain, valid while !worldStale_.
+    mutable Mat4 worldMatrix_{1.0f};
+    mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable Vec3 worldPosition_{0.0f};
+    mutable Vec3 lossyScale_{1.0f};
+    mutable bool worldStale_ = true;
 };
 
 class GameObject {
@@ -108,7 +125,7 @@ public:
     // Activation: OnEnable/OnDisable reach every behaviour whose hierarchy activity changes.
     void SetActive(bool active);
     bool IsActiveSelf() const { return activeSelf_; }
-    bool IsActiveInHierarchy() const;
+    bool IsActiveInHierarchy() const { return activeInHierarchy_; }
 
     Transform& GetTransform() { return transform_; }
     const Transform& GetTransform() const { return transform_; }
@@ -174,6 +191,8 @@ private:
     friend class Transform;
     GameObject(Scene& scene, std::string name);
     void Attach(std::unique_ptr<Behaviour> b);
+    // Recomputes the cached hierarchy activity here and, where it changed, below.
+    void RefreshActiveInHierarchy();
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !IsActiveInHierarchy()) return;
@@ -188,6 +207,7 @@ private:
     std::string tag_ = "Untagged";
     int layer_ = 0;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;  // activeSelf_ of this object and every ancestor
     bool destroying_ = false;
     bool lastHooksDone_ = false;
     bool keepAcrossLoads_ = false;
