@@ -1,6 +1,7 @@
 #include "content/looks/BattleLook.h"
 
 #include "content/looks/GroundLook.h"
+#include "content/looks/UnitIcons.h"
 
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
@@ -35,6 +36,7 @@ void AddBattleLook(vx::Scene& scene, GameController& hub, CameraControls* camera
     line->color = vx::Color{1.0f, 0.92f, 0.25f, 0.9f};
     line->visible = false;
     hub._LineRenderer = line;
+    UseUnitIconPictures();  // the deployment buttons show the soldiers as they look
 
     if (layout == nullptr) return;
     PlaceBattlefieldScenery(scene, *layout);

@@ -75,10 +75,28 @@ vx::Color ColorOf(const std::string& picture) {
     return c;
 }
 
+namespace {
+PictureSource& Source() {
+    static PictureSource source;
+    return source;
+}
+}  // namespace
+
+void SetPictureSource(PictureSource source) { Source() = std::move(source); }
+
 void Show(const vx::Ref<vx::UiImage>& image, const std::string& picture) {
     vx::UiImage* img = image.Get();
     if (!img) return;
-    img->color = ColorOf(picture);
+    DrawnPicture drawn;
+    if (!picture.empty() && Source() && Source()(picture, drawn) && drawn.texture) {
+        img->texture = drawn.texture;
+        img->uvRect = drawn.uvRect;
+        img->color = {1.0f, 1.0f, 1.0f, 1.0f};
+    } else {
+        img->texture = {};
+        img->uvRect = {0.0f, 0.0f, 1.0f, 1.0f};
+        img->color = ColorOf(picture);
+    }
     PictureName* name = img->GetGameObject().GetComponent<PictureName>();
     if (!name) name = img->GetGameObject().AddComponent<PictureName>();
     name->_Picture = picture;
