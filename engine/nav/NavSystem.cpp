@@ -73,7 +73,7 @@ bool NavSystem::CalculatePath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) co
 
 void NavSystem::SetAvoidanceQuality(int quality) { world_->SetAvoidanceQuality(quality); }
 int NavSystem::GetAvoidanceQuality() const { return world_->avoidanceQuality; }
-int NavSystem::GetAgentCount() const { return static_cast<int>(world_->agents.size()); }
+int NavSystem::GetAgentCount() const { return static_cast<int>(world_->Agents().size()); }
 int NavSystem::GetCrowdCapacity() const { return world_->crowdCapacity; }
 void NavSystem::SetCrowdStepInterval(int frames) { world_->stepInterval = std::clamp(frames, 0, 2); }
 int NavSystem::GetCrowdStepInterval() const { return world_->stepInterval; }

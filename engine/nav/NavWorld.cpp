@@ -75,12 +75,13 @@ NavWorld::NavWorld(NavSystem& sys) : system(sys), filter(std::make_unique<dtQuer
 
 NavWorld::~NavWorld() {
     CancelBuilds();
-    for (NavMeshAgent* a : agents) {
+    for (NavMeshAgent* a : Agents()) {
         a->system_ = nullptr;
         a->crowdIndex_ = -1;
+        a->listIndex_ = -1;
     }
     for (NavMeshSourceTag* t : sources) t->system_ = nullptr;
-    agents.clear();
+    Agents().clear();
     sources.clear();
     DestroyMesh();
 }
@@ -220,7 +221,7 @@ void NavWorld::CancelBuilds() {
 
 void NavWorld::Clear() {
     CancelBuilds();
-    for (NavMeshAgent* a : agents) UnplaceAgent(*a);
+    for (NavMeshAgent* a : Agents()) UnplaceAgent(*a);
     DestroyMesh();
     ++meshGeneration;
 }
@@ -260,7 +261,7 @@ bool NavWorld::CreateMesh(const NavBuildSettings& s, Vec3 origin, int expectedTi
 }
 
 void NavWorld::DestroyMesh() {
-    for (NavMeshAgent* a : agents) a->crowdIndex_ = -1;
+    for (NavMeshAgent* a : Agents()) a->crowdIndex_ = -1;
     if (crowd) {
         dtFreeCrowd(crowd);
         crowd = nullptr;
@@ -293,8 +294,8 @@ bool NavWorld::InsertTile(navbuild::TileData& tile) {
 
 void NavWorld::Apply(const BuildRequest& req, const navbuild::BuildJob& job, std::vector<navbuild::TileData>& tiles) {
     const bool fresh = req.kind == BuildRequest::Kind::Full || !mesh;
-    std::vector<Vec3> vel(agents.size(), Vec3{0.0f});
-    for (size_t i = 0; i < agents.size(); ++i) vel[i] = AgentVelocity(*agents[i]);
+    std::vector<Vec3> vel(Agents().size(), Vec3{0.0f});
+    for (size_t i = 0; i < Agents().size(); ++i) vel[i] = AgentVelocity(*Agents()[i]);
     ++meshTilesVersion;
     if (fresh) {
         if (!CreateMesh(job.settings, job.origin, job.tiles.Count())) {
@@ -393,7 +394,10 @@ bool NavWorld::CalculatePath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) con
 // ---------------------------------------------------------------------------------------------
 
 void NavWorld::AddAgent(NavMeshAgent& a) {
-    if (std::find(agents.begin(), agents.end(), &a) == agents.end()) agents.push_back(&a);
+    if (a.listIndex_ < 0) {
+        a.listIndex_ = static_cast<int>(agentList_.size());
+        agentList_.push_back(&a);
+    }
     a.system_ = &system;
     a.crowdIndex_ = -1;
     a.wroteOnce_ = false;
@@ -402,12 +406,30 @@ void NavWorld::AddAgent(NavMeshAgent& a) {
 
 void NavWorld::RemoveAgent(NavMeshAgent& a) {
     UnplaceAgent(a);
-    agents.erase(std::remove(agents.begin(), agents.end(), &a), agents.end());
+    // Blanked rather than erased: soldiers leave and rejoin the crowd all the time, and an erase
+    // shifts every agent behind. The list closes up, in order, before it is next read.
+    if (a.listIndex_ >= 0 && a.listIndex_ < static_cast<int>(agentList_.size()) &&
+        agentList_[static_cast<size_t>(a.listIndex_)] == &a) {
+        agentList_[static_cast<size_t>(a.listIndex_)] = nullptr;
+        ++agentHoles_;
+    }
+    a.listIndex_ = -1;
     a.system_ = nullptr;
 }
 
+void NavWorld::CloseAgentHoles() {
+    size_t w = 0;
+    for (NavMeshAgent* a : agentList_) {
+        if (!a) continue;
+        a->listIndex_ = static_cast<int>(w);
+        agentList_[w++] = a;
+    }
+    agentList_.resize(w);
+    agentHoles_ = 0;
+}
+
 void NavWorld::ResetCrowd(int capacity, float maxRadius) {
-    for (NavMeshAgent* a : agents) a->crowdIndex_ = -1;
+    for (NavMeshAgent* a : Agents()) a->crowdIndex_ = -1;
     if (!mesh) return;
     if (!crowd) crowd = dtAllocCrowd();
     if (!crowd->init(capacity, maxRadius, mesh)) {
@@ -429,21 +451,21 @@ void NavWorld::ResetCrowd(int capacity, float maxRadius) {
 
 // Puts every agent back on the mesh at its object's position (after the crowd was rebuilt).
 void NavWorld::ReplaceAll(const std::vector<Vec3>* keptVelocities) {
-    std::vector<Vec3> vel(agents.size(), Vec3{0.0f});
-    if (keptVelocities && keptVelocities->size() == agents.size()) vel = *keptVelocities;
-    else for (size_t i = 0; i < agents.size(); ++i) vel[i] = AgentVelocity(*agents[i]);
+    std::vector<Vec3> vel(Agents().size(), Vec3{0.0f});
+    if (keptVelocities && keptVelocities->size() == Agents().size()) vel = *keptVelocities;
+    else for (size_t i = 0; i < Agents().size(); ++i) vel[i] = AgentVelocity(*Agents()[i]);
     float maxR = 0.5f;
-    for (NavMeshAgent* a : agents) maxR = std::max(maxR, a->radius_);
+    for (NavMeshAgent* a : Agents()) maxR = std::max(maxR, a->radius_);
     int cap = std::max(kInitialCrowdCapacity, crowdCapacity);
-    while (cap < static_cast<int>(agents.size())) cap *= 2;
+    while (cap < static_cast<int>(Agents().size())) cap *= 2;
     ResetCrowd(cap, maxR);
-    for (size_t i = 0; i < agents.size(); ++i)
-        PlaceAgent(*agents[i], agents[i]->GetTransform().GetPosition(), vel[i]);
+    for (size_t i = 0; i < Agents().size(); ++i)
+        PlaceAgent(*Agents()[i], Agents()[i]->GetTransform().GetPosition(), vel[i]);
 }
 
 // Re-places the agents standing in a rebuilt area, whose polygons were just replaced.
 void NavWorld::ReplaceIn(Vec3 mn, Vec3 mx) {
-    for (NavMeshAgent* a : agents) {
+    for (NavMeshAgent* a : Agents()) {
         const Vec3 p = a->GetTransform().GetPosition();
         const float r = a->radius_ + 1.0f;
         if (a->crowdIndex_ >= 0 && (p.x < mn.x - r || p.x > mx.x + r || p.z < mn.z - r || p.z > mx.z + r)) continue;
@@ -501,7 +523,7 @@ bool NavWorld::PlaceAgent(NavMeshAgent& a, Vec3 position, Vec3 velocity) {
     if (!crowd || a.radius_ > crowdMaxRadius) {
         // First agent on this mesh, or one wider than the crowd was sized for.
         float maxR = std::max(0.5f, a.radius_);
-        for (NavMeshAgent* o : agents) maxR = std::max(maxR, o->radius_);
+        for (NavMeshAgent* o : Agents()) maxR = std::max(maxR, o->radius_);
         if (crowd) {
             ReplaceAll();  // re-adds every agent, this one included
             return a.crowdIndex_ >= 0;
@@ -613,7 +635,7 @@ float NavWorld::RemainingDistance(const NavMeshAgent& a) const {
 
 void NavWorld::SetAvoidanceQuality(int q) {
     avoidanceQuality = std::clamp(q, 0, 3);
-    for (NavMeshAgent* a : agents) PushParams(*a);
+    for (NavMeshAgent* a : Agents()) PushParams(*a);
 }
 
 int NavWorld::EffectiveStepInterval() const {
@@ -626,8 +648,8 @@ void NavWorld::StepAgents(float dt) {
 
     // 1. Agents waiting off the mesh try again where their objects now stand.
     if (mesh) {
-        for (size_t i = 0; i < agents.size(); ++i) {
-            NavMeshAgent* a = agents[i];
+        for (size_t i = 0; i < Agents().size(); ++i) {
+            NavMeshAgent* a = Agents()[i];
             if (a->crowdIndex_ >= 0) continue;
             const Vec3 p = a->GetTransform().GetPosition();
             if (a->lastTryGeneration_ == meshTilesVersion && LengthSq(p - a->lastTryPosition_) < 1e-6f) continue;
@@ -639,14 +661,14 @@ void NavWorld::StepAgents(float dt) {
     if (!crowd) return;
 
     // 2. Objects moved by someone else take their agents along.
-    for (NavMeshAgent* a : agents) {
+    for (NavMeshAgent* a : Agents()) {
         if (a->crowdIndex_ < 0 || !a->updatePosition_ || !a->wroteOnce_) continue;
         const Vec3 p = a->GetTransform().GetPosition();
         if (LengthSq(p - a->lastWritten_) > 1e-6f) PlaceAgent(*a, p, AgentVelocity(*a));
     }
 
     // 3. Arrival within the stopping distance: brake and hold.
-    for (NavMeshAgent* a : agents) {
+    for (NavMeshAgent* a : Agents()) {
         if (a->crowdIndex_ < 0 || !a->hasDestination_ || !a->targetOnMesh_ || a->arrived_ || a->stopped_) continue;
         const dtCrowdAgent* ag = crowd->getAgent(a->crowdIndex_);
         if (ag->targetState != DT_CROWDAGENT_TARGET_VALID) continue;
@@ -659,7 +681,7 @@ void NavWorld::StepAgents(float dt) {
 
     // 4. Agents that started or stopped walking switch their steering.
     placedCount = standingCount = 0;
-    for (NavMeshAgent* a : agents) {
+    for (NavMeshAgent* a : Agents()) {
         if (a->crowdIndex_ < 0) continue;
         if (IsStanding(*a) != a->standing_) PushParams(*a);
         ++placedCount;
@@ -678,7 +700,7 @@ void NavWorld::StepAgents(float dt) {
     }
 
     // 6. Write positions and turn objects toward their movement.
-    for (NavMeshAgent* a : agents) {
+    for (NavMeshAgent* a : Agents()) {
         if (a->crowdIndex_ < 0) continue;
         const dtCrowdAgent* ag = crowd->getAgent(a->crowdIndex_);
         if (!ag->active || ag->state == DT_CROWDAGENT_STATE_INVALID) {

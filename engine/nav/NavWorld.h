@@ -84,7 +84,11 @@ public:
     NavBuildSettings settings;      // default settings
     bool deterministic = false;
     int avoidanceQuality = 0;
-    std::vector<NavMeshAgent*> agents;
+    // Every registered agent, in the order they joined.
+    std::vector<NavMeshAgent*>& Agents() {
+        if (agentHoles_) CloseAgentHoles();
+        return agentList_;
+    }
     std::vector<NavMeshSourceTag*> sources;
     std::deque<BuildRequest> queue;
     std::unique_ptr<RunningBuild> running;
@@ -108,6 +112,9 @@ public:
     int EffectiveStepInterval() const;
 
 private:
+    void CloseAgentHoles();
+    std::vector<NavMeshAgent*> agentList_;  // may hold blanks (agentHoles_ of them) until read
+    size_t agentHoles_ = 0;
     void StartNext();
     Bounds CollectArea(const BuildRequest& req) const;
     navbuild::BuildJob MakeJob(const BuildRequest& req, std::shared_ptr<const navbuild::Geometry> geo) const;

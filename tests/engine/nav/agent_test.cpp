@@ -269,6 +269,64 @@ TEST(NavAgent, SetVelocityAndWarp) {
     EXPECT_EQ(Length(a->GetVelocity()), 0.0f);
 }
 
+// Agents leave and rejoin in any order (soldiers switch their agents off and on all the time):
+// the ones registered keep being steered, the ones away stay put, a mesh rebuilt meanwhile puts
+// back exactly the registered ones.
+TEST(NavAgent, AgentsLeavingAndRejoiningInAnyOrderKeepWalking) {
+    World w;
+    w.ground->Quad(-30, -30, 30, 30, 0);
+    w.AddGroundSource();
+    const Bounds area = navtest::Box({0, 0, 0}, {30, 5, 30});
+    ASSERT_TRUE(w.nav.BuildNavMesh(area));
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < 12; ++i) agents.push_back(w.AddAgent({-22 + i * 4.0f, 0, -20}));
+    auto goal = [](int i) { return Vec3(-22 + i * 4.0f, 0, 20); };
+    auto send = [&](int i) { ASSERT_TRUE(agents[static_cast<size_t>(i)]->SetDestination(goal(i))); };
+    for (int i = 0; i < 12; ++i) send(i);
+    w.Step(10);
+
+    const std::vector<int> away{0, 3, 4, 7, 11};
+    std::vector<Vec3> left(12);
+    for (int i : away) agents[static_cast<size_t>(i)]->SetEnabled(false);
+    agents[4]->SetEnabled(true);  // back in the same frame
+    send(4);
+    for (int i = 0; i < 12; ++i) left[static_cast<size_t>(i)] = agents[static_cast<size_t>(i)]->GetTransform().GetPosition();
+    EXPECT_EQ(w.nav.GetAgentCount(), 8);
+
+    // Destroyed while away, and one destroyed while registered.
+    Destroy(&agents[3]->GetGameObject());
+    Destroy(&agents[5]->GetGameObject());
+    w.Step(1);
+    EXPECT_EQ(w.nav.GetAgentCount(), 7);
+    ASSERT_TRUE(w.nav.BuildNavMesh(area));  // every registered agent is placed again
+    w.Step(30);
+    for (int i : {0, 7, 11}) {
+        EXPECT_EQ(agents[static_cast<size_t>(i)]->GetTransform().GetPosition(), left[static_cast<size_t>(i)]) << i;
+        EXPECT_FALSE(agents[static_cast<size_t>(i)]->IsOnNavMesh()) << i;
+    }
+    for (int i : {1, 2, 4, 6, 8, 9, 10}) {
+        EXPECT_TRUE(agents[static_cast<size_t>(i)]->IsOnNavMesh()) << i;
+        EXPECT_GT(agents[static_cast<size_t>(i)]->GetTransform().GetPosition().z, left[static_cast<size_t>(i)].z + 1.0f) << i;
+    }
+
+    for (int i : {11, 0, 7}) {  // rejoin in another order
+        agents[static_cast<size_t>(i)]->SetEnabled(true);
+        send(i);
+    }
+    EXPECT_EQ(w.nav.GetAgentCount(), 10);
+    const bool all = w.StepUntil(
+        [&] {
+            for (int i = 0; i < 12; ++i) {
+                if (i == 3 || i == 5) continue;
+                if (HorizontalDistance(agents[static_cast<size_t>(i)]->GetTransform().GetPosition(), goal(i)) > 0.5f)
+                    return false;
+            }
+            return true;
+        },
+        60 * 20);
+    EXPECT_TRUE(all);
+}
+
 TEST(NavAgent, CrowdGrowsPastItsFirstCapacity) {
     World w;
     w.ground->Quad(-30, -30, 30, 30, 0);
