@@ -51,7 +51,7 @@ bool AnimatorStateMachine::HasParameter(std::string_view name) const {
 bool AnimatorStateMachine::SetBool(std::string_view name, bool value) {
     int i = ParamIndex(name, AnimatorParameterType::Bool);
     if (i < 0) return false;
-    values_[static_cast<size_t>(i)].i = value ? 1 : 0;
+    WriteInt(i, value ? 1 : 0);
     return true;
 }
 bool AnimatorStateMachine::GetBool(std::string_view name) const {
@@ -71,7 +71,7 @@ int AnimatorStateMachine::GetInteger(std::string_view name) const {
 bool AnimatorStateMachine::SetFloat(std::string_view name, float value) {
     int i = ParamIndex(name, AnimatorParameterType::Float);
     if (i < 0) return false;
-    values_[static_cast<size_t>(i)].f = value;
+    WriteFloat(i, value);
     return true;
 }
 float AnimatorStateMachine::GetFloat(std::string_view name) const {
@@ -81,27 +81,27 @@ float AnimatorStateMachine::GetFloat(std::string_view name) const {
 bool AnimatorStateMachine::SetTrigger(std::string_view name) {
     int i = ParamIndex(name, AnimatorParameterType::Trigger);
     if (i < 0) return false;
-    values_[static_cast<size_t>(i)].i = 1;
+    WriteInt(i, 1);
     return true;
 }
 bool AnimatorStateMachine::ResetTrigger(std::string_view name) {
     int i = ParamIndex(name, AnimatorParameterType::Trigger);
     if (i < 0) return false;
-    values_[static_cast<size_t>(i)].i = 0;
+    WriteInt(i, 0);
     return true;
 }
 
 void AnimatorStateMachine::SetBool(int p, bool value) {
-    if (p >= 0 && p < static_cast<int>(values_.size())) values_[static_cast<size_t>(p)].i = value ? 1 : 0;
+    if (p >= 0 && p < static_cast<int>(values_.size())) WriteInt(p, value ? 1 : 0);
 }
 void AnimatorStateMachine::SetInteger(int p, int value) {
     if (p >= 0 && p < static_cast<int>(values_.size())) {
-        values_[static_cast<size_t>(p)].i = value;
-        values_[static_cast<size_t>(p)].f = static_cast<float>(value);
+        WriteInt(p, value);
+        WriteFloat(p, static_cast<float>(value));
     }
 }
 void AnimatorStateMachine::SetFloat(int p, float value) {
-    if (p >= 0 && p < static_cast<int>(values_.size())) values_[static_cast<size_t>(p)].f = value;
+    if (p >= 0 && p < static_cast<int>(values_.size())) WriteFloat(p, value);
 }
 bool AnimatorStateMachine::GetBool(int p) const {
     return p >= 0 && p < static_cast<int>(values_.size()) && values_[static_cast<size_t>(p)].i != 0;
@@ -218,7 +218,7 @@ void AnimatorStateMachine::StartTransition(const AnimatorTransition& t) {
     for (const AnimatorCondition& c : t.conditions)
         if (c.parameter >= 0 &&
             controller_->GetParameters()[static_cast<size_t>(c.parameter)].type == AnimatorParameterType::Trigger)
-            values_[static_cast<size_t>(c.parameter)].i = 0;
+            WriteInt(c.parameter, 0);
     if (t.duration <= 0.0f || current_ < 0) {
         EnterState(t.to, t.offset);
         return;
@@ -265,14 +265,18 @@ void AnimatorStateMachine::Advance(float dt, const AnimationEventSink& sink) {
     stopEvents_ = false;
     if (!(dt > 0.0f)) dt = 0.0f;
 
-    // 1. Transitions (not while a blend is under way).
+    // 1. Transitions (not while a blend is under way). A transition without exit time depends on
+    //    the parameters alone: when neither they nor the state changed since an evaluation that
+    //    took nothing, such transitions are still closed and only exit-time ones are tested.
     if (next_ < 0) {
-        const AnimatorTransition* taken = nullptr;
         const auto& all = controller_->GetTransitions();
+        const bool unchanged = checkedValues_ == valuesSerial_ && checkedPlay_ == playSerial_ &&
+                               checkedState_ == current_ && checkedTransitions_ == all.size();
+        const AnimatorTransition* taken = nullptr;
         for (int i : controller_->GetAnyStateTransitions()) {
             const AnimatorTransition& t = all[static_cast<size_t>(i)];
             if (t.to == current_ && !t.canTransitionToSelf) continue;
-            if (TransitionReady(t)) {
+            if ((!unchanged || t.hasExitTime) && TransitionReady(t)) {
                 taken = &t;
                 break;
             }
@@ -280,13 +284,20 @@ void AnimatorStateMachine::Advance(float dt, const AnimationEventSink& sink) {
         if (!taken) {
             for (int i : controller_->GetTransitionsFrom(current_)) {
                 const AnimatorTransition& t = all[static_cast<size_t>(i)];
-                if (TransitionReady(t)) {
+                if ((!unchanged || t.hasExitTime) && TransitionReady(t)) {
                     taken = &t;
                     break;
                 }
             }
         }
-        if (taken) StartTransition(*taken);
+        if (taken) {
+            StartTransition(*taken);
+        } else {
+            checkedValues_ = valuesSerial_;
+            checkedPlay_ = playSerial_;
+            checkedState_ = current_;
+            checkedTransitions_ = all.size();  // a controller may still be growing
+        }
     }
 
     // 2. Advance clip time.

@@ -97,6 +97,15 @@ private:
     // Fires the events of `state` passed when its time goes from prev to cur.
     bool FireEvents(int state, double prev, double cur, const AnimationEventSink& sink);
     int ParamIndex(std::string_view name, AnimatorParameterType type) const;
+    // Parameter writes; a write that changes the value bumps valuesSerial_.
+    void WriteInt(int p, int v) {
+        int& slot = values_[static_cast<size_t>(p)].i;
+        if (slot != v) slot = v, ++valuesSerial_;
+    }
+    void WriteFloat(int p, float v) {
+        float& slot = values_[static_cast<size_t>(p)].f;
+        if (!(slot == v)) slot = v, ++valuesSerial_;
+    }
 
     AnimatorControllerPtr controller_;
     std::vector<Value> values_;
@@ -110,6 +119,12 @@ private:
     float blendDuration_ = 0.0f;
     bool stopEvents_ = false;
     uint32_t playSerial_ = 0;  // bumped by every state change, to detect Play from a sink
+    uint32_t valuesSerial_ = 0;  // bumped by every parameter change
+    // Parameters, play serial and state of the last transition check that took nothing.
+    uint32_t checkedValues_ = 0;
+    uint32_t checkedPlay_ = ~0u;
+    int checkedState_ = -1;
+    size_t checkedTransitions_ = 0;
 };
 
 }  // namespace vx

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -256,4 +257,91 @@ TEST(AnimatorStateMachine, BadInputFailsSoftly) {
     Advance(empty, 1, 0.1f);
     EXPECT_EQ(empty.GetCurrentStateName(), "");
     Log::SetQuiet(false);
+}
+
+namespace {
+
+// Five states; from A: If b -> B, Greater f 0.5 -> C, Equals i 2 -> D, trigger t -> E.
+struct BranchController {
+    std::shared_ptr<AnimatorController> c = std::make_shared<AnimatorController>("Branch");
+    int a, b, cState, d, e;
+    BranchController() {
+        c->AddBool("b");
+        c->AddFloat("f");
+        c->AddInt("i");
+        c->AddTrigger("t");
+        a = c->AddState("A", Clip("A", 1.0f, true));
+        b = c->AddState("B", Clip("B", 1.0f, true));
+        cState = c->AddState("C", Clip("C", 1.0f, true));
+        d = c->AddState("D", Clip("D", 1.0f, true));
+        e = c->AddState("E", Clip("E", 1.0f, true));
+        c->AddTransition(a, b).If("b");
+        c->AddTransition(a, cState).Greater("f", 0.5f);
+        c->AddTransition(a, d).Equals("i", 2);
+        c->AddTransition(a, e).If("t");
+    }
+};
+
+}  // namespace
+
+// Frames without parameter changes skip re-testing parameter-only transitions; every way of
+// changing a parameter must still open them on the next advance.
+TEST(AnimatorStateMachine, ParameterChangesBetweenQuietFramesOpenTransitions) {
+    BranchController bc;
+    const int pb = bc.c->FindParameter("b"), pf = bc.c->FindParameter("f"), pi = bc.c->FindParameter("i");
+    struct Case {
+        const char* name;
+        std::function<void(AnimatorStateMachine&)> change;
+        int expected;
+    };
+    const std::vector<Case> cases{
+        {"bool by name", [](AnimatorStateMachine& m) { m.SetBool("b", true); }, bc.b},
+        {"bool by index", [&](AnimatorStateMachine& m) { m.SetBool(pb, true); }, bc.b},
+        {"float by name", [](AnimatorStateMachine& m) { m.SetFloat("f", 0.75f); }, bc.cState},
+        {"float by index", [&](AnimatorStateMachine& m) { m.SetFloat(pf, 0.75f); }, bc.cState},
+        {"int by name", [](AnimatorStateMachine& m) { m.SetInteger("i", 2); }, bc.d},
+        {"int by index", [&](AnimatorStateMachine& m) { m.SetInteger(pi, 2); }, bc.d},
+        {"trigger", [](AnimatorStateMachine& m) { m.SetTrigger("t"); }, bc.e},
+        {"float below the threshold", [](AnimatorStateMachine& m) { m.SetFloat("f", 0.25f); }, bc.a},
+        {"set and set back", [](AnimatorStateMachine& m) { m.SetBool("b", true), m.SetBool("b", false); }, bc.a},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        AnimatorStateMachine m(bc.c);
+        Advance(m, 5, 0.05f);  // quiet frames
+        ASSERT_EQ(m.GetCurrentState(), bc.a);
+        k.change(m);
+        Advance(m, 1, 0.05f);
+        EXPECT_EQ(m.GetCurrentState(), k.expected);
+    }
+}
+
+TEST(AnimatorStateMachine, QuietFramesStillOpenExitTimesBlendEndsAndNewTransitions) {
+    auto c = std::make_shared<AnimatorController>("Quiet");
+    c->AddBool("go");
+    c->AddBool("late");
+    const int a = c->AddState("A", Clip("A", 0.5f, true));
+    const int b = c->AddState("B", Clip("B", 1.0f, true));
+    const int cs = c->AddState("C", Clip("C", 1.0f, true));
+    const int d = c->AddState("D", Clip("D", 1.0f, true));
+    c->AddTransition(a, b).If("go").SetExitTime(1.0f).SetDuration(0.2f);  // after one loop, blended
+    c->AddTransition(b, cs).If("go");                                     // holds as soon as B plays
+    AnimatorStateMachine m(c);
+    m.SetBool("go", true);
+    Advance(m, 8, 0.05f);  // 0.4 s: before the exit time, nothing changes
+    EXPECT_EQ(m.GetCurrentState(), a);
+    EXPECT_FALSE(m.IsInTransition());
+    Advance(m, 3, 0.05f);  // passes 0.5 s with no parameter change: the blend starts
+    EXPECT_TRUE(m.IsInTransition());
+    EXPECT_EQ(m.GetNextState(), b);
+    Advance(m, 4, 0.05f);  // blend over, then B's own transition, still without a change
+    EXPECT_EQ(m.GetCurrentState(), cs);
+
+    // A transition added to the controller while the machine plays is tested on the next frame.
+    m.SetBool("late", true);
+    Advance(m, 3, 0.05f);
+    EXPECT_EQ(m.GetCurrentState(), cs);
+    c->AddTransition(cs, d).If("late");
+    Advance(m, 1, 0.05f);
+    EXPECT_EQ(m.GetCurrentState(), d);
 }
