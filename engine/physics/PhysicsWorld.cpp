@@ -880,6 +880,12 @@ void WorldImpl::WriteBack() {
 
 void WorldImpl::GatherPairs(float, std::unordered_map<PairKey, ContactInfo, PairHash>& triggers,
                             std::unordered_map<PairKey, ContactInfo, PairHash>& contacts) {
+    // Touching counts; a trigger keeps a centimetre of slack so a body stopped right at its
+    // surface (an arrow stuck where its sweep met it) stays inside.
+    constexpr btScalar kTriggerSlack = 0.01, kContactSlack = 0.005;
+    // Most pairs go on from the last step: room for them at once, not rehash after rehash.
+    if (!triggerPairs.empty()) triggers.reserve(triggerPairs.size());
+    if (!contactPairs.empty()) contacts.reserve(contactPairs.size());
     int n = dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -889,24 +895,22 @@ void WorldImpl::GatherPairs(float, std::unordered_map<PairKey, ContactInfo, Pair
         const btCollisionObject* o1 = m->getBody1();
         for (int k = 0; k < nc; ++k) {
             const btManifoldPoint& pt = m->getContactPoint(k);
+            if (pt.getDistance() > kTriggerSlack) continue;  // apart, whatever the pair
             ColliderState* c0 = Resolve(o0, pt.m_index0);
             ColliderState* c1 = Resolve(o1, pt.m_index1);
             if (!c0 || !c1 || !CollidersMeet(*c0, *c1)) continue;
             bool trigger = c0->trigger || c1->trigger;
-            // Touching counts; a trigger keeps a centimetre of slack so a body stopped right at
-            // its surface (an arrow stuck where its sweep met it) stays inside.
-            if (pt.getDistance() > btScalar(trigger ? 0.01 : 0.005)) continue;
+            if (!trigger && pt.getDistance() > kContactSlack) continue;
             PairKey key = MakePair(c0, c1);
-            auto& map = trigger ? triggers : contacts;
-            if (map.count(key)) continue;
-            ContactInfo ci;
+            auto [it, added] = (trigger ? triggers : contacts).try_emplace(key);
+            if (!added) continue;  // the first point of a pair stands for it
+            ContactInfo& ci = it->second;
             btVector3 p = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5;
             ci.point = ToVx(p);
             Vec3 n0 = ToVx(pt.m_normalWorldOnB);  // from o1 toward o0
             ci.normalOnB = key.a == c0 ? n0 : -n0;
             ci.velA = VelocityAt(*key.a, p);
             ci.velB = VelocityAt(*key.b, p);
-            map.emplace(key, ci);
         }
     }
 }
