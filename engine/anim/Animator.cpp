@@ -60,8 +60,16 @@ void AnimationSystem::Compact() {
 void AnimationSystem::PostUpdate(float dt) {
     updating_ = true;
     const size_t n = animators_.size();  // animators added during the pass wait for next frame
-    for (size_t i = 0; i < n; ++i)
+    // Thousands of animators live all over the heap: each tick starts with a cache miss on the
+    // animator and one on its parameters, so both are fetched a few animators ahead.
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n)
+            if (const Animator* ahead = animators_[i + kAhead]) __builtin_prefetch(ahead);
+        if (i + kAhead / 2 < n)
+            if (const Animator* near = animators_[i + kAhead / 2]) near->machine_.PrefetchParameters();
         if (Animator* a = animators_[i]) a->Tick(dt, applyPoses_);
+    }
     updating_ = false;
     if (holes_) Compact();
 }

@@ -82,6 +82,9 @@ public:
     // Stops event delivery of the advance under way (called from an event sink).
     void StopEvents() { stopEvents_ = true; }
 
+    // Asks the CPU to start loading the parameter values (for loops over many machines).
+    void PrefetchParameters() const { __builtin_prefetch(values_.data()); }
+
 private:
     struct Value {
         int i = 0;

@@ -230,7 +230,14 @@ void Scene::RunStarts() {
 void Scene::RunHook(HookList& list, uint8_t flag, void (Behaviour::*hook)()) {
     PassGuard guard(passDepth_);
     const size_t n = list.items.size();  // behaviours started during the pass wait for next frame
+    // The behaviours (and their objects, read for the activity check) are spread over the heap:
+    // fetch them a few entries ahead so the misses overlap.
+    constexpr size_t kAhead = 8;
     for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n)
+            if (const Behaviour* ahead = list.items[i + kAhead]) __builtin_prefetch(ahead);
+        if (i + kAhead / 2 < n)
+            if (const Behaviour* near = list.items[i + kAhead / 2]) __builtin_prefetch(&near->object_->activeInHierarchy_);
         Behaviour* b = list.items[i];
         if (!b || b->destroying_ || !b->IsActiveAndEnabled()) continue;
         (b->*hook)();

@@ -643,6 +643,28 @@ int NavWorld::EffectiveStepInterval() const {
     return placedCount >= kLargeCrowd ? 2 : 1;
 }
 
+// Agents, their objects' transforms and their crowd entries are spread over the heap; the passes
+// below fetch them a few agents ahead so that the cache misses overlap.
+void NavWorld::PrefetchAhead(const std::vector<NavMeshAgent*>& list, size_t i) const {
+    constexpr size_t kAhead = 8;
+    const size_t n = list.size();
+    if (i + kAhead < n)
+        if (const NavMeshAgent* far = list[i + kAhead]) __builtin_prefetch(far);
+    if (i + kAhead / 2 < n) {
+        if (const NavMeshAgent* near = list[i + kAhead / 2]) {
+            const char* t = reinterpret_cast<const char*>(&near->GetGameObject().GetTransform());
+            __builtin_prefetch(t);
+            __builtin_prefetch(t + 64);
+            if (crowd && near->crowdIndex_ >= 0) {
+                const dtCrowdAgent* ag = crowd->getAgent(near->crowdIndex_);
+                __builtin_prefetch(ag);
+                __builtin_prefetch(ag->npos);
+                __builtin_prefetch(ag->vel);
+            }
+        }
+    }
+}
+
 void NavWorld::StepAgents(float dt) {
     if (dt <= 0.0f) return;
 
@@ -659,16 +681,22 @@ void NavWorld::StepAgents(float dt) {
         }
     }
     if (!crowd) return;
+    // Nothing below takes agents out of the list, so it stays as it is for the rest of the step.
+    const std::vector<NavMeshAgent*>& list = Agents();
 
     // 2. Objects moved by someone else take their agents along.
-    for (NavMeshAgent* a : Agents()) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        PrefetchAhead(list, i);
+        NavMeshAgent* a = list[i];
         if (a->crowdIndex_ < 0 || !a->updatePosition_ || !a->wroteOnce_) continue;
         const Vec3 p = a->GetTransform().GetPosition();
         if (LengthSq(p - a->lastWritten_) > 1e-6f) PlaceAgent(*a, p, AgentVelocity(*a));
     }
 
     // 3. Arrival within the stopping distance: brake and hold.
-    for (NavMeshAgent* a : Agents()) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        PrefetchAhead(list, i);
+        NavMeshAgent* a = list[i];
         if (a->crowdIndex_ < 0 || !a->hasDestination_ || !a->targetOnMesh_ || a->arrived_ || a->stopped_) continue;
         const dtCrowdAgent* ag = crowd->getAgent(a->crowdIndex_);
         if (ag->targetState != DT_CROWDAGENT_TARGET_VALID) continue;
@@ -681,7 +709,9 @@ void NavWorld::StepAgents(float dt) {
 
     // 4. Agents that started or stopped walking switch their steering.
     placedCount = standingCount = 0;
-    for (NavMeshAgent* a : Agents()) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        PrefetchAhead(list, i);
+        NavMeshAgent* a = list[i];
         if (a->crowdIndex_ < 0) continue;
         if (IsStanding(*a) != a->standing_) PushParams(*a);
         ++placedCount;
@@ -700,7 +730,9 @@ void NavWorld::StepAgents(float dt) {
     }
 
     // 6. Write positions and turn objects toward their movement.
-    for (NavMeshAgent* a : Agents()) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        PrefetchAhead(list, i);
+        NavMeshAgent* a = list[i];
         if (a->crowdIndex_ < 0) continue;
         const dtCrowdAgent* ag = crowd->getAgent(a->crowdIndex_);
         if (!ag->active || ag->state == DT_CROWDAGENT_STATE_INVALID) {

@@ -113,6 +113,7 @@ public:
 
 private:
     void CloseAgentHoles();
+    void PrefetchAhead(const std::vector<NavMeshAgent*>& list, size_t i) const;
     std::vector<NavMeshAgent*> agentList_;  // may hold blanks (agentHoles_ of them) until read
     size_t agentHoles_ = 0;
     void StartNext();
