@@ -13,8 +13,8 @@ namespace content::looks {
 // The strategy camera's home view: behind the field on the -Z side, looking along +Z and
 // tilted down, so both sides' lines (along X) are in view and a pan runs along the battle line.
 struct StrategyCameraDef {
-    vx::Vec3 position{0.0f, 24.0f, -75.0f};  // world units
-    float tilt = 12.0f;                      // degrees below the horizon (a strip of sky shows)
+    vx::Vec3 position{0.0f, 26.0f, -76.0f};  // world units
+    float tilt = 16.0f;                      // degrees below the horizon (a strip of sky shows)
     float fieldOfView = 30.0f;               // degrees, the camera's home zoom
     float leftStop = 100.0f;                 // pan limits in world X (the level set-up may
     float rightStop = 300.0f;                // replace them)

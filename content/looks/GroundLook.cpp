@@ -62,28 +62,29 @@ float SmoothStep(float a, float b, float x) { return Smooth(std::clamp((x - a) /
 
 // ---- textures --------------------------------------------------------------------------------
 
-constexpr int kTextureSize = 128;
+constexpr int kTextureSize = 256;
+constexpr float kDetail = float(kTextureSize) / 128.0f;  // marks scale with the picture
 constexpr float kTextureMean = kGroundTextureMean;
 
 // Brightness and a warm/cool shift per pixel, turned into an image whose channels average to
 // kTextureMean (the layer colour is divided by it, so the layer shows its colour on average).
 vx::Image ToTexture(const std::vector<float>& value, const std::vector<float>& warmth) {
-    std::array<double, 3> sum{0.0, 0.0, 0.0};
     std::vector<std::array<float, 3>> rgb(value.size());
-    for (size_t i = 0; i < value.size(); ++i) {
+    for (size_t i = 0; i < value.size(); ++i)
         rgb[i] = {value[i] * (1.0f + 0.12f * warmth[i]), value[i], value[i] * (1.0f - 0.16f * warmth[i])};
-        for (int c = 0; c < 3; ++c) sum[size_t(c)] += rgb[i][size_t(c)];
-    }
+    // Scale each channel to the mean; the brightest marks clip at white, so correct the scale
+    // a few times against the clipped result.
+    std::array<float, 3> k{1.0f, 1.0f, 1.0f};
+    for (int pass = 0; pass < 4; ++pass)
+        for (int c = 0; c < 3; ++c) {
+            double sum = 0.0;
+            for (const auto& p : rgb) sum += std::clamp(p[size_t(c)] * k[size_t(c)], 0.0f, 1.0f);
+            k[size_t(c)] *= kTextureMean / std::max(float(sum / double(rgb.size())), 1e-3f);
+        }
     vx::Image img(kTextureSize, kTextureSize);
     for (size_t i = 0; i < value.size(); ++i) {
-        vx::Rgba8 p;
-        uint8_t* ch[3] = {&p.r, &p.g, &p.b};
-        for (int c = 0; c < 3; ++c) {
-            const float k = kTextureMean * float(value.size()) / float(sum[size_t(c)]);
-            *ch[c] = uint8_t(std::clamp(rgb[i][size_t(c)] * k, 0.0f, 1.0f) * 255.0f + 0.5f);
-        }
-        p.a = 255;
-        img.Set(int(i % kTextureSize), int(i / kTextureSize), p);
+        auto byte = [&](int c) { return uint8_t(std::clamp(rgb[i][size_t(c)] * k[size_t(c)], 0.0f, 1.0f) * 255.0f + 0.5f); };
+        img.Set(int(i % kTextureSize), int(i / kTextureSize), {byte(0), byte(1), byte(2), 255});
     }
     return img;
 }
@@ -100,7 +101,7 @@ vx::Image GroundImage(GroundLayer layer) {
         for (int x = 0; x < n; ++x) {
             const float u = float(x) / float(n) * 4.0f, v = float(y) / float(n) * 4.0f;
             const float clumps = Fbm(u, v, 4, 4, 17u + uint32_t(layer));
-            const float fine = Noise(float(x) * 0.5f, float(y) * 0.5f, n / 2, 5u + uint32_t(layer));
+            const float fine = Noise(float(x) * 0.5f / kDetail, float(y) * 0.5f / kDetail, n / 2 / int(kDetail), 5u + uint32_t(layer));
             const size_t i = size_t(y) * size_t(n) + size_t(x);
             value[i] = 0.62f + 0.36f * (clumps - 0.5f) + (earth ? 0.18f : 0.22f) * (fine - 0.5f) + uniform(-0.05f, 0.05f);
             warmth[i] = (Fbm(u + 7.3f, v + 2.1f, 3, 4, 91u) - 0.5f) * 2.0f;
@@ -112,20 +113,23 @@ vx::Image GroundImage(GroundLayer layer) {
     };
     if (!earth) {
         // Blades: short strokes leaning every way, lighter or darker than the sward.
-        const int strokes = layer == kDryLayer ? 900 : 1300;
+        const int strokes = int(float(layer == kDryLayer ? 900 : 1300) * kDetail * kDetail);
         for (int s = 0; s < strokes; ++s) {
             const int x = int(uniform(0.0f, float(n))), y = int(uniform(0.0f, float(n)));
-            const int len = 2 + int(uniform(0.0f, 4.0f));
+            const int len = int((2.0f + uniform(0.0f, 4.0f)) * kDetail);
             const float lean = uniform(-0.7f, 0.7f);
             const float dv = uniform(0.0f, 1.0f) < 0.55f ? uniform(0.08f, 0.2f) : -uniform(0.08f, 0.2f);
             const float dw = layer == kDryLayer ? uniform(0.0f, 0.8f) : uniform(-0.4f, 0.4f);
-            for (int k = 0; k < len; ++k) plot(x + int(std::lround(lean * float(k))), y + k, dv * (1.0f - 0.15f * float(k)), dw);
+            for (int k = 0; k < len; ++k) {
+                const float fade = 1.0f - 0.15f * float(k) / kDetail;
+                for (int wide = 0; wide < int(kDetail); ++wide) plot(x + wide + int(std::lround(lean * float(k))), y + k, dv * fade, dw);
+            }
         }
     } else {
         // Pebbles and clods: small light and dark blobs.
-        for (int s = 0; s < 260; ++s) {
+        for (int s = 0; s < int(260.0f * kDetail * kDetail); ++s) {
             const int cx = int(uniform(0.0f, float(n))), cy = int(uniform(0.0f, float(n)));
-            const float r = uniform(0.8f, 2.6f);
+            const float r = uniform(0.8f, 2.6f) * kDetail;
             const float dv = uniform(0.0f, 1.0f) < 0.6f ? uniform(0.1f, 0.25f) : -uniform(0.1f, 0.22f);
             const float dw = uniform(-0.5f, 0.3f);
             const int ri = int(std::ceil(r));
@@ -143,7 +147,7 @@ namespace {
 
 constexpr const char* kLayerNames[kGroundLayers] = {"Meadow", "LushGrass", "DryGrass", "Earth"};
 // The three grasses share one texture and tiling (one fetch where they blend); earth has its own.
-constexpr float kTileSize[kGroundLayers] = {9.0f, 9.0f, 9.0f, 6.0f};
+constexpr float kTileSize[kGroundLayers] = {8.0f, 8.0f, 8.0f, 6.0f};
 
 vx::Color Brighter(vx::Color c, float k) { return {std::min(c.r * k, 1.0f), std::min(c.g * k, 1.0f), std::min(c.b * k, 1.0f), 1.0f}; }
 
@@ -178,7 +182,7 @@ public:
         const float dryN = Fbm(x / 42.0f, z / 42.0f + 8.7f, 4, 0, s * 5u + 2u);
         const float ragged = Fbm(x / 3.5f, z / 3.5f, 3, 0, s * 7u + 3u) - 0.5f;  // frays every edge
         float lush = SmoothStep(0.48f, 0.66f, lushN + ragged * 0.12f);
-        float dry = SmoothStep(0.58f, 0.74f, dryN + ragged * 0.12f);
+        float dry = SmoothStep(0.61f, 0.76f, dryN + ragged * 0.12f);
 
         float earth = 0.0f, fringe = 0.0f;
         for (const Patch& p : patches_) {

@@ -24,7 +24,7 @@ struct GroundLook {
     // What each paint layer shows on average (the layer's tint is this over the texture's mean).
     vx::Color meadow{0.37f, 0.53f, 0.23f, 1.0f};
     vx::Color lush{0.26f, 0.43f, 0.17f, 1.0f};
-    vx::Color dry{0.55f, 0.55f, 0.31f, 1.0f};
+    vx::Color dry{0.52f, 0.53f, 0.31f, 1.0f};
     vx::Color earth{0.47f, 0.38f, 0.26f, 1.0f};
     uint32_t seed = 11;  // the same seed paints the same ground
 

@@ -11,11 +11,16 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/core/SceneSystem.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer.h"
+#include "engine/terrain/Terrain.h"
+#include "engine/terrain/TerrainSystem.h"
 
 #include <cmath>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace content::looks {
 namespace {
@@ -495,6 +500,91 @@ void AddArrowModel(vx::GameObject& arrow, float length) {
     flight->trail = trail->GetRef();
 }
 
+namespace {
+
+// Dark pools spreading on the ground under the fallen. Soldiers register their chest when they
+// are dressed; a few times a second the system looks for chests that have gone over to physics
+// (the soldier died and fell as a ragdoll) and, once the body has settled for a moment, lays a
+// pool on the ground under it that spreads over a few seconds. Only while the scene is drawn
+// in a window: headless battles make no pools.
+class FallenMarks : public vx::SceneSystem {
+public:
+    static constexpr float kPeriod = 0.25f;     // seconds between looks
+    static constexpr float kSettle = 0.75f;     // from the fall to the first of the pool
+    static constexpr float kSpread = 3.0f;      // seconds to full size
+
+    void Add(vx::Rigidbody* chest) { entries_.push_back({chest, {}, -1.0f}); }
+
+    void PostUpdate(float dt) override {
+        clock_ += dt;
+        if ((sinceLook_ += dt) < kPeriod) return;
+        sinceLook_ = 0.0f;
+        vx::Renderer* renderer = GetScene().GetSystem<vx::Renderer>();
+        const bool drawn = renderer && renderer->GetSurface();
+        size_t keep = 0;
+        for (Entry& e : entries_) {
+            vx::Rigidbody* chest = e.chest.Get();
+            if (!chest && !e.pool.Get()) continue;  // gone, and no pool to grow
+            if (chest && e.fellAt < 0.0f && !chest->IsKinematic() && chest->IsEnabled()) e.fellAt = clock_;
+            if (e.fellAt >= 0.0f && drawn) Grow(e, chest);
+            const bool done = e.fellAt >= 0.0f && clock_ - e.fellAt > kSettle + kSpread;
+            if (!done) entries_[keep++] = e;
+        }
+        entries_.resize(keep);
+    }
+
+private:
+    struct Entry {
+        vx::Ref<vx::Rigidbody> chest;
+        vx::ObjectRef pool;
+        float fellAt;
+    };
+
+    void Grow(Entry& e, vx::Rigidbody* chest) {
+        const float age = clock_ - e.fellAt - kSettle;
+        if (age < 0.0f) return;
+        vx::GameObject* pool = e.pool.Get();
+        if (!pool) {
+            if (!chest) return;
+            const vx::Vec3 at = chest->GetTransform().GetPosition();
+            float ground = at.y - 0.2f;
+            if (vx::TerrainSystem* terrains = GetScene().GetSystem<vx::TerrainSystem>())
+                if (vx::Terrain* t = terrains->FindTerrainAt(at)) ground = t->SampleHeight(at);
+            pool = GetScene().CreateObject("BloodPool");
+            pool->GetTransform().SetPosition({at.x, ground + 0.03f, at.z});
+            const uint32_t pick = uint32_t(std::fabs(at.x * 7.3f + at.z * 3.1f) * 10.0f);
+            pool->GetTransform().SetRotation(vx::Euler(0.0f, float(pick % 360u), 0.0f));
+            auto* r = pool->AddComponent<vx::MeshRenderer>(PoolMesh(pick % 3u));
+            r->castShadows = false;
+            e.pool = pool->GetRef();
+        }
+        const float k = vx::Clamp01(age / kSpread);
+        pool->GetTransform().SetLocalScale(vx::Vec3(0.3f + 0.7f * (1.0f - (1.0f - k) * (1.0f - k))));
+    }
+
+    // A flat, uneven pool about 1.6 units across, in one of three shapes.
+    static vx::MeshPtr PoolMesh(uint32_t shape) {
+        static vx::MeshPtr meshes[3];
+        vx::MeshPtr& m = meshes[shape % 3u];
+        if (m) return m;
+        const vx::Color blood{0.32f, 0.03f, 0.03f, 1.0f}, dark{0.22f, 0.02f, 0.02f, 1.0f};
+        MeshKit k;
+        k.Cylinder({0.0f, 0.0f, 0.0f}, 0.55f, 0.01f, blood, {0.0f, 0.0f, 0.0f}, 12, {1.0f, 1.0f, 0.8f});
+        for (int i = 0; i < 4; ++i) {
+            const float a = (float(i) * 90.0f + float(shape) * 37.0f) * vx::kDeg2Rad;
+            const float d = 0.35f + 0.1f * float((i + shape) % 3);
+            k.Cylinder({std::sin(a) * d, 0.002f * float(i + 1), std::cos(a) * d}, 0.22f + 0.05f * float(i % 2), 0.01f,
+                       i % 2 ? dark : blood, {0.0f, 0.0f, 0.0f}, 9);
+        }
+        return m = k.Build();
+    }
+
+    std::vector<Entry> entries_;
+    float clock_ = 0.0f, sinceLook_ = 0.0f;
+};
+
+}  // namespace
+
 void DressSoldier(vx::GameObject& root, std::string_view unitId) {
     for (const char* name : kParts) {
         vx::GameObject* part = FindPart(root, name);
@@ -508,6 +598,8 @@ void DressSoldier(vx::GameObject& root, std::string_view unitId) {
             r->mesh = ArrowMesh(0.8f);
             r->color = vx::Color{};
         }
+    if (vx::GameObject* chest = FindPart(root, "Chest"))
+        if (vx::Rigidbody* body = chest->GetComponent<vx::Rigidbody>()) root.GetScene().GetOrCreateSystem<FallenMarks>().Add(body);
     const UnitLook look = LookOfUnit(unitId);
     if (look.machine != Machine::None && !FindPart(root, "Engine")) {
         vx::GameObject* engine = root.GetScene().CreateObject("Engine", &root);

@@ -258,7 +258,6 @@ TEST_F(SoldierView, PosesMoveTheBodyParts) {
         rb->AddForce(vx::Vec3(-3.0f, 0.5f, 0.0f), vx::ForceMode::VelocityChange);
     LookAt({1.5f, 2.2f, -14.0f}, {1.5f, 1.0f, 0.0f});
     for (int i = 0; i < 90; ++i) Frame();
-
     const vx::Image img = Frame();
     Keep(img, "poses.png");
 
@@ -283,6 +282,16 @@ TEST_F(SoldierView, PosesMoveTheBodyParts) {
     EXPECT_LT(partY(*ragdoll, "Head", {0.0f, 0.0f, 0.0f}), 0.7f);
     for (const char* part : {"Hips", "Chest", "Head"})  // lying on the ground, not through it
         EXPECT_GT(partY(*ragdoll, part, {0.0f, 0.0f, 0.0f}), 0.0f) << part;
+    // A pool spreads on the ground under the fallen man, and only under him.
+    const vx::GameObject* pool = scene_->Find("BloodPool");
+    ASSERT_NE(pool, nullptr);
+    const vx::Vec3 chest = FindPart(*ragdoll, "Chest")->GetTransform().GetPosition();
+    const vx::Vec3 p = pool->GetTransform().GetPosition();
+    EXPECT_LT(vx::Length(vx::Vec2(p.x - chest.x, p.z - chest.z)), 1.0f);
+    EXPECT_NEAR(p.y, 0.0f, 0.1f);
+    int pools = 0;
+    for (vx::GameObject* o : scene_->GetAllObjects()) pools += o->GetName() == "BloodPool";
+    EXPECT_EQ(pools, 1);
 }
 
 // Close-ups of the heads and gear of both sides, for the eye (kept with VX_LOOKS_PNG_DIR).
