@@ -232,6 +232,8 @@ private:
     NavSystem* system_ = nullptr;
     int crowdIndex_ = -1;          // -1 = off the mesh
     int listIndex_ = -1;           // place in the world's agent list; -1 = not registered
+    Vec3 velocity_{0.0f};          // the crowd's velocity for this agent, while velocityKnown_
+    bool velocityKnown_ = false;
     Vec3 snappedTarget_{0.0f};     // destination snapped to the mesh
     Vec3 lastWritten_{0.0f};       // position last written into the object
     bool wroteOnce_ = false;

@@ -261,7 +261,7 @@ bool NavWorld::CreateMesh(const NavBuildSettings& s, Vec3 origin, int expectedTi
 }
 
 void NavWorld::DestroyMesh() {
-    for (NavMeshAgent* a : Agents()) a->crowdIndex_ = -1;
+    for (NavMeshAgent* a : Agents()) a->crowdIndex_ = -1, a->velocityKnown_ = false;
     if (crowd) {
         dtFreeCrowd(crowd);
         crowd = nullptr;
@@ -429,7 +429,7 @@ void NavWorld::CloseAgentHoles() {
 }
 
 void NavWorld::ResetCrowd(int capacity, float maxRadius) {
-    for (NavMeshAgent* a : Agents()) a->crowdIndex_ = -1;
+    for (NavMeshAgent* a : Agents()) a->crowdIndex_ = -1, a->velocityKnown_ = false;
     if (!mesh) return;
     if (!crowd) crowd = dtAllocCrowd();
     if (!crowd->init(capacity, maxRadius, mesh)) {
@@ -476,6 +476,7 @@ void NavWorld::ReplaceIn(Vec3 mn, Vec3 mx) {
 }
 
 void NavWorld::UnplaceAgent(NavMeshAgent& a) {
+    a.velocityKnown_ = false;
     if (crowd && a.crowdIndex_ >= 0) crowd->removeAgent(a.crowdIndex_);
     a.crowdIndex_ = -1;
 }
@@ -555,6 +556,7 @@ bool NavWorld::PlaceAgent(NavMeshAgent& a, Vec3 position, Vec3 velocity) {
     }
     a.crowdIndex_ = idx;
     dtCrowdAgent* e = crowd->getEditableAgent(idx);
+    a.velocityKnown_ = false;
     e->vel[0] = velocity.x;
     e->vel[2] = velocity.z;
     if (a.updatePosition_) {
@@ -602,12 +604,14 @@ void NavWorld::PushParams(NavMeshAgent& a) {
 
 Vec3 NavWorld::AgentVelocity(const NavMeshAgent& a) const {
     if (!crowd || a.crowdIndex_ < 0) return Vec3{0.0f};
+    if (a.velocityKnown_) return a.velocity_;  // copied after the last crowd step (phase 6)
     const dtCrowdAgent* ag = crowd->getAgent(a.crowdIndex_);
     return ag ? V(ag->vel) : Vec3{0.0f};
 }
 
 void NavWorld::SetAgentVelocity(NavMeshAgent& a, Vec3 v) {
     if (!crowd || a.crowdIndex_ < 0) return;
+    a.velocityKnown_ = false;
     dtCrowdAgent* ag = crowd->getEditableAgent(a.crowdIndex_);
     if (!ag) return;
     dtVcopy(ag->vel, F(v));
@@ -739,6 +743,10 @@ void NavWorld::StepAgents(float dt) {
             UnplaceAgent(*a);  // lost the mesh; retried in step 1
             continue;
         }
+        // The velocity stays as the crowd left it until the next step, a re-placement or a
+        // SetVelocity: the soldiers reading it every frame need not reach into the crowd.
+        a->velocity_ = V(ag->vel);
+        a->velocityKnown_ = true;
         Transform& t = a->GetTransform();
         if (a->updatePosition_) {
             // The crowd's position on step frames, the coasting one in between. Unmoved objects

@@ -327,6 +327,37 @@ TEST(NavAgent, AgentsLeavingAndRejoiningInAnyOrderKeepWalking) {
     EXPECT_TRUE(all);
 }
 
+// The velocity is kept from the last crowd step; every change made between steps shows at once.
+TEST(NavAgent, VelocityReadsBetweenStepsSeeEveryChange) {
+    WallWorld w;
+    NavMeshAgent* a = w.AddAgent({-8, 0, -8});
+    a->SetSpeed(3.0f);
+    ASSERT_TRUE(a->SetDestination({8, 0, -8}));
+    w.Step(30);
+    const Vec3 walking = a->GetVelocity();
+    EXPECT_GT(walking.x, 1.0f);  // heading along +X
+
+    a->SetVelocity({0, 0, 1.5f});  // read back before any step
+    EXPECT_NEAR(a->GetVelocity().x, 0.0f, 1e-6f);
+    EXPECT_NEAR(a->GetVelocity().z, 1.5f, 1e-6f);
+    w.Step(1);
+    EXPECT_NE(a->GetVelocity(), Vec3(0, 0, 1.5f));  // steered back toward the destination
+
+    w.Step(10);
+    a->GetTransform().SetPosition({-4, 0, -12});  // moved by someone else: placed again, keeping its velocity
+    const Vec3 before = a->GetVelocity();
+    w.Step(1);
+    EXPECT_GT(Length(a->GetVelocity()), 0.5f);
+    EXPECT_LT(Length(a->GetVelocity() - before), 3.0f);
+
+    a->SetEnabled(false);
+    EXPECT_EQ(a->GetVelocity(), Vec3(0.0f));
+    a->SetEnabled(true);
+    EXPECT_EQ(a->GetVelocity(), Vec3(0.0f));  // placed again standing
+    EXPECT_TRUE(a->Warp({6, 0, 6}));
+    EXPECT_EQ(a->GetVelocity(), Vec3(0.0f));
+}
+
 TEST(NavAgent, CrowdGrowsPastItsFirstCapacity) {
     World w;
     w.ground->Quad(-30, -30, 30, 30, 0);
