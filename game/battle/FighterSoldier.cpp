@@ -5,6 +5,8 @@
 #include "engine/nav/Nav.h"
 #include "game/battle/BattleServices.h"
 #include "game/battle/FighterBody.h"
+#include "game/battle/RagdollSettler.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/core/Bone.h"
 
 void FighterSoldier::SetBonesSoldier() {
@@ -62,8 +64,12 @@ void FighterSoldier::SetGroupCommand() {
 
 void FighterSoldier::ReleaseBody(int layer) {
     fighter::DestroyCapsuleCollider(GetGameObject());
+    auto* settler = GetGameObject().AddComponent<RagdollSettler>();
     for (const vx::Ref<Bone>& b : _MyBones)
-        if (Bone* bone = b.Get()) fighter::ReleaseBone(*bone, layer);
+        if (Bone* bone = b.Get()) {
+            fighter::ReleaseBone(*bone, layer);
+            if (vx::Rigidbody* rb = bone->GetGameObject().GetComponent<vx::Rigidbody>()) settler->_Parts.emplace_back(rb);
+        }
     if (vx::Animator* animator = _Animator.Get()) animator->SetEnabled(false);
 }
 

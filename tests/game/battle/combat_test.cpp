@@ -10,6 +10,7 @@
 #include "game/battle/FactionController.h"
 #include "game/battle/MeleeSoldier.h"
 #include "game/battle/Projectile.h"
+#include "game/battle/RagdollSettler.h"
 #include "game/battle/RangedSoldier.h"
 #include "game/core/Bone.h"
 #include "game/core/GameController.h"
@@ -163,6 +164,19 @@ TEST_F(Combat, AMeleeDuelEndsWithOneRagdollOnTheField) {
     const size_t allies = hub->_Ally->_FactionSoldiers.size(), enemies = hub->_Enemy->_FactionSoldiers.size();
     EXPECT_EQ(allies + enemies, 1u);
     EXPECT_LT(winner->_Health, winner->_MaxHealth);  // it was a fight
+
+    // Once the body has come to rest it is frozen where it lies (at the latest 8 s after the fall).
+    std::vector<vx::Vec3> before;
+    for (Bone* bone : loser->GetComponentsInChildren<Bone>(true)) before.push_back(bone->GetTransform().GetPosition());
+    Run(9.0f);
+    auto* settler = loser->GetComponent<RagdollSettler>();
+    ASSERT_NE(settler, nullptr);
+    EXPECT_TRUE(settler->IsFrozen());
+    size_t i = 0;
+    for (Bone* bone : loser->GetComponentsInChildren<Bone>(true)) {
+        EXPECT_TRUE(bone->GetComponent<vx::Rigidbody>()->IsKinematic());
+        EXPECT_LT(bone->GetTransform().GetPosition().y, before[i++].y + 0.5f);  // lying, not raised
+    }
 }
 
 TEST_F(Combat, ARangedDuelEndsWithOneArcherDown) {

@@ -1,0 +1,26 @@
+#include "game/battle/RagdollSettler.h"
+
+#include "engine/physics/Rigidbody.h"
+
+void RagdollSettler::Start() { InvokeRepeating("CheckRest", kFirstCheck, kCheckPeriod); }
+
+void RagdollSettler::CheckRest() {
+    waited_ += waited_ == 0.0f ? kFirstCheck : kCheckPeriod;
+    bool resting = true;
+    for (const vx::Ref<vx::Rigidbody>& ref : _Parts) {
+        const vx::Rigidbody* rb = ref.Get();
+        if (!rb || rb->IsKinematic() || rb->IsSleeping()) continue;
+        if (vx::Length(rb->GetVelocity()) > kRestSpeed || vx::Length(rb->GetAngularVelocity()) > kRestSpeed) {
+            resting = false;
+            break;
+        }
+    }
+    if (resting || waited_ >= kLatestFreeze) Freeze();
+}
+
+void RagdollSettler::Freeze() {
+    for (const vx::Ref<vx::Rigidbody>& ref : _Parts)
+        if (vx::Rigidbody* rb = ref.Get()) rb->SetKinematic(true);
+    frozen_ = true;
+    CancelInvoke();
+}

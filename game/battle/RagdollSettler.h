@@ -1,0 +1,32 @@
+#pragma once
+// RagdollSettler: put on a fallen soldier. Once every body part has come to rest (or after a
+// time limit), the parts turn kinematic: the corpse keeps its pose and costs the physics world
+// almost nothing, where a pile of awake ragdolls would otherwise dominate a long battle.
+
+#include "engine/core/Behaviour.h"
+
+#include <vector>
+
+namespace vx {
+class Rigidbody;
+}
+
+class RagdollSettler : public vx::Behaviour {
+    VX_OPERATIONS(RagdollSettler, vx::Behaviour, VX_OP(CheckRest))
+
+    static constexpr float kFirstCheck = 2.0f;    // seconds after the fall
+    static constexpr float kCheckPeriod = 0.5f;   // seconds between checks
+    static constexpr float kRestSpeed = 0.15f;    // units/s (and rad/s) below which a part is at rest
+    static constexpr float kLatestFreeze = 8.0f;  // seconds after the fall: frozen whatever it does
+
+    std::vector<vx::Ref<vx::Rigidbody>> _Parts;  // the body parts' bodies
+
+    void Start() override;
+    void CheckRest();
+    bool IsFrozen() const { return frozen_; }
+
+private:
+    void Freeze();
+    float waited_ = 0.0f;
+    bool frozen_ = false;
+};
