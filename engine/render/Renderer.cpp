@@ -443,7 +443,7 @@ bool Renderer::Render() {
     // Terrains, their trees and grass (trees and grass join the instanced meshes).
     const std::vector<Terrain*>& terrains = TerrainSystem::ActiveTerrains(GetScene());
     const Vec3 mainPos = cams.empty() ? Vec3(0.0f) : cams.front()->GetTransform().GetPosition();
-    const int grassBudget = int(40000.0f * QualitySettings::ParticleFraction(quality));
+    const int grassBudget = int(32000.0f * QualitySettings::ParticleFraction(quality));  // tufts
     for (const Terrain* t : terrains) {
         const TerrainData* data = t->GetTerrainData();
         if (!data || !t->drawTreesAndFoliage) continue;
