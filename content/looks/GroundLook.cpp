@@ -346,6 +346,8 @@ void LightOpenPlain(vx::Scene& scene) {
     s.fogColor = s.sky.horizonColor;
     s.fogDensity = 0.0021f;
     s.shadowStrength = 0.6f;
+    s.sky.cloudCover = 0.42f;
+    s.sky.cloudColor = {0.97f, 0.97f, 0.99f, 1.0f};
     if (scene.FindObjectOfType<vx::Light>() != nullptr) return;
     vx::GameObject* sun = scene.CreateObject("Sun");
     sun->GetTransform().SetRotation(vx::LookRotation(s.sunDirection, vx::Vec3(0.0f, 1.0f, 0.0f)));

@@ -165,8 +165,16 @@ uniform vec4 uSunDisc;    // rgb colour, a cos of the disc radius
 uniform vec4 uSkyParams;  // x exponent, y exposure, z horizon fog amount
 uniform vec3 uSunDir;
 uniform vec4 uFogColor;
+uniform vec4 uClouds;      // x cover, y drift (world units), z on
+uniform vec4 uCloudColor;
 in vec2 vNdc;
 out vec4 oColor;
+float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float Noise(vec2 p) {
+    vec2 i = floor(p), f = fract(p);
+    f = f * f * (3.0 - 2.0 * f);
+    return mix(mix(Hash(i), Hash(i + vec2(1.0, 0.0)), f.x), mix(Hash(i + vec2(0.0, 1.0)), Hash(i + vec2(1.0, 1.0)), f.x), f.y);
+}
 void main() {
     vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
     vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
@@ -178,6 +186,16 @@ void main() {
         float disc = smoothstep(uSunDisc.a - 0.0004, uSunDisc.a + 0.0004, s);
         float glow = pow(max(s, 0.0), 64.0) * 0.35;
         c += uSunDisc.rgb * (disc + glow);
+    }
+    if (uClouds.z > 0.5 && d.y > 0.0) {
+        // A cloud layer 1000 units up, seen through the view ray; thinned toward the horizon.
+        vec2 p = (d.xz / max(d.y, 0.03)) * 1000.0 + vec2(uClouds.y, 0.0);
+        vec2 q = p / 420.0;
+        float n = Noise(q) * 0.5 + Noise(q * 2.03 + 7.1) * 0.25 + Noise(q * 4.01 + 3.7) * 0.125 + Noise(q * 8.05) * 0.0625;
+        n = clamp((n / 0.9375 - 0.5) * 2.2 + 0.5, 0.0, 1.0);  // spread about evenly over 0..1
+        float cover = smoothstep(1.0 - uClouds.x - 0.12, 1.0 - uClouds.x + 0.12, n) * smoothstep(0.02, 0.2, d.y);
+        float lit = 0.78 + 0.22 * clamp(s, 0.0, 1.0) + 0.12 * (n - 0.5);
+        c = mix(c, uCloudColor.rgb * lit, cover * 0.9);
     }
     c *= uSkyParams.y;
     c = mix(c, uFogColor.rgb, uSkyParams.z * (1.0 - smoothstep(0.0, 0.35, abs(d.y))));
@@ -858,6 +876,9 @@ bool GlDevice::DrawFrame(const FrameDesc& f, RenderStats& stats) {
                 }
                 glUniform4f(glGetUniformLocation(m.skyProgram, "uSkyParams"), sky.exponent, sky.exposure, fogAmount, 0);
                 glUniform3f(glGetUniformLocation(m.skyProgram, "uSunDir"), f.sunDirection.x, f.sunDirection.y, f.sunDirection.z);
+                glUniform4f(glGetUniformLocation(m.skyProgram, "uClouds"), Clamp01(sky.cloudCover), f.cloudDrift,
+                            sky.cloudCover > 0.0f ? 1.0f : 0.0f, 0.0f);
+                glUniform4f(glGetUniformLocation(m.skyProgram, "uCloudColor"), sky.cloudColor.r, sky.cloudColor.g, sky.cloudColor.b, 1.0f);
                 glUniform4f(glGetUniformLocation(m.skyProgram, "uFogColor"), f.settings.fogColor.r, f.settings.fogColor.g, f.settings.fogColor.b, 1);
                 glBindVertexArray(m.emptyVao);
                 glDrawArrays(GL_TRIANGLES, 0, 3);

@@ -17,6 +17,11 @@ struct SkyMaterial {
     float sunSize = 2.5f;       // angular radius of the disc, degrees; 0 hides it
     float exponent = 0.6f;      // > 0
     float exposure = 1.0f;      // multiplies the whole sky
+    // Clouds drifting on a high layer: `cloudCover` 0 (clear, none drawn) .. 1 (overcast),
+    // lit toward the sun; `cloudSpeed` in world units per second along +X.
+    float cloudCover = 0.0f;
+    Color cloudColor{1.0f, 1.0f, 1.0f, 1.0f};
+    float cloudSpeed = 2.0f;
     bool operator==(const SkyMaterial&) const = default;
 };
 

@@ -400,6 +400,7 @@ bool Renderer::Render() {
         f.renderHeight = std::max(1, int(std::lround(float(f.outputHeight) * s)));
     }
     f.toWindow = offscreenWidth_ == 0;
+    f.cloudDrift = float(std::fmod(GetScene().GetTime().unscaledTime * double(settings_.sky.cloudSpeed), 100000.0));
     f.overlay = &overlay_;
 
     // Sun: the first enabled light, else the settings.

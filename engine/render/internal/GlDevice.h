@@ -65,6 +65,7 @@ struct FrameDesc {
     RenderSettings settings;
     Vec3 sunDirection{0.0f, -1.0f, 0.0f};
     Vec3 sunColor{1.0f};  // colour times intensity
+    float cloudDrift = 0.0f;  // how far the clouds have moved, world units
     bool shadows = false;
     int shadowMapSize = 0;
     bool softShadows = false;

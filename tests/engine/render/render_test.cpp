@@ -175,6 +175,38 @@ TEST_F(RenderFrame, SkyGradientShowsTopAndBottomColours) {
     EXPECT_GT(mid.g, 200);
 }
 
+TEST_F(RenderFrame, CloudsCoverPartOfTheSkyAndDrift) {
+    camera_->clearFlags = CameraClear::Skybox;
+    SkyMaterial& sky = renderer_->Settings().sky;
+    sky.topColor = sky.horizonColor = Color{0, 0, 1, 1};
+    sky.sunSize = 0.0f;
+    sky.cloudColor = Color{1, 1, 1, 1};
+    camera_->GetTransform().SetRotation(Euler(-35, 0, 0));  // up the sky, over many clouds
+    auto whiteShare = [&](const Image& img) {
+        int white = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) white += img.Get(x, y).r > 128;
+        return float(white) / float(kW * kH);
+    };
+    EXPECT_EQ(whiteShare(Frame()), 0.0f);  // no cover: clear blue
+    sky.cloudCover = 0.5f;
+    const Image first = Frame();
+    const float some = whiteShare(first);
+    EXPECT_GT(some, 0.05f);
+    EXPECT_LT(some, 0.95f);
+    sky.cloudCover = 1.0f;
+    EXPECT_GT(whiteShare(Frame()), some);  // overcast covers more
+    // They drift with time.
+    sky.cloudCover = 0.5f;
+    sky.cloudSpeed = 400.0f;
+    for (int i = 0; i < 30; ++i) scene_->Step(1.0f / 60.0f);
+    const Image later = Frame();
+    int changed = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) changed += std::abs(int(later.Get(x, y).r) - int(first.Get(x, y).r)) > 40;
+    EXPECT_GT(changed, kW * kH / 20);
+}
+
 TEST_F(RenderFrame, ExponentialSquaredFogHidesFarObjects) {
     RenderSettings& s = renderer_->Settings();
     s.fog = true;
