@@ -53,17 +53,18 @@ TEST(UnitIcons, PictureNamesOfUnitIcons) {
     }
 }
 
-// Headless there is nothing to draw with: no icon, and the buttons keep their swatches.
+// Headless there is nothing to draw with: no icon, and the buttons keep their swatches. (A unit
+// no other test here draws: icons once drawn are kept for the process.)
 TEST(UnitIcons, HeadlessButtonsKeepTheirSwatches) {
     Register();
     vx::Scene scene("Headless");
-    EXPECT_FALSE(looks::UnitIcon("roman_legionary", false));
+    EXPECT_FALSE(looks::UnitIcon("barbarian_slinger", false));
     looks::UseUnitIconPictures();
     vx::UiImage* image = scene.CreateObject("Icon")->AddComponent<vx::UiImage>();
-    pictures::Show(image, "roman_legionary_icon");
+    pictures::Show(image, "barbarian_slinger_icon");
     EXPECT_FALSE(image->texture);
-    EXPECT_EQ(image->color, pictures::ColorOf("roman_legionary_icon"));
-    EXPECT_EQ(pictures::Shown(image), "roman_legionary_icon");
+    EXPECT_EQ(image->color, pictures::ColorOf("barbarian_slinger_icon"));
+    EXPECT_EQ(pictures::Shown(image), "barbarian_slinger_icon");
     pictures::SetPictureSource(nullptr);
 }
 
