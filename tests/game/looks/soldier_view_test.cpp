@@ -129,13 +129,20 @@ protected:
         if (auto* a = o->GetComponent<SoldierAnimations>()) a->SetEnabled(false);
         return o;
     }
-    // Holds a soldier in `state` at `normalizedTime` of its clip.
+    // Holds a soldier in `state` at `normalizedTime` of its clip (the animator has played a
+    // frame already, so its state machine has started).
     static void Pose(vx::GameObject& o, const char* state, const char* flag, float normalizedTime) {
         vx::Animator* a = o.GetComponent<vx::Animator>();
         ASSERT_NE(a, nullptr);
         if (flag) a->SetBool(flag, true);
         ASSERT_TRUE(a->Play(state, normalizedTime)) << state;
         a->SetSpeed(0.0f);
+    }
+    static void ExpectHeld(vx::GameObject& o, const char* state) {
+        const vx::Animator* a = o.GetComponent<vx::Animator>();
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->GetCurrentStateName(), state) << o.GetName();
+        EXPECT_FALSE(a->IsInTransition()) << o.GetName();
     }
 
     vx::Image Frame() {
@@ -243,6 +250,7 @@ TEST_F(SoldierView, PosesMoveTheBodyParts) {
     vx::GameObject* fall = Place("barbarian_champion", {6.0f, 0.0f, 0.0f}, 90.0f);
     vx::GameObject* ragdoll = Place("roman_triarius", {8.0f, 0.0f, 1.0f}, 90.0f);
     ASSERT_TRUE(idle && run && strike && shoot && fall && ragdoll);
+    Frame();
     Pose(*run, "Run", "Run", 0.0f);
     Pose(*strike, "Attack", "Attack", 0.35f);
     Pose(*shoot, "Attack", "Attack", 0.6f);
@@ -260,6 +268,9 @@ TEST_F(SoldierView, PosesMoveTheBodyParts) {
     for (int i = 0; i < 90; ++i) Frame();
     const vx::Image img = Frame();
     Keep(img, "poses.png");
+    ExpectHeld(*run, "Run");
+    ExpectHeld(*strike, "Attack");
+    ExpectHeld(*shoot, "Attack");
 
     auto partY = [](vx::GameObject& o, const char* part, vx::Vec3 local) {
         vx::GameObject* p = FindPart(o, part);
