@@ -8,10 +8,12 @@
 #include "engine/render/Renderer.h"
 #include "engine/terrain/Terrain.h"
 #include "engine/terrain/TerrainData.h"
+#include "game/battle/Soldier.h"
 #include "game/core/SavedValues.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -179,6 +181,39 @@ TEST(GroundLookOnTheField, ThePlainsSceneIsPaintedAndLitFromTheSide) {
     EXPECT_LT(d.y, -0.5f);
     EXPECT_GT(std::fabs(d.x), 0.4f);
     EXPECT_TRUE(scene.GetOrCreateSystem<vx::Renderer>().Settings().fog);
+    SavedValues::ResetToInitialValues();
+}
+
+}  // namespace
+
+namespace {
+
+// On the rolling plain, soldiers standing and walking keep their feet on the drawn ground:
+// neither floating over the swells nor sunk into them by more than a hand's breadth or two.
+// (They follow the navigation mesh, which the battle map builds 0.25 units coarse in height:
+// up to about 0.25 off today; a finer mesh would let this tighten.)
+TEST(GroundLookOnTheField, SoldiersWalkOnTheDrawnGround) {
+    SavedValues::ResetToInitialValues();
+    std::string error;
+    ASSERT_TRUE(content::RegisterContent(error)) << error;
+    vx::Scene scene("Boot");
+    ASSERT_TRUE(scene.LoadNow("Scene_Battle_Skirmish"));
+    const vx::Terrain* ground = scene.FindObjectOfType<vx::Terrain>(true);
+    ASSERT_NE(ground, nullptr);
+    float worst = 0.0f;
+    int seen = 0;
+    for (int frame = 0; frame < 150; ++frame) {
+        scene.Step(1.0f / 60.0f);
+        if (frame % 30 != 29) continue;
+        for (Soldier* s : scene.FindObjectsOfType<Soldier>()) {
+            const vx::Vec3 p = s->GetTransform().GetPosition();
+            worst = std::max(worst, std::fabs(p.y - ground->SampleHeight(p)));
+
+            ++seen;
+        }
+    }
+    EXPECT_GT(seen, 100);
+    EXPECT_LT(worst, 0.3f) << "a soldier's feet are this far off the drawn ground";
     SavedValues::ResetToInitialValues();
 }
 
