@@ -29,6 +29,10 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+
+private:
+    friend class Renderer;
+    int rendererSlot_ = -1;  // index in the renderer's list while registered
 };
 
 }  // namespace vx

@@ -358,8 +358,24 @@ void Renderer::DrawOverlay(TextureHandle texture, std::span<const OverlayVertex>
 
 void Renderer::Register(Camera* c) { AddUnique(cameras_, c); }
 void Renderer::Unregister(Camera* c) { RemoveItem(cameras_, c); }
-void Renderer::Register(MeshRenderer* r) { AddUnique(meshes_, r); }
-void Renderer::Unregister(MeshRenderer* r) { RemoveItem(meshes_, r); }
+// Mesh renderers come and go by the thousand (soldiers' parts, effects): each keeps its place in
+// the list, so joining and leaving are constant time. Leaving moves the last one into the gap;
+// drawing does not depend on the list's order (batches are keyed by mesh and texture).
+void Renderer::Register(MeshRenderer* r) {
+    if (!r || r->rendererSlot_ >= 0) return;
+    r->rendererSlot_ = static_cast<int>(meshes_.size());
+    meshes_.push_back(r);
+}
+void Renderer::Unregister(MeshRenderer* r) {
+    if (!r || r->rendererSlot_ < 0) return;
+    const size_t slot = static_cast<size_t>(r->rendererSlot_);
+    if (slot < meshes_.size() && meshes_[slot] == r) {
+        meshes_[slot] = meshes_.back();
+        meshes_[slot]->rendererSlot_ = static_cast<int>(slot);
+        meshes_.pop_back();
+    }
+    r->rendererSlot_ = -1;
+}
 void Renderer::Register(Light* l) { AddUnique(lights_, l); }
 void Renderer::Unregister(Light* l) { RemoveItem(lights_, l); }
 void Renderer::Register(LineRenderer* l) { AddUnique(lines_, l); }
