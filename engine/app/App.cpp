@@ -163,13 +163,17 @@ int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& 
     }
     if (!scene.LoadNow(options.scene)) return fail("could not load scene '" + options.scene + "'", 2);
 
+    const bool fixedFrames = options.frames >= 0 || hasScript;
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     std::vector<InputEvent> events;
     int exitCode = 0;
     for (int64_t frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
         float dt = options.frameTime;
-        if (window) {
+        // Play in a window follows the clock; a counted or scripted window run (screenshots,
+        // recordings) steps fixed frames like a headless one, so it shows the same moment
+        // however fast the machine draws.
+        if (window && !fixedFrames) {
             auto now = Clock::now();
             dt = std::chrono::duration<float>(now - last).count();
             last = now;
