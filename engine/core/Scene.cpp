@@ -1,6 +1,7 @@
 #include "engine/core/Scene.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/NamedRegistry.h"
 
 #include <algorithm>
 #include <utility>
@@ -516,29 +517,14 @@ bool Scene::LoadNow(std::string_view name) {
 
 namespace SceneRegistry {
 namespace {
-std::vector<std::pair<std::string, Builder>>& Entries() {
-    static std::vector<std::pair<std::string, Builder>> entries;
+NamedRegistry<Builder>& Entries() {
+    static NamedRegistry<Builder> entries;
     return entries;
 }
 }  // namespace
-void Register(std::string name, Builder builder) {
-    for (auto& e : Entries())
-        if (e.first == name) {
-            e.second = std::move(builder);
-            return;
-        }
-    Entries().emplace_back(std::move(name), std::move(builder));
-}
-const Builder* Find(std::string_view name) {
-    for (auto& e : Entries())
-        if (e.first == name) return &e.second;
-    return nullptr;
-}
-std::vector<std::string> Names() {
-    std::vector<std::string> out;
-    for (auto& e : Entries()) out.push_back(e.first);
-    return out;
-}
+void Register(std::string name, Builder builder) { Entries().Register(std::move(name), std::move(builder)); }
+const Builder* Find(std::string_view name) { return Entries().Find(name); }
+std::vector<std::string> Names() { return Entries().Names(); }
 }  // namespace SceneRegistry
 
 namespace SceneManager {

@@ -1,6 +1,7 @@
 #include "engine/core/Template.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/NamedRegistry.h"
 #include "engine/core/Scene.h"
 
 #include <utility>
@@ -9,33 +10,14 @@ namespace vx {
 
 namespace TemplateRegistry {
 namespace {
-std::vector<std::pair<std::string, Builder>>& Entries() {
-    static std::vector<std::pair<std::string, Builder>> entries;
+NamedRegistry<Builder>& Entries() {
+    static NamedRegistry<Builder> entries;
     return entries;
 }
 }  // namespace
-
-void Register(std::string name, Builder builder) {
-    for (auto& e : Entries())
-        if (e.first == name) {
-            e.second = std::move(builder);
-            return;
-        }
-    Entries().emplace_back(std::move(name), std::move(builder));
-}
-
-const Builder* Find(std::string_view name) {
-    if (name.empty()) return nullptr;
-    for (auto& e : Entries())
-        if (e.first == name) return &e.second;
-    return nullptr;
-}
-
-std::vector<std::string> Names() {
-    std::vector<std::string> out;
-    for (auto& e : Entries()) out.push_back(e.first);
-    return out;
-}
+void Register(std::string name, Builder builder) { Entries().Register(std::move(name), std::move(builder)); }
+const Builder* Find(std::string_view name) { return name.empty() ? nullptr : Entries().Find(name); }
+std::vector<std::string> Names() { return Entries().Names(); }
 }  // namespace TemplateRegistry
 
 GameObject* Instantiate(Scene& scene, const Template& tmpl, Vec3 position, Quat rotation, GameObject* parent) {
