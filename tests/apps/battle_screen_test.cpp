@@ -5,6 +5,8 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include "tests/apps/BinaryRun.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,41 +20,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    std::string err;
-};
+using vxtest::RunResult;
 
-class BattleScreenApp : public ::testing::Test {
+class BattleScreenApp : public vxtest::TempFolderTest {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vx-screen-app-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    fs::path Write(const std::string& name, const std::string& text) {
-        fs::path p = dir / name;
-        std::ofstream(p) << text;
-        return p;
-    }
     RunResult Run(const std::string& args) {
-        const fs::path err = dir / "err.txt";
-        const std::string cmd = std::string("'") + VEXILLA_PATH + "' " + args + " --data-dir '" +
-                                (dir / "data").string() + "' >/dev/null 2>'" + err.string() + "'";
-        const int status = std::system(cmd.c_str());
-        RunResult r;
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream in(err);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        r.err = ss.str();
-        return r;
+        return RunBinary(VEXILLA_PATH, args + " --data-dir '" + (dir / "data").string() + "'");
     }
-    fs::path dir;
 };
 
 TEST_F(BattleScreenApp, ScriptClicksReachTheOrderButtons) {

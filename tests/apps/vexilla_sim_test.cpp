@@ -1,5 +1,7 @@
 // vexilla-sim end to end: the binary on the sample scenarios and on broken ones.
 
+#include "tests/apps/BinaryRun.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,52 +17,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    std::string out, err;
-};
+using vxtest::ReadAll;
+using vxtest::RunResult;
 
 std::string SourceDir() {
     const char* d = std::getenv("VX_SOURCE_DIR");
     return d ? d : ".";
 }
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-class Sim : public ::testing::Test {
+class Sim : public vxtest::TempFolderTest {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vx-sim-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    fs::path Write(const std::string& name, const std::string& text) {
-        fs::path p = dir / name;
-        std::ofstream(p) << text;
-        return p;
-    }
-    RunResult Run(const std::string& args) {
-        const fs::path out = dir / "out.txt", err = dir / "err.txt";
-        const std::string cmd = std::string("'") + VEXILLA_SIM_PATH + "' " + args + " >'" + out.string() + "' 2>'" +
-                                err.string() + "'";
-        const int status = std::system(cmd.c_str());
-        RunResult r;
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = ReadAll(out);
-        r.err = ReadAll(err);
-        return r;
-    }
+    RunResult Run(const std::string& args) { return RunBinary(VEXILLA_SIM_PATH, args); }
     std::string Scenario(const std::string& name) { return "'" + SourceDir() + "/content/scenarios/" + name + "'"; }
-    fs::path dir;
 };
 
 // Field of the one-line JSON result, as text.

@@ -1,5 +1,7 @@
 // vexilla end to end: the real binary headless, its options, scripts and stored preferences.
 
+#include "tests/apps/BinaryRun.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,48 +15,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    std::string out, err;
-};
+using vxtest::RunResult;
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-class Vexilla : public ::testing::Test {
+class Vexilla : public vxtest::TempFolderTest {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vx-app-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    fs::path Write(const std::string& name, const std::string& text) {
-        fs::path p = dir / name;
-        std::ofstream(p) << text;
-        return p;
-    }
     // Runs vexilla with the test's own data directory unless args name one.
     RunResult Run(const std::string& args) {
-        const fs::path out = dir / "out.txt", err = dir / "err.txt";
-        std::string cmd = std::string("'") + VEXILLA_PATH + "' " + args;
-        if (args.find("--data-dir") == std::string::npos) cmd += " --data-dir '" + (dir / "data").string() + "'";
-        cmd += " >'" + out.string() + "' 2>'" + err.string() + "'";
-        const int status = std::system(cmd.c_str());
-        RunResult r;
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = ReadAll(out);
-        r.err = ReadAll(err);
-        return r;
+        std::string all = args;
+        if (args.find("--data-dir") == std::string::npos) all += " --data-dir '" + (dir / "data").string() + "'";
+        return RunBinary(VEXILLA_PATH, all);
     }
-    fs::path dir;
 };
 
 TEST_F(Vexilla, HeadlessRunOfARegisteredSceneEndsCleanly) {

@@ -2,6 +2,8 @@
 // unit type, taps the grid's slots, starts the battle and waits. The stored progress is read
 // back with --print-prefs, after the battle and again after a restart.
 
+#include "tests/apps/BinaryRun.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,39 +18,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    std::string out, err;
-};
+using vxtest::RunResult;
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-class Campaign : public ::testing::Test {
+class Campaign : public vxtest::TempFolderTest {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vx-campaign-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
     RunResult Run(const std::string& args) {
-        const fs::path out = dir / "out.txt", err = dir / "err.txt";
-        const std::string cmd = std::string("'") + VEXILLA_PATH + "' " + args + " --data-dir '" + (dir / "data").string() +
-                                "' >'" + out.string() + "' 2>'" + err.string() + "'";
-        const int status = std::system(cmd.c_str());
-        RunResult r;
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = ReadAll(out);
-        r.err = ReadAll(err);
-        return r;
+        return RunBinary(VEXILLA_PATH, args + " --data-dir '" + (dir / "data").string() + "'");
     }
     // A script: pick unit button 0, tap `rows` x `columns` slots, start, then `extra` events.
     fs::path Script(const std::string& name, int rows, int columns, const std::string& extra = "") {
@@ -72,7 +47,6 @@ protected:
             if (auto eq = line.find('='); eq != std::string::npos) m[line.substr(0, eq)] = line.substr(eq + 1);
         return m;
     }
-    fs::path dir;
 };
 
 TEST_F(Campaign, DefeatThenVictoryOnLevelOneIsStoredAndSurvivesARestart) {
