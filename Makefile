@@ -18,7 +18,7 @@ build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
-	./$(BUILD_DIR)/apps/vexilla
+	./$(BUILD_DIR)/apps/vexilla/vexilla
 
 # Window and screenshot tests need a display: run the suite under a virtual one.
 test: build
