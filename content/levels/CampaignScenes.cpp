@@ -3,6 +3,7 @@
 #include "content/ArmyData.h"
 #include "content/levels/CampaignLevels.h"
 #include "content/levels/CampaignUi.h"
+#include "content/looks/GroundLook.h"
 #include "content/looks/Looks.h"
 #include "content/scenes/BattleScene.h"
 #include "engine/core/Layers.h"
@@ -50,16 +51,24 @@ enum class Scenery { Meadow, Forest, Hills, Marsh };
 struct MapLook {
     const char* scene;
     float hillHeight;
-    vx::Color groundA, groundB;  // the two paint layers
+    // The ground's four paint layers: meadow, lush and dry grass, bare earth.
+    vx::Color meadow, lush, dry, earth;
+    float grassPerUnit, grassHeight;  // tufts per square unit over full meadow; tallest tuft
     Scenery scenery;
     uint32_t seed;
 };
 
+// Each map keeps its own ground: a bright open meadow, dark woodland floor with leaf litter,
+// dry yellowed hill grass over pale stony earth, and sodden olive marsh over black mud.
 const MapLook kMaps[] = {
-    {"Scene_Battle_Meadow", 2.5f, {0.36f, 0.58f, 0.24f, 1}, {0.55f, 0.62f, 0.30f, 1}, Scenery::Meadow, 11u},
-    {"Scene_Battle_Forest", 3.5f, {0.22f, 0.42f, 0.18f, 1}, {0.33f, 0.30f, 0.20f, 1}, Scenery::Forest, 23u},
-    {"Scene_Battle_Hills", 8.0f, {0.55f, 0.50f, 0.36f, 1}, {0.45f, 0.52f, 0.30f, 1}, Scenery::Hills, 37u},
-    {"Scene_Battle_Marsh", 1.2f, {0.30f, 0.34f, 0.22f, 1}, {0.24f, 0.22f, 0.16f, 1}, Scenery::Marsh, 53u},
+    {"Scene_Battle_Meadow", 2.5f, {0.38f, 0.58f, 0.24f, 1}, {0.27f, 0.48f, 0.18f, 1}, {0.57f, 0.60f, 0.31f, 1},
+     {0.48f, 0.39f, 0.26f, 1}, 1.1f, 0.75f, Scenery::Meadow, 11u},
+    {"Scene_Battle_Forest", 3.5f, {0.24f, 0.41f, 0.18f, 1}, {0.17f, 0.33f, 0.14f, 1}, {0.38f, 0.34f, 0.21f, 1},
+     {0.33f, 0.27f, 0.18f, 1}, 0.8f, 0.65f, Scenery::Forest, 23u},
+    {"Scene_Battle_Hills", 8.0f, {0.48f, 0.51f, 0.30f, 1}, {0.38f, 0.47f, 0.25f, 1}, {0.62f, 0.56f, 0.38f, 1},
+     {0.54f, 0.47f, 0.36f, 1}, 0.6f, 0.5f, Scenery::Hills, 37u},
+    {"Scene_Battle_Marsh", 1.2f, {0.29f, 0.39f, 0.22f, 1}, {0.20f, 0.33f, 0.18f, 1}, {0.37f, 0.39f, 0.23f, 1},
+     {0.26f, 0.23f, 0.16f, 1}, 1.4f, 0.95f, Scenery::Marsh, 53u},
 };
 
 const MapLook* FindMap(const std::string& scene) {
@@ -112,29 +121,6 @@ float Ground(const vx::Terrain* terrain, float x, float z) {
     return terrain && terrain->ContainsXZ(vx::Vec3(x, 0, z)) ? terrain->SampleHeight(vx::Vec3(x, 0, z)) : 0.0f;
 }
 
-void PaintGround(vx::Terrain& terrain, const MapLook& map) {
-    vx::TerrainData* data = terrain.GetTerrainData();
-    if (!data) return;
-    vx::TerrainLayer a, b;
-    a.name = "GroundA";
-    a.color = map.groundA;
-    b.name = "GroundB";
-    b.color = map.groundB;
-    data->SetTerrainLayers({a, b});
-    const int res = 64;
-    data->SetAlphamapResolution(res);
-    std::vector<float> weights(static_cast<size_t>(res) * res * 2);
-    for (int z = 0; z < res; ++z)
-        for (int x = 0; x < res; ++x) {
-            const float u = x / float(res - 1), v = z / float(res - 1);
-            float w = 0.5f + 0.35f * std::sin(u * 17.0f + map.seed) * std::cos(v * 13.0f) + 0.15f * std::sin((u + v) * 41.0f);
-            w = vx::Clamp01(w);
-            weights[(static_cast<size_t>(z) * res + x) * 2 + 0] = w;
-            weights[(static_cast<size_t>(z) * res + x) * 2 + 1] = 1.0f - w;
-        }
-    data->SetAlphamaps(0, 0, res, res, weights);
-}
-
 // ---- scenery ---------------------------------------------------------------------------------
 
 // The fighting ground in the middle of every map: nothing stands there. It holds every level's
@@ -167,6 +153,29 @@ looks::GroundArea GridArea(const CampaignSide& s) {
     const float depth = float(s.rows - 1) * s.spacing, width = float(s.columns - 1) * s.spacing;
     return {s.gridOrigin.x - kGridMargin, s.gridOrigin.y - kGridMargin, s.gridOrigin.x + depth + kGridMargin,
             s.gridOrigin.y + width + kGridMargin};
+}
+
+// The map's ground in its own colours: worn patches over the fighting ground, a track on the
+// far side from the camera, and trampled earth under the player's deployment grid.
+void DressMapGround(vx::Terrain& terrain, const MapLook& map, const CampaignLevel* requested) {
+    looks::GroundLook look;
+    look.meadow = map.meadow;
+    look.lush = map.lush;
+    look.dry = map.dry;
+    look.earth = map.earth;
+    look.seed = map.seed + 4u;
+    look.grassPerUnit = map.grassPerUnit;
+    look.grassHeight = map.grassHeight;
+    look.fieldHalfX = kClearHalfX * 0.8f;
+    look.fieldHalfZ = kClearHalfZ * 0.8f;
+    bool cameraOnPlusZ = false;
+    if (requested != nullptr) {
+        const CampaignSide& player = SavedValues::_Faction == 1 ? requested->barbarians : requested->romans;
+        cameraOnPlusZ = player.cameraPosition.z > 0.0f;
+        look.worn.push_back(GridArea(player));
+    }
+    look.trackZ = (cameraOnPlusZ ? -1.0f : 1.0f) * (kClearHalfZ + 12.0f);
+    looks::DressGround(terrain, look);
 }
 
 // The map's scenery, one set: the looks' templates in the map's mix (trees, rocks, the two
@@ -433,7 +442,7 @@ bool BuildCampaignScene(vx::Scene& scene, const std::string& sceneName) {
 
     // The map's ground, scenery and weather. The strategy camera and its controls are the
     // battle scene's; the level setup puts them at the level's marker within its pan limits.
-    if (terrain) PaintGround(*terrain, *map);
+    if (terrain) DressMapGround(*terrain, *map, requested);
     AddScenery(scene, *map, terrain, levels.HostedBy(sceneName), requested);
     AddWeather(scene, &camera->GetGameObject());
 
