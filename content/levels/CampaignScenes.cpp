@@ -93,7 +93,7 @@ vx::MeshPtr SharedMesh(int kind) {
         using namespace vx::MeshBuilder;
         switch (kind) {
             case 0: meshes[kind] = vx::MakeMesh(Sphere(1.0f, 10, 6)); break;  // bush, star
-            case 1: meshes[kind] = vx::MakeMesh(Box(vx::Vec3(1.0f))); break;  // reeds, slots
+            case 1: meshes[kind] = vx::MakeMesh(Box(vx::Vec3(1.0f))); break;  // reeds
             default: meshes[kind] = vx::MakeMesh(Plane(1.0f, 1.0f)); break;   // water
         }
     }
@@ -337,6 +337,36 @@ void AddWeather(vx::Scene& scene, vx::GameObject* cameraObject) {
 
 // ---- the deployment slot template -----------------------------------------------------------
 
+// A slot's picture in the unit square of its picture object (thin along local Z): an open
+// frame with heavier corners, so the grid reads as places waiting to be filled and the ground
+// shows through. Soft cream: the slot's white tint leaves it cream, its green tint turns it green.
+vx::MeshPtr SlotFrameMesh() {
+    static vx::MeshPtr mesh;
+    if (!mesh) {
+        constexpr float kEdge = 0.09f;    // the frame's width
+        constexpr float kCorner = 0.16f;  // the corners' width
+        constexpr float kArm = 0.3f;      // the corners' arm length
+        const vx::Color cream{0.94f, 0.90f, 0.74f, 1.0f};
+        vx::Mesh m;
+        auto bar = [&](float cx, float cy, float w, float h) {
+            m.Append(vx::MeshBuilder::Box(vx::Vec3(w, h, 1.0f), cream), vx::TRS({cx, cy, 0.0f}, vx::Quat(1, 0, 0, 0), vx::Vec3(1.0f)));
+        };
+        const float e = 0.5f - kEdge * 0.5f;
+        bar(0.0f, e, 1.0f, kEdge);
+        bar(0.0f, -e, 1.0f, kEdge);
+        bar(e, 0.0f, kEdge, 1.0f - 2.0f * kEdge);
+        bar(-e, 0.0f, kEdge, 1.0f - 2.0f * kEdge);
+        const float c = 0.5f - kCorner * 0.5f, a = 0.5f - kArm * 0.5f;
+        for (float sx : {-1.0f, 1.0f})
+            for (float sy : {-1.0f, 1.0f}) {
+                bar(sx * a, sy * c, kArm, kCorner);
+                bar(sx * c, sy * a, kCorner, kArm);
+            }
+        mesh = vx::MakeMesh(std::move(m));
+    }
+    return mesh;
+}
+
 void RegisterSlotTemplate() {
     vx::Layers::SetLayerName(kSlotLayer, "BuildSlot");
     vx::TemplateRegistry::Register(kSlotTemplate, [](vx::Scene& scene) {
@@ -346,10 +376,11 @@ void RegisterSlotTemplate() {
         slot->_CreateSurfacesLayermask = vx::Layers::GetMask({"Default"});
         vx::GameObject* picture = scene.CreateObject("Picture", o);
         picture->SetLayer(kSlotLayer);
-        // The slot faces up once settled; its picture is a thin square lying near the ground.
+        // The slot faces up once settled; its picture is a thin square frame lying near the ground,
+        // and the whole square takes the pointer.
         picture->GetTransform().SetLocalPosition({0.0f, 0.0f, -kSlotPictureDepth});
         picture->GetTransform().SetLocalScale({kSlotSize, kSlotSize, 0.06f});
-        auto* mesh = picture->AddComponent<vx::MeshRenderer>(SharedMesh(kBox), vx::Color{1, 1, 1, 1});
+        auto* mesh = picture->AddComponent<vx::MeshRenderer>(SlotFrameMesh(), BuildSlot::kWhite);
         mesh->unlit = true;
         mesh->castShadows = false;
         auto* hit = picture->AddComponent<vx::BoxCollider>();
