@@ -19,6 +19,8 @@
 #include "game/core/GameController.h"
 #include "game/core/SavedValues.h"
 
+#include "tests/game/HiddenWindowTest.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -27,8 +29,6 @@
 namespace {
 
 constexpr int kW = 640, kH = 360;
-
-bool HasDisplay() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
 
 const Ranks* UnitById(const std::string& id) {
     ArmyData& armies = ArmyData::Default();
@@ -43,23 +43,8 @@ float RedOverBlue(vx::Rgba8 c) {
     return (r + b) > 0 ? (r - b) / (r + b) : 0.0f;
 }
 
-class BattleView : public ::testing::Test {
+class BattleView : public vxtest::HiddenWindowTest {
 protected:
-    static void SetUpTestSuite() {
-        if (!HasDisplay()) return;
-        vx::WindowDef def;
-        def.width = 320;
-        def.height = 180;
-        def.hidden = true;
-        def.vsync = false;
-        std::string error;
-        window_ = vx::Window::Open(def, &error).release();
-        ASSERT_NE(window_, nullptr) << error;
-    }
-    static void TearDownTestSuite() {
-        delete window_;
-        window_ = nullptr;
-    }
     void SetUp() override {
         if (!HasDisplay()) GTEST_SKIP() << "no display: run under xvfb-run";
         ASSERT_NE(window_, nullptr);
@@ -125,7 +110,6 @@ protected:
         return n ? sum / float(n) : 0.0f;
     }
 
-    static inline vx::Window* window_ = nullptr;
     std::unique_ptr<vx::Scene> scene_;
     vx::Renderer* renderer_ = nullptr;
     GameController* hub_ = nullptr;

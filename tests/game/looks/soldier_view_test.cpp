@@ -22,6 +22,8 @@
 #include "game/battle/SoldierAnimations.h"
 #include "game/core/SavedValues.h"
 
+#include "tests/game/HiddenWindowTest.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -35,8 +37,6 @@ namespace looks = content::looks;
 namespace {
 
 constexpr int kW = 960, kH = 540;
-
-bool HasDisplay() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
 
 vx::GameObject* FindPart(vx::GameObject& root, const std::string& name) {
     if (root.GetName() == name) return &root;
@@ -56,23 +56,8 @@ float LowestPoint(vx::GameObject& root) {
     return low;
 }
 
-class SoldierView : public ::testing::Test {
+class SoldierView : public vxtest::HiddenWindowTest {
 protected:
-    static void SetUpTestSuite() {
-        if (!HasDisplay()) return;
-        vx::WindowDef def;
-        def.width = 320;
-        def.height = 180;
-        def.hidden = true;
-        def.vsync = false;
-        std::string error;
-        window_ = vx::Window::Open(def, &error).release();
-        ASSERT_NE(window_, nullptr) << error;
-    }
-    static void TearDownTestSuite() {
-        delete window_;
-        window_ = nullptr;
-    }
 
     void SetUp() override {
         if (!HasDisplay()) GTEST_SKIP() << "no display: run under xvfb-run";
@@ -175,7 +160,6 @@ protected:
         return hits >= 4;
     }
 
-    static inline vx::Window* window_ = nullptr;
     std::unique_ptr<vx::Scene> scene_;
     vx::Renderer* renderer_ = nullptr;
     vx::Terrain* terrain_ = nullptr;

@@ -12,6 +12,8 @@
 #include "game/core/SavedValues.h"
 #include "game/deployment/Pictures.h"
 
+#include "tests/game/HiddenWindowTest.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,8 +22,6 @@
 namespace looks = content::looks;
 
 namespace {
-
-bool HasDisplay() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
 
 void Register() {
     std::string error;
@@ -68,23 +68,8 @@ TEST(UnitIcons, HeadlessButtonsKeepTheirSwatches) {
     pictures::SetPictureSource(nullptr);
 }
 
-class UnitIconView : public ::testing::Test {
+class UnitIconView : public vxtest::HiddenWindowTest {
 protected:
-    static void SetUpTestSuite() {
-        if (!HasDisplay()) return;
-        vx::WindowDef def;
-        def.width = 320;
-        def.height = 180;
-        def.hidden = true;
-        def.vsync = false;
-        std::string error;
-        window_ = vx::Window::Open(def, &error).release();
-        ASSERT_NE(window_, nullptr) << error;
-    }
-    static void TearDownTestSuite() {
-        delete window_;
-        window_ = nullptr;
-    }
     void SetUp() override {
         if (!HasDisplay()) GTEST_SKIP() << "no display: run under xvfb-run";
         Register();
@@ -96,7 +81,6 @@ protected:
         pictures::SetPictureSource(nullptr);
         scene_.reset();
     }
-    static inline vx::Window* window_ = nullptr;
     std::unique_ptr<vx::Scene> scene_;
 };
 
