@@ -1,6 +1,5 @@
 #include "tests/game/screen/ScreenFixture.h"
 
-#include "content/ArmyData.h"
 #include "content/Content.h"
 #include "content/scenes/BattleScene.h"
 #include "engine/anim/AnimationSystem.h"
@@ -15,6 +14,8 @@
 #include "game/core/GameController.h"
 #include "game/core/Ranks.h"
 #include "game/core/SavedValues.h"
+
+#include "tests/game/SpawnSoldier.h"
 
 #include <cstdlib>
 
@@ -57,19 +58,7 @@ void ScreenFixture::TearDown() {
 }
 
 Soldier* ScreenFixture::Spawn(const std::string& unitId, GlobalEnums::Faction side, vx::Vec3 position, float yaw) {
-    const Ranks* unit = ArmyData::Default().FindUnit(unitId);
-    EXPECT_NE(unit, nullptr) << unitId;
-    if (!unit) return nullptr;
-    vx::GameObject* o = vx::Instantiate(*scene, unit->_TemplateSoldiersRank, position, vx::Euler(0.0f, yaw, 0.0f));
-    Soldier* s = o ? o->GetComponent<Soldier>() : nullptr;
-    EXPECT_NE(s, nullptr) << unitId;
-    if (!s) return nullptr;
-    s->_Rank = unit;
-    s->_Faction = side;
-    s->_Health = unit->_Health;
-    s->_Damage = unit->_Damage;
-    s->_MaxHealth = unit->_Health;
-    return s;
+    return vxtest::SpawnSoldier(*scene, unitId, side, position, yaw);
 }
 
 void ScreenFixture::Run(float seconds) {
