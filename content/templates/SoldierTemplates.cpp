@@ -48,6 +48,7 @@ struct BodyDef {
     float agentRadius = 0.5f, agentHeight = 2.2f, agentAcceleration = 80.0f, agentAngularSpeed = 400.0f;
     int avoidancePriority = 50;
     std::vector<BodyPartDef> parts;
+    float ragdollDrag = 0.1f, ragdollAngularDrag = 2.0f;  // a fallen body's parts: slowing, rolling
     float runLength = 0.7f;
     std::vector<float> stepTimes;
     float meleeWhooshFraction = 0.35f, meleeHitFraction = 0.6f;
@@ -132,6 +133,9 @@ BodyDef ParseBody(const json& root) {
         if (!parentKnown) throw DataError{where + ".parent: \"" + b.parent + "\" is not an earlier part"};
         d.parts.push_back(b);
     }
+    const json& ragdoll = Need(root, "ragdoll", "body");
+    d.ragdollDrag = Num(ragdoll, "drag", "ragdoll");
+    d.ragdollAngularDrag = Num(ragdoll, "angular_drag", "ragdoll");
     const json& anim = Need(root, "animation", "body");
     d.runLength = Num(anim, "run_length", "animation");
     for (const json& t : Need(anim, "step_times", "animation")) d.stepTimes.push_back(t.get<float>());
@@ -290,6 +294,11 @@ void AddBodyParts(vx::Scene& scene, vx::GameObject* root, std::vector<vx::Ref<Bo
         rb->SetMass(p.mass);
         rb->SetKinematic(true);
         rb->SetUseGravity(false);
+        // Without rolling friction a fallen arm or head would roll on for seconds.
+        rb->SetDrag(State().body.ragdollDrag);
+        rb->SetAngularDrag(State().body.ragdollAngularDrag);
+        // A falling body moves a few centimetres a step: no sweeps needed.
+        rb->SetContinuousCollision(false);
         vx::Collider* collider = nullptr;
         switch (p.shape) {
             case BodyPartDef::Shape::Box: {
@@ -496,6 +505,8 @@ bool RegisterBattleTemplates(std::string& error) {
 
     // Layers and what meets what: flying arrows meet ground, scenery, living soldiers' capsules
     // (which also catch pointer presses) and the body parts of the fallen, never each other.
+    // The fallen lie on the ground and on scenery but pass through each other (and their own
+    // limbs), as a pile of thousands of jointed bodies would cost more than the battle.
     BattleLayers& l = LayersStore();
     vx::Layers::SetLayerName(l.soldier, "Soldier");
     vx::Layers::SetLayerName(l.bodyPart, "BodyPart");
@@ -512,6 +523,7 @@ bool RegisterBattleTemplates(std::string& error) {
     vx::Physics::SetLayerCollision(water, l.soldier, false);
     vx::Physics::SetLayerCollision(water, ignoreRaycast, false);
     vx::Physics::SetLayerCollision(water, l.bodyPart, false);
+    vx::Physics::SetLayerCollision(water, water, false);
 
     // Paths of the body parts from the soldier root, for the animation tracks.
     for (const BodyPartDef& p : State().body.parts)

@@ -33,6 +33,23 @@ void ReleaseBone(Bone& bone, int layer) {
         joint->SetEnabled(true);
 }
 
+void StartFall(const std::vector<vx::Ref<Bone>>& bones, vx::Vec3 pivot, vx::Vec3 fallDirection, float tipRate,
+               vx::Vec3 carry) {
+    vx::Vec3 fall(fallDirection.x, 0.0f, fallDirection.z);
+    if (vx::LengthSq(fall) < 1e-8f) return;
+    fall = vx::Normalize(fall);
+    // Turning about this axis moves a point above the pivot toward `fall`.
+    const vx::Vec3 spin = vx::Cross(vx::Vec3(0.0f, 1.0f, 0.0f), fall) * tipRate;
+    for (const vx::Ref<Bone>& ref : bones) {
+        Bone* bone = ref.Get();
+        vx::Rigidbody* rb = bone ? bone->GetGameObject().GetComponent<vx::Rigidbody>() : nullptr;
+        if (!rb || rb->IsKinematic()) continue;
+        const vx::Vec3 arm = bone->GetTransform().GetPosition() - pivot;
+        rb->SetVelocity(carry + vx::Cross(spin, arm));
+        rb->SetAngularVelocity(spin);
+    }
+}
+
 std::vector<vx::Ref<Bone>> FindBones(vx::GameObject& soldier) {
     std::vector<vx::Ref<Bone>> out;
     for (Bone* b : soldier.GetComponentsInChildren<Bone>(true)) out.emplace_back(b);

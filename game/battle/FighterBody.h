@@ -24,6 +24,12 @@ void DestroyBoxCollider(vx::GameObject& soldier);
 // Lets a body part fall: its collider joins the world, its rigid body stops being kinematic and
 // feels gravity. `layer` >= 0 also moves the part to that layer.
 void ReleaseBone(Bone& bone, int layer);
+// Starts a released body falling: every part moves as one figure tipping over its feet at
+// `pivot` toward `fallDirection` (horizontal) at `tipRate` rad/s, carried along by `carry`
+// (the soldier's own velocity). Without it a body released upright balances on its legs for
+// seconds before it tips.
+void StartFall(const std::vector<vx::Ref<Bone>>& bones, vx::Vec3 pivot, vx::Vec3 fallDirection, float tipRate,
+               vx::Vec3 carry);
 // Every Bone under the soldier's object, in hierarchy order.
 std::vector<vx::Ref<Bone>> FindBones(vx::GameObject& soldier);
 // Creates the hub's blood template at a place, when there is one.

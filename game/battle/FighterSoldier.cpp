@@ -9,6 +9,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/core/Bone.h"
 
+#include <cmath>
+
 void FighterSoldier::SetBonesSoldier() {
     for (const vx::Ref<Bone>& b : _MyBones)
         if (Bone* bone = b.Get()) bone->_MySoldier = this;
@@ -71,6 +73,21 @@ void FighterSoldier::ReleaseBody(int layer) {
             if (vx::Rigidbody* rb = bone->GetGameObject().GetComponent<vx::Rigidbody>()) settler->_Parts.emplace_back(rb);
         }
     if (vx::Animator* animator = _Animator.Get()) animator->SetEnabled(false);
+
+    // The body falls away from its foe (backward when it had none), keeping the pace it had.
+    const vx::Vec3 feet = GetPosition();
+    vx::Vec3 away = -GetTransform().GetForward();
+    if (const Soldier* foe = _NearestEnemySoldier.Get()) {
+        const vx::Vec3 d = feet - foe->GetPosition();
+        if (d.x * d.x + d.z * d.z > 1e-4f) away = d;
+    }
+    vx::Vec3 carry(0.0f);
+    if (const vx::NavMeshAgent* agent = _Agent.Get(); agent && agent->IsEnabled()) carry = agent->GetVelocity();
+    carry.y = 0.0f;
+    // A little variety without drawing from the battle's random sequence.
+    const float wave = std::sin(feet.x * 12.9898f + feet.z * 78.233f) * 43758.547f;
+    const float jitter = wave - std::floor(wave);
+    fighter::StartFall(_MyBones, feet, away, kFallTipRate * (0.8f + 0.4f * jitter), carry);
 }
 
 void FighterSoldier::Die() {

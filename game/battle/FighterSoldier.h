@@ -54,4 +54,5 @@ protected:
     void DropChase();
     // The shared ragdoll: parts move to `layer` when it is >= 0.
     void ReleaseBody(int layer);
+    static constexpr float kFallTipRate = 1.6f;  // rad/s a falling body starts tipping at
 };

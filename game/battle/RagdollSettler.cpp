@@ -10,7 +10,7 @@ void RagdollSettler::CheckRest() {
     for (const vx::Ref<vx::Rigidbody>& ref : _Parts) {
         const vx::Rigidbody* rb = ref.Get();
         if (!rb || rb->IsKinematic() || rb->IsSleeping()) continue;
-        if (vx::Length(rb->GetVelocity()) > kRestSpeed || vx::Length(rb->GetAngularVelocity()) > kRestSpeed) {
+        if (vx::Length(rb->GetVelocity()) > kRestSpeed || vx::Length(rb->GetAngularVelocity()) > kRestSpin) {
             resting = false;
             break;
         }

@@ -14,10 +14,14 @@ class Rigidbody;
 class RagdollSettler : public vx::Behaviour {
     VX_OPERATIONS(RagdollSettler, vx::Behaviour, VX_OP(CheckRest))
 
-    static constexpr float kFirstCheck = 2.0f;    // seconds after the fall
-    static constexpr float kCheckPeriod = 0.5f;   // seconds between checks
-    static constexpr float kRestSpeed = 0.15f;    // units/s (and rad/s) below which a part is at rest
-    static constexpr float kLatestFreeze = 8.0f;  // seconds after the fall: frozen whatever it does
+    static constexpr float kFirstCheck = 1.0f;    // seconds after the fall
+    static constexpr float kCheckPeriod = 0.25f;   // seconds between checks
+    static constexpr float kRestSpeed = 0.15f;    // units/s below which a part is at rest
+    // rad/s below which a resting part's turning does not count: parts in contact with the
+    // ground and each other keep a small solver twitch, mostly about their own long axis,
+    // that never dies down and that nobody can see.
+    static constexpr float kRestSpin = 2.0f;
+    static constexpr float kLatestFreeze = 4.0f;  // seconds after the fall: frozen whatever it does
 
     std::vector<vx::Ref<vx::Rigidbody>> _Parts;  // the body parts' bodies
 

@@ -20,7 +20,9 @@ using GameMode = GlobalEnums::GameMode;
 
 namespace {
 
-using Combat = BattleFixture;
+struct Combat : BattleFixture {
+    void ExpectFallAwayAndFreeze(const std::string& unit);
+};
 
 TEST_F(Combat, AMeleeStrikeMissesATargetThatSteppedAway) {
     SetMode(GameMode::Strategy);
@@ -165,10 +167,11 @@ TEST_F(Combat, AMeleeDuelEndsWithOneRagdollOnTheField) {
     EXPECT_EQ(allies + enemies, 1u);
     EXPECT_LT(winner->_Health, winner->_MaxHealth);  // it was a fight
 
-    // Once the body has come to rest it is frozen where it lies (at the latest 8 s after the fall).
+    // Once the body has come to rest it is frozen where it lies (at the latest a few seconds
+    // after the fall).
     std::vector<vx::Vec3> before;
     for (Bone* bone : loser->GetComponentsInChildren<Bone>(true)) before.push_back(bone->GetTransform().GetPosition());
-    Run(9.0f);
+    Run(RagdollSettler::kLatestFreeze + 0.5f);
     auto* settler = loser->GetComponent<RagdollSettler>();
     ASSERT_NE(settler, nullptr);
     EXPECT_TRUE(settler->IsFrozen());
@@ -177,6 +180,52 @@ TEST_F(Combat, AMeleeDuelEndsWithOneRagdollOnTheField) {
         EXPECT_TRUE(bone->GetComponent<vx::Rigidbody>()->IsKinematic());
         EXPECT_LT(bone->GetTransform().GetPosition().y, before[i++].y + 0.5f);  // lying, not raised
     }
+}
+
+// Kills a soldier standing in front of a foe (at -x) and follows its body: down within a
+// second and a half (a body released upright would balance on its legs for seconds), fallen
+// away from the foe, then frozen where it lies.
+void Combat::ExpectFallAwayAndFreeze(const std::string& unit) {
+    Soldier* victim = Spawn(unit, Faction::Enemy, {0, 0, 0}, -90.0f);
+    Soldier* foe = Spawn("roman_legionary", Faction::Ally, {-2, 0, 0}, 90.0f);
+    ASSERT_TRUE(victim && foe);
+    Run(0.05f);
+    vx::GameObject& body = victim->GetGameObject();
+    const vx::Vec3 feet = victim->GetPosition();
+    victim->_NearestEnemySoldier = foe;
+    victim->TakeDamage(victim->_Health);
+    Run(0.05f);
+    ExpectRagdoll(body);
+
+    Run(1.5f);
+    vx::Vec3 head(0.0f);
+    for (Bone* bone : body.GetComponentsInChildren<Bone>(true)) {
+        const vx::Vec3 p = bone->GetTransform().GetPosition();
+        EXPECT_LT(p.y - feet.y, 0.6f) << bone->GetGameObject().GetName();
+        if (bone->_IsHead) head = p;
+    }
+    EXPECT_GT(head.x - feet.x, 0.8f);
+
+    Run(RagdollSettler::kLatestFreeze);
+    auto* settler = body.GetComponent<RagdollSettler>();
+    ASSERT_NE(settler, nullptr);
+    EXPECT_TRUE(settler->IsFrozen());
+    std::vector<vx::Vec3> lying;
+    for (Bone* bone : body.GetComponentsInChildren<Bone>(true)) lying.push_back(bone->GetTransform().GetPosition());
+    Run(1.0f);
+    size_t i = 0;
+    for (Bone* bone : body.GetComponentsInChildren<Bone>(true))
+        EXPECT_LT(vx::Length(bone->GetTransform().GetPosition() - lying[i++]), 1e-4f) << bone->GetGameObject().GetName();
+}
+
+TEST_F(Combat, AFallenSwordsmanTipsAwayFromHisFoeAndLiesStill) {
+    SetMode(GameMode::Strategy);
+    ExpectFallAwayAndFreeze("barbarian_tribesman");
+}
+
+TEST_F(Combat, AFallenArcherTipsAwayFromHisFoeAndLiesStill) {
+    SetMode(GameMode::Strategy);
+    ExpectFallAwayAndFreeze("barbarian_hunter");
 }
 
 TEST_F(Combat, ARangedDuelEndsWithOneArcherDown) {
