@@ -197,6 +197,7 @@ void InputState::Reset() {
     std::fill(std::begin(buttonDown_), std::end(buttonDown_), false);
     std::fill(std::begin(buttonUp_), std::end(buttonUp_), false);
     pointerAtFrameStart_ = pointer_;
+    pointerPresent_ = false;
     wheel_ = Vec2(0.0f);
     slots_.clear();
     touches_.clear();
@@ -247,17 +248,20 @@ void InputState::Apply(const InputEvent& e, bool synthetic) {
     switch (e.type) {
         case InputEventType::PointerDown:
             pointer_ = e.position;
+            pointerPresent_ = true;
             SetButton(e.button, true);
             if (mouseTouch_ && !synthetic && e.button == 0)
                 ApplyTouch(InputEvent::TouchDown(kMouseFingerId, e.position), true);
             break;
         case InputEventType::PointerMove:
             pointer_ = e.position;
+            pointerPresent_ = true;
             if (mouseTouch_ && !synthetic && buttonHeld_[0])
                 ApplyTouch(InputEvent::TouchMove(kMouseFingerId, e.position), true);
             break;
         case InputEventType::PointerUp:
             pointer_ = e.position;
+            pointerPresent_ = true;
             SetButton(e.button, false);
             if (mouseTouch_ && !synthetic && e.button == 0)
                 ApplyTouch(InputEvent::TouchUp(kMouseFingerId, e.position), true);

@@ -168,6 +168,10 @@ public:
     // --- Pointer -----------------------------------------------------------------------------
     // Pointer position in pixels (z is 0).
     Vec3 mousePosition() const { return Vec3(pointer_.x, pointer_.y, 0.0f); }
+    // Whether a pointer event (move, press, release, or a finger standing in for the mouse)
+    // has arrived since the state was made or Reset. Without one the position is only a corner:
+    // a headless run has no pointer hovering anything.
+    bool pointerPresent() const { return pointerPresent_; }
     // Pointer movement this frame in pixels.
     Vec2 pointerDelta() const { return pointer_ - pointerAtFrameStart_; }
     bool GetMouseButton(int button) const;
@@ -241,6 +245,7 @@ private:
 
     // pointer and wheel
     Vec2 pointer_{0.0f, 0.0f};
+    bool pointerPresent_ = false;
     Vec2 pointerAtFrameStart_{0.0f, 0.0f};
     Vec2 wheel_{0.0f, 0.0f};
 

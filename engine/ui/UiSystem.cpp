@@ -262,6 +262,7 @@ bool UiSystem::IsPointerOverUIElement(int pointerId) {
     InputState& in = Input::State();
     Vec2 p;
     if (pointerId == -1) {
+        if (!in.pointerPresent()) return false;
         Vec3 m = in.mousePosition();
         p = {m.x, m.y};
     } else {
@@ -415,7 +416,8 @@ void UiSystem::ReadInput() {
         bool anyButton = false;
         for (int b = 0; b < 3; ++b) anyButton |= in.GetMouseButton(b) || in.GetMouseButtonDown(b);
         if (mouseIsTouchEcho_ && (pos != touchEchoPosition_ || anyButton)) mouseIsTouchEcho_ = false;
-        for (int b = 0; b < 3 && !mouseIsTouchEcho_; ++b) {
+        // No pointer has ever appeared (a headless run): nothing hovers, nothing to ray-cast.
+        for (int b = 0; b < 3 && !mouseIsTouchEcho_ && in.pointerPresent(); ++b) {
             PointerState& p = StateFor(-1, b);
             bool down = in.GetMouseButtonDown(b), up = in.GetMouseButtonUp(b), held = in.GetMouseButton(b);
             if (b > 0 && !held && !p.pressed && !down) continue;

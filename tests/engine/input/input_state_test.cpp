@@ -115,6 +115,28 @@ TEST(InputPointer, ButtonsHaveEdgesAndPositionFollowsEvents) {
     EXPECT_FALSE(in.GetMouseButtonDown(-1));
 }
 
+TEST(InputPointer, ThePointerIsPresentOnceAnyPointerOrPrimaryFingerEventArrives) {
+    InputState keys;
+    Frame(keys, {InputEvent::KeyDown(Key::A), InputEvent::Wheel({0, 1})});
+    EXPECT_FALSE(keys.pointerPresent());
+
+    InputState moved;
+    Frame(moved, {InputEvent::PointerMove({10, 10})});
+    EXPECT_TRUE(moved.pointerPresent());
+    Frame(moved);
+    EXPECT_TRUE(moved.pointerPresent());  // a mouse that stands still is still there
+    moved.Reset();
+    EXPECT_FALSE(moved.pointerPresent());
+
+    InputState touched;
+    Frame(touched, {InputEvent::TouchDown(1, {100, 100})});
+    EXPECT_TRUE(touched.pointerPresent());
+    InputState untied;
+    untied.SetTouchesSimulateMouse(false);
+    Frame(untied, {InputEvent::TouchDown(1, {100, 100})});
+    EXPECT_FALSE(untied.pointerPresent());
+}
+
 TEST(InputPointer, WheelTextClicksQuitAndResizeArePerFrame) {
     InputState in;
     Frame(in, {InputEvent::Wheel({0, 1}), InputEvent::Wheel({0.5f, 2}), InputEvent::TextTyped("Ca"),

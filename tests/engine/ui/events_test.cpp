@@ -58,6 +58,19 @@ TEST_F(EventsTest, PointerOverUiFollowsBlockingElementsOnly) {
     (void)button;
 }
 
+TEST_F(EventsTest, NothingHoversBeforeAPointerAppears) {
+    // An element in the corner where a pointer that never came would sit.
+    GameObject* corner = UiBuilder::CreateImage(canvas, "Corner", {0.0f, 0.0f}, {200.0f, 200.0f}, {100.0f, 100.0f});
+    auto* log = corner->AddComponent<PointerLog>();
+    Frame();
+    Frame();
+    EXPECT_EQ(log->enters, 0);
+    EXPECT_FALSE(UiSystem::IsPointerOverUI());
+    Frame({InputEvent::PointerMove({50.0f, 50.0f})});
+    EXPECT_EQ(log->enters, 1);
+    EXPECT_TRUE(UiSystem::IsPointerOverUI());
+}
+
 TEST_F(EventsTest, ButtonClicksRunListenersAndBoundOperations) {
     GameObject* b = UiBuilder::CreateButton(canvas, "StartButton", "Start", {0.5f, 0.5f}, {300.0f, 100.0f});
     auto* button = b->GetComponent<Button>();
