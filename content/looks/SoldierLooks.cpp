@@ -503,8 +503,8 @@ void AddArrowModel(vx::GameObject& arrow, float length) {
 namespace {
 
 // Dark pools spreading on the ground under the fallen. Soldiers register their chest when they
-// are dressed; a few times a second the system looks for chests that have gone over to physics
-// (the soldier died and fell as a ragdoll) and, once the body has settled for a moment, lays a
+// are dressed; a few times a second the system looks for chests that have joined the physics
+// world (the soldier died and fell) and, once the body has settled for a moment, lays a
 // pool on the ground under it that spreads over a few seconds. Only while the scene is drawn
 // in a window: headless battles make no pools.
 class FallenMarks : public vx::SceneSystem {
@@ -525,7 +525,7 @@ public:
         for (Entry& e : entries_) {
             vx::Rigidbody* chest = e.chest.Get();
             if (!chest && !e.pool.Get()) continue;  // gone, and no pool to grow
-            if (chest && e.fellAt < 0.0f && !chest->IsKinematic() && chest->IsEnabled()) e.fellAt = clock_;
+            if (chest && e.fellAt < 0.0f && chest->IsEnabled()) e.fellAt = clock_;  // parts join at the fall
             if (e.fellAt >= 0.0f && drawn) Grow(e, chest);
             const bool done = e.fellAt >= 0.0f && clock_ - e.fellAt > kSettle + kSpread;
             if (!done) entries_[keep++] = e;

@@ -4,6 +4,8 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Template.h"
 #include "engine/physics/Physics.h"
+#include "engine/terrain/Terrain.h"
+#include "engine/terrain/TerrainSystem.h"
 #include "game/battle/BattleServices.h"
 #include "game/core/Bone.h"
 #include "game/core/GameController.h"
@@ -31,6 +33,23 @@ void ReleaseBone(Bone& bone, int layer) {
         if (!c->IsEnabled()) c->SetEnabled(true);
     if (vx::CharacterJoint* joint = part.GetComponent<vx::CharacterJoint>(); joint && !joint->IsEnabled())
         joint->SetEnabled(true);
+}
+
+void HoldBone(Bone& bone, int layer) {
+    vx::GameObject& part = bone.GetGameObject();
+    if (layer >= 0) part.SetLayer(layer);
+    if (vx::Rigidbody* rb = part.GetComponent<vx::Rigidbody>()) {
+        rb->SetKinematic(true);
+        if (!rb->IsEnabled()) rb->SetEnabled(true);
+    }
+    for (vx::Collider* c : part.GetComponents<vx::Collider>())
+        if (!c->IsEnabled()) c->SetEnabled(true);
+}
+
+float GroundHeight(vx::Scene& scene, vx::Vec3 at, float fallback) {
+    const vx::TerrainSystem* terrains = scene.GetSystem<vx::TerrainSystem>();
+    const vx::Terrain* t = terrains ? terrains->FindTerrainAt(at) : nullptr;
+    return t ? t->SampleHeight(at) : fallback;
 }
 
 void StartFall(const std::vector<vx::Ref<Bone>>& bones, vx::Vec3 pivot, vx::Vec3 fallDirection, float tipRate,

@@ -5,6 +5,8 @@
 #include "engine/nav/Nav.h"
 #include "game/battle/BattleServices.h"
 #include "game/battle/FighterBody.h"
+#include "game/battle/CorpseFall.h"
+#include "game/battle/RagdollBudget.h"
 #include "game/battle/RagdollSettler.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/core/Bone.h"
@@ -66,21 +68,39 @@ void FighterSoldier::SetGroupCommand() {
 
 void FighterSoldier::ReleaseBody(int layer) {
     fighter::DestroyCapsuleCollider(GetGameObject());
-    auto* settler = GetGameObject().AddComponent<RagdollSettler>();
-    for (const vx::Ref<Bone>& b : _MyBones)
-        if (Bone* bone = b.Get()) {
-            fighter::ReleaseBone(*bone, layer);
-            if (vx::Rigidbody* rb = bone->GetGameObject().GetComponent<vx::Rigidbody>()) settler->_Parts.emplace_back(rb);
-        }
     if (vx::Animator* animator = _Animator.Get()) animator->SetEnabled(false);
 
-    // The body falls away from its foe (backward when it had none), keeping the pace it had.
+    // The body falls away from its foe (backward when it had none).
     const vx::Vec3 feet = GetPosition();
     vx::Vec3 away = -GetTransform().GetForward();
     if (const Soldier* foe = _NearestEnemySoldier.Get()) {
         const vx::Vec3 d = feet - foe->GetPosition();
         if (d.x * d.x + d.z * d.z > 1e-4f) away = d;
     }
+    away.y = 0.0f;
+    away = vx::Normalize(away);
+
+    if (!GetScene().GetOrCreateSystem<RagdollBudget>().TryTake()) {
+        // Past the budget of simulated ragdolls: the body tips over whole and lies there.
+        for (const vx::Ref<Bone>& b : _MyBones)
+            if (Bone* bone = b.Get()) fighter::HoldBone(*bone, layer);
+        auto* fall = GetGameObject().AddComponent<CorpseFall>();
+        fall->fallDirection = away;
+        // Lying on its back the body is as thick as its chest; on its side, as wide as its arms.
+        fall->lift = kLyingDepth + (kLyingWidth - kLyingDepth) * std::fabs(vx::Dot(away, GetTransform().GetRight()));
+        // On rising or falling ground the head lands higher or lower than the feet.
+        const float rise = fighter::GroundHeight(GetScene(), feet + away * kBodyLength, feet.y) - feet.y;
+        fall->finalAngle = 90.0f - std::atan2(rise, kBodyLength) * vx::kRad2Deg;
+        return;
+    }
+
+    auto* settler = GetGameObject().AddComponent<RagdollSettler>();
+    for (const vx::Ref<Bone>& b : _MyBones)
+        if (Bone* bone = b.Get()) {
+            fighter::ReleaseBone(*bone, layer);
+            if (vx::Rigidbody* rb = bone->GetGameObject().GetComponent<vx::Rigidbody>()) settler->_Parts.emplace_back(rb);
+        }
+    // ...keeping the pace it had.
     vx::Vec3 carry(0.0f);
     if (const vx::NavMeshAgent* agent = _Agent.Get(); agent && agent->IsEnabled()) carry = agent->GetVelocity();
     carry.y = 0.0f;

@@ -55,4 +55,9 @@ protected:
     // The shared ragdoll: parts move to `layer` when it is >= 0.
     void ReleaseBody(int layer);
     static constexpr float kFallTipRate = 1.6f;  // rad/s a falling body starts tipping at
+    // A body tipped over whole (past the ragdoll budget): feet to head, and how far its middle
+    // sits above the ground lying on its back or on its side.
+    static constexpr float kBodyLength = 1.9f;
+    static constexpr float kLyingDepth = 0.15f;
+    static constexpr float kLyingWidth = 0.42f;
 };

@@ -1,6 +1,8 @@
 #include "game/battle/RagdollSettler.h"
 
+#include "engine/core/Scene.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/battle/RagdollBudget.h"
 
 void RagdollSettler::Start() { InvokeRepeating("CheckRest", kFirstCheck, kCheckPeriod); }
 
@@ -23,4 +25,13 @@ void RagdollSettler::Freeze() {
         if (vx::Rigidbody* rb = ref.Get()) rb->SetKinematic(true);
     frozen_ = true;
     CancelInvoke();
+    GiveBack();
+}
+
+void RagdollSettler::OnDestroy() { GiveBack(); }
+
+void RagdollSettler::GiveBack() {
+    if (gaveBack_) return;
+    gaveBack_ = true;
+    if (RagdollBudget* budget = GetScene().GetSystem<RagdollBudget>()) budget->Give();
 }

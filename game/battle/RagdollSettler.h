@@ -1,7 +1,8 @@
 #pragma once
 // RagdollSettler: put on a fallen soldier. Once every body part has come to rest (or after a
 // time limit), the parts turn kinematic: the corpse keeps its pose and costs the physics world
-// almost nothing, where a pile of awake ragdolls would otherwise dominate a long battle.
+// almost nothing, where a pile of awake ragdolls would otherwise dominate a long battle. Then
+// (or when removed first) its place in the scene's RagdollBudget is free again.
 
 #include "engine/core/Behaviour.h"
 
@@ -26,11 +27,15 @@ class RagdollSettler : public vx::Behaviour {
     std::vector<vx::Ref<vx::Rigidbody>> _Parts;  // the body parts' bodies
 
     void Start() override;
+    void OnDestroy() override;
     void CheckRest();
     bool IsFrozen() const { return frozen_; }
 
 private:
     void Freeze();
+    // Frees this body's place in the scene's ragdoll budget (once).
+    void GiveBack();
     float waited_ = 0.0f;
     bool frozen_ = false;
+    bool gaveBack_ = false;
 };

@@ -9,7 +9,9 @@
 #include "engine/physics/Physics.h"
 #include "game/battle/FactionController.h"
 #include "game/battle/MeleeSoldier.h"
+#include "game/battle/CorpseFall.h"
 #include "game/battle/Projectile.h"
+#include "game/battle/RagdollBudget.h"
 #include "game/battle/RagdollSettler.h"
 #include "game/battle/RangedSoldier.h"
 #include "game/core/Bone.h"
@@ -226,6 +228,58 @@ TEST_F(Combat, AFallenSwordsmanTipsAwayFromHisFoeAndLiesStill) {
 TEST_F(Combat, AFallenArcherTipsAwayFromHisFoeAndLiesStill) {
     SetMode(GameMode::Strategy);
     ExpectFallAwayAndFreeze("barbarian_hunter");
+}
+
+TEST_F(Combat, PastTheRagdollBudgetTheFallenTipOverWholeAndLieSolid) {
+    SetMode(GameMode::Strategy);
+    constexpr int kExtra = 3;
+    std::vector<Soldier*> victims;
+    for (int i = 0; i < RagdollBudget::kMaxFalling + kExtra; ++i)
+        victims.push_back(Spawn("barbarian_tribesman", Faction::Enemy, {3.0f * float(i), 0, 0}, 0.0f));
+    Soldier* foe = Spawn("roman_legionary", Faction::Ally, {0, 0, -30}, 0.0f);  // keeps the battle on
+    ASSERT_NE(foe, nullptr);
+    Run(0.05f);
+    std::vector<vx::GameObject*> bodies;
+    for (Soldier* v : victims) {
+        ASSERT_NE(v, nullptr);
+        bodies.push_back(&v->GetGameObject());
+        v->TakeDamage(v->_Health);  // no foe: they fall backward, toward -z
+    }
+    const RagdollBudget* budget = scene->GetSystem<RagdollBudget>();
+    ASSERT_NE(budget, nullptr);
+    EXPECT_EQ(budget->GetFalling(), RagdollBudget::kMaxFalling);
+    Run(0.05f);
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        const bool whole = i >= size_t(RagdollBudget::kMaxFalling);
+        SCOPED_TRACE(i);
+        EXPECT_EQ(bodies[i]->GetComponent<CorpseFall>() != nullptr, whole);
+        EXPECT_EQ(bodies[i]->GetComponent<RagdollSettler>() != nullptr, !whole);
+        for (Bone* bone : bodies[i]->GetComponentsInChildren<Bone>(true)) {
+            EXPECT_EQ(bone->GetComponent<vx::Rigidbody>()->IsKinematic(), whole);
+            EXPECT_TRUE(bone->GetComponent<vx::Collider>()->IsEnabled());  // solid either way
+        }
+    }
+
+    // The whole bodies lie on their backs within a second, on the ground, heads toward -z.
+    Run(1.0f);
+    for (size_t i = RagdollBudget::kMaxFalling; i < bodies.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(bodies[i]->GetComponent<CorpseFall>(), nullptr);  // done, removed
+        for (Bone* bone : bodies[i]->GetComponentsInChildren<Bone>(true)) {
+            const vx::Vec3 p = bone->GetTransform().GetPosition();
+            EXPECT_GT(p.y, 0.0f) << bone->GetGameObject().GetName();
+            EXPECT_LT(p.y, 0.5f) << bone->GetGameObject().GetName();
+            if (bone->_IsHead) EXPECT_LT(p.z, -1.5f);
+        }
+    }
+
+    // Once the ragdolls have come to rest their places are free again.
+    Run(RagdollSettler::kLatestFreeze);
+    EXPECT_EQ(budget->GetFalling(), 0);
+    Soldier* next = Spawn("barbarian_tribesman", Faction::Enemy, {0, 0, 20}, 0.0f);
+    Run(0.05f);
+    next->TakeDamage(next->_Health);
+    EXPECT_EQ(budget->GetFalling(), 1);
 }
 
 TEST_F(Combat, ARangedDuelEndsWithOneArcherDown) {
