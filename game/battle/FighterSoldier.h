@@ -2,8 +2,9 @@
 // FighterSoldier: what the melee and the ranged soldier share. Both walk on a navigation agent
 // at default speeds that drop to a crawl while they fight, are put back onto the navigation
 // mesh shortly after they are made, drive "Run" and "Attack" on their animator, cool down after
-// losing a target, and fall as ragdolls when they die. Each kind adds its own per-frame fight
-// logic (MainUpdate) and its own ragdoll layer.
+// losing a target, and fall as ragdolls when they die (tipping over whole past the scene's
+// RagdollBudget). Each kind adds its own per-frame fight logic (MainUpdate) and its own
+// ragdoll layer.
 
 #include "game/battle/Soldier.h"
 
