@@ -198,7 +198,9 @@ TEST(AudioMixerTest, UnmixedVoicesAdvanceAndFinishExactlyAsMixedOnes) {
             MixOnce(mixed, a, dt, &doneA);
             const std::vector<float> silent = MixOnce(unmixed, b, dt, &doneB);
             ASSERT_EQ(doneA, doneB) << "pitch " << c.pitch << " block " << block;
-            if (!doneA) ASSERT_NEAR(a.position, b.position, 1e-6) << "pitch " << c.pitch << " block " << block;
+            if (!doneA) {
+                ASSERT_NEAR(a.position, b.position, 1e-6) << "pitch " << c.pitch << " block " << block;
+            }
             ASSERT_EQ(silent.size(), mixed.GetLastBlock().size());
             EXPECT_EQ(unmixed.GetLastBlockPeak(), 0.0f);
             for (float s : silent) ASSERT_EQ(s, 0.0f);

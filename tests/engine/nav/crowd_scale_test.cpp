@@ -119,7 +119,9 @@ TEST(CrowdScale, AStandingFormationKeepsItsShapeWhileAWalkerPassesThrough) {
         float farthestMove = 0.0f;
         for (size_t i = 0; i < block.size(); ++i) {
             const Vec3 p = block[i]->GetTransform().GetPosition();
-            if (std::fabs(start[i].z - 0.3f) > 4.0f) EXPECT_EQ(HorizontalDistance(p, start[i]), 0.0f) << "agent " << i;
+            if (std::fabs(start[i].z - 0.3f) > 4.0f) {
+                EXPECT_EQ(HorizontalDistance(p, start[i]), 0.0f) << "agent " << i;
+            }
             farthestMove = std::max(farthestMove, HorizontalDistance(p, start[i]));
         }
         EXPECT_LT(farthestMove, 2.0f);

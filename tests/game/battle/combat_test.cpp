@@ -150,7 +150,9 @@ void ExpectRagdoll(vx::GameObject& body) {
         EXPECT_TRUE(rb->GetUseGravity());
     }
     EXPECT_GT(bones, 3);
-    if (vx::Animator* an = body.GetComponent<vx::Animator>()) EXPECT_FALSE(an->IsEnabled());
+    if (vx::Animator* an = body.GetComponent<vx::Animator>()) {
+        EXPECT_FALSE(an->IsEnabled());
+    }
 }
 
 TEST_F(Combat, AMeleeDuelEndsWithOneRagdollOnTheField) {
@@ -269,7 +271,9 @@ TEST_F(Combat, PastTheRagdollBudgetTheFallenTipOverWholeAndLieSolid) {
             const vx::Vec3 p = bone->GetTransform().GetPosition();
             EXPECT_GT(p.y, 0.0f) << bone->GetGameObject().GetName();
             EXPECT_LT(p.y, 0.5f) << bone->GetGameObject().GetName();
-            if (bone->_IsHead) EXPECT_LT(p.z, -1.5f);
+            if (bone->_IsHead) {
+                EXPECT_LT(p.z, -1.5f);
+            }
         }
     }
 

@@ -170,7 +170,9 @@ TEST(CampaignScene, BuildsTheRequestedLevelForTheSidePlayed) {
         EXPECT_EQ(scene.FindIncludingInactive("Level27_Romans"), nullptr);
         EXPECT_EQ(scene.FindIncludingInactive("Level26_Barbarians"), nullptr);
         for (Soldier* s : scene.FindObjectsOfType<Soldier>())
-            if (s->_Faction == GlobalEnums::Faction::Enemy && s->_Rank) EXPECT_NE(s->_Rank->_TemplateSoldiersRank.GetName().find("Roman"), std::string::npos);
+            if (s->_Faction == GlobalEnums::Faction::Enemy && s->_Rank) {
+                EXPECT_NE(s->_Rank->_TemplateSoldiersRank.GetName().find("Roman"), std::string::npos);
+            }
     }
     SavedValues::ResetToInitialValues();
 }

@@ -49,7 +49,9 @@ TEST(UnitIcons, PictureNamesOfUnitIcons) {
     for (const Case& c : cases) {
         bool grey = !c.grey;
         EXPECT_EQ(looks::UnitOfPicture(c.picture, &grey), c.unit) << c.picture;
-        if (*c.unit) EXPECT_EQ(grey, c.grey) << c.picture;
+        if (*c.unit) {
+            EXPECT_EQ(grey, c.grey) << c.picture;
+        }
     }
 }
 

@@ -133,7 +133,9 @@ void ExpectSameBattle(const std::vector<Placement>& placements, int frames, bool
     for (size_t f = 0; f < a.size(); ++f) ASSERT_EQ(a[f], b[f]) << "first difference on frame " << f;
     // The battle must have been a real one: targets found, soldiers fallen.
     EXPECT_GT(index.framesWithTargets, frames / 2);
-    if (expectDeaths) EXPECT_GT(index.deaths, 0);
+    if (expectDeaths) {
+        EXPECT_GT(index.deaths, 0);
+    }
 }
 
 TEST(BattleSearch, ArmiesInFormationFightTheSameBattleWithTheIndex) {

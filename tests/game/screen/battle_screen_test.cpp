@@ -212,7 +212,9 @@ TEST_F(BattleScreenTest, ButtonsStayOnScreenApartAndFingerSizedWithTheirLabelsIn
                 EXPECT_LE(r.x + r.width, screen.x) << where;
                 EXPECT_LE(r.y + r.height, screen.y) << where;
                 EXPECT_GE(r.height, 0.065f * screen.y) << where << ": too small to press";
-                if (i > 0) EXPECT_GE(r.x, previous.x + previous.width) << where << ": overlaps its neighbour";
+                if (i > 0) {
+                    EXPECT_GE(r.x, previous.x + previous.width) << where << ": overlaps its neighbour";
+                }
                 previous = r;
                 const auto* label = o->GetTransform().Find("Text")->GetGameObject().GetComponent<vx::Text>();
                 const vx::Vec2 need = label->GetPreferredSize();
