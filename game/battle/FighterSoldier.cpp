@@ -80,7 +80,7 @@ void FighterSoldier::ReleaseBody(int layer) {
     away.y = 0.0f;
     away = vx::Normalize(away);
 
-    if (!GetScene().GetOrCreateSystem<RagdollBudget>().TryTake()) {
+    if (!GetScene().GetOrCreateSystem<RagdollBudget>().TryTake(feet)) {
         // Past the budget of simulated ragdolls: the body tips over whole and lies there.
         for (const vx::Ref<Bone>& b : _MyBones)
             if (Bone* bone = b.Get()) fighter::HoldBone(*bone, layer);

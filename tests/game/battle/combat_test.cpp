@@ -7,6 +7,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Template.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
 #include "game/battle/FactionController.h"
 #include "game/battle/MeleeSoldier.h"
 #include "game/battle/CorpseFall.h"
@@ -284,6 +285,28 @@ TEST_F(Combat, PastTheRagdollBudgetTheFallenTipOverWholeAndLieSolid) {
     Run(0.05f);
     next->TakeDamage(next->_Health);
     EXPECT_EQ(budget->GetFalling(), 1);
+}
+
+TEST_F(Combat, OnceHalfTheRagdollBudgetIsUsedTheRestIsKeptForTheFallenNearTheCamera) {
+    SetMode(GameMode::Strategy);
+    const vx::Camera* camera = vx::Camera::Main();
+    ASSERT_NE(camera, nullptr);
+    auto kill = [&](vx::Vec3 at) {
+        Soldier* s = Spawn("barbarian_tribesman", Faction::Enemy, at, 0.0f);
+        Run(0.05f);
+        vx::GameObject& body = s->GetGameObject();
+        s->TakeDamage(s->_Health);
+        return body.GetComponent<RagdollSettler>() != nullptr;
+    };
+    Spawn("roman_legionary", Faction::Ally, {0, 0, -30}, 0.0f);  // keeps the battle on
+    const vx::Vec3 near(0, 0, 0), far(0, 0, 45);
+    ASSERT_LT(vx::Length(camera->GetTransform().GetPosition() - near), RagdollBudget::kNearCamera);
+    ASSERT_GT(vx::Length(camera->GetTransform().GetPosition() - far), RagdollBudget::kNearCamera);
+
+    EXPECT_TRUE(kill(far));  // plenty left: the far get ragdolls too
+    for (int i = 1; i < RagdollBudget::kMaxFalling / 2; ++i) EXPECT_TRUE(kill(near + vx::Vec3(3.0f * float(i), 0, 0)));
+    EXPECT_FALSE(kill(far + vx::Vec3(5, 0, 0)));  // half used: tips over whole
+    EXPECT_TRUE(kill(near + vx::Vec3(-5, 0, 0)));
 }
 
 TEST_F(Combat, ARangedDuelEndsWithOneArcherDown) {
