@@ -8,6 +8,7 @@
 #include "content/looks/Looks.h"
 #include "content/looks/MeshKit.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Rigidbody.h"
@@ -503,8 +504,8 @@ void AddArrowModel(vx::GameObject& arrow, float length) {
 namespace {
 
 // Dark pools spreading on the ground under the fallen. Soldiers register their chest when they
-// are dressed; a few times a second the system looks for chests that have joined the physics
-// world (the soldier died and fell) and, once the body has settled for a moment, lays a
+// are dressed; a few times a second the system looks for soldiers whose animator has been
+// switched off (the soldier died and fell) and, once the body has settled for a moment, lays a
 // pool on the ground under it that spreads over a few seconds. Only while the scene is drawn
 // in a window: headless battles make no pools.
 class FallenMarks : public vx::SceneSystem {
@@ -513,7 +514,7 @@ public:
     static constexpr float kSettle = 0.75f;     // from the fall to the first of the pool
     static constexpr float kSpread = 3.0f;      // seconds to full size
 
-    void Add(vx::Rigidbody* chest) { entries_.push_back({chest, {}, -1.0f}); }
+    void Add(vx::Rigidbody* chest, vx::Animator* animator) { entries_.push_back({chest, animator, {}, -1.0f}); }
 
     void PostUpdate(float dt) override {
         clock_ += dt;
@@ -525,7 +526,9 @@ public:
         for (Entry& e : entries_) {
             vx::Rigidbody* chest = e.chest.Get();
             if (!chest && !e.pool.Get()) continue;  // gone, and no pool to grow
-            if (chest && e.fellAt < 0.0f && chest->IsEnabled()) e.fellAt = clock_;  // parts join at the fall
+            // A soldier's animator is switched off when it falls (as a ragdoll or whole).
+            const vx::Animator* animator = e.animator.Get();
+            if (chest && e.fellAt < 0.0f && animator && !animator->IsEnabled()) e.fellAt = clock_;
             if (e.fellAt >= 0.0f && drawn) Grow(e, chest);
             const bool done = e.fellAt >= 0.0f && clock_ - e.fellAt > kSettle + kSpread;
             if (!done) entries_[keep++] = e;
@@ -536,6 +539,7 @@ public:
 private:
     struct Entry {
         vx::Ref<vx::Rigidbody> chest;
+        vx::Ref<vx::Animator> animator;
         vx::ObjectRef pool;
         float fellAt;
     };
@@ -599,7 +603,8 @@ void DressSoldier(vx::GameObject& root, std::string_view unitId) {
             r->color = vx::Color{};
         }
     if (vx::GameObject* chest = FindPart(root, "Chest"))
-        if (vx::Rigidbody* body = chest->GetComponent<vx::Rigidbody>()) root.GetScene().GetOrCreateSystem<FallenMarks>().Add(body);
+        if (vx::Rigidbody* body = chest->GetComponent<vx::Rigidbody>())
+            root.GetScene().GetOrCreateSystem<FallenMarks>().Add(body, root.GetComponent<vx::Animator>());
     const UnitLook look = LookOfUnit(unitId);
     if (look.machine != Machine::None && !FindPart(root, "Engine")) {
         vx::GameObject* engine = root.GetScene().CreateObject("Engine", &root);

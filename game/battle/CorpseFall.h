@@ -1,7 +1,7 @@
 #pragma once
 // CorpseFall: a fallen body that tips over whole, about its feet, instead of as a simulated
-// ragdoll (when the scene's RagdollBudget is spent). The body parts stay kinematic, in the
-// physics world as a ragdoll's frozen parts are; the soldier's object turns a quarter turn toward `fallDirection` with the pace of a falling body, lifted
+// ragdoll (when the scene's RagdollBudget is spent). The body parts stay out of the physics
+// world, as a settled ragdoll's do; the soldier's object turns a quarter turn toward `fallDirection` with the pace of a falling body, lifted
 // by the thickness of the body so that it lies on the ground, then the behaviour removes itself.
 
 #include "engine/core/Behaviour.h"

@@ -35,17 +35,6 @@ void ReleaseBone(Bone& bone, int layer) {
         joint->SetEnabled(true);
 }
 
-void HoldBone(Bone& bone, int layer) {
-    vx::GameObject& part = bone.GetGameObject();
-    if (layer >= 0) part.SetLayer(layer);
-    if (vx::Rigidbody* rb = part.GetComponent<vx::Rigidbody>()) {
-        rb->SetKinematic(true);
-        if (!rb->IsEnabled()) rb->SetEnabled(true);
-    }
-    for (vx::Collider* c : part.GetComponents<vx::Collider>())
-        if (!c->IsEnabled()) c->SetEnabled(true);
-}
-
 float GroundHeight(vx::Scene& scene, vx::Vec3 at, float fallback) {
     const vx::TerrainSystem* terrains = scene.GetSystem<vx::TerrainSystem>();
     const vx::Terrain* t = terrains ? terrains->FindTerrainAt(at) : nullptr;

@@ -25,9 +25,6 @@ void DestroyBoxCollider(vx::GameObject& soldier);
 // Lets a body part fall: its collider joins the world, its rigid body stops being kinematic and
 // feels gravity. `layer` >= 0 also moves the part to that layer.
 void ReleaseBone(Bone& bone, int layer);
-// Keeps a body part still but solid: its collider and kinematic body join the world as a
-// frozen ragdoll's do; it does not fall. `layer` >= 0 also moves the part to that layer.
-void HoldBone(Bone& bone, int layer);
 // Height of the ground (the terrain) under a point; `fallback` off every terrain.
 float GroundHeight(vx::Scene& scene, vx::Vec3 at, float fallback);
 // Starts a released body falling: every part moves as one figure tipping over its feet at

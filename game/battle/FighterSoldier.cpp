@@ -81,9 +81,11 @@ void FighterSoldier::ReleaseBody(int layer) {
     away = vx::Normalize(away);
 
     if (!GetScene().GetOrCreateSystem<RagdollBudget>().TryTake(feet)) {
-        // Past the budget of simulated ragdolls: the body tips over whole and lies there.
-        for (const vx::Ref<Bone>& b : _MyBones)
-            if (Bone* bone = b.Get()) fighter::HoldBone(*bone, layer);
+        // Past the budget of simulated ragdolls: the body tips over whole and lies there. Its
+        // parts stay out of the physics world, as those of a ragdoll that came to rest do.
+        if (layer >= 0)
+            for (const vx::Ref<Bone>& b : _MyBones)
+                if (Bone* bone = b.Get()) bone->GetGameObject().SetLayer(layer);
         auto* fall = GetGameObject().AddComponent<CorpseFall>();
         fall->fallDirection = away;
         // Lying on its back the body is as thick as its chest; on its side, as wide as its arms.

@@ -1,6 +1,7 @@
 #include "game/battle/RagdollSettler.h"
 
 #include "engine/core/Scene.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/battle/RagdollBudget.h"
 
@@ -21,8 +22,16 @@ void RagdollSettler::CheckRest() {
 }
 
 void RagdollSettler::Freeze() {
+    // Nothing meets the dead (arrows fly through them, the living walk through them), so the
+    // parts leave the physics world altogether: a field of thousands of corpses costs nothing.
     for (const vx::Ref<vx::Rigidbody>& ref : _Parts)
-        if (vx::Rigidbody* rb = ref.Get()) rb->SetKinematic(true);
+        if (vx::Rigidbody* rb = ref.Get()) {
+            rb->SetKinematic(true);
+            vx::GameObject& part = rb->GetGameObject();
+            if (vx::CharacterJoint* joint = part.GetComponent<vx::CharacterJoint>()) joint->SetEnabled(false);
+            for (vx::Collider* c : part.GetComponents<vx::Collider>()) c->SetEnabled(false);
+            rb->SetEnabled(false);
+        }
     frozen_ = true;
     CancelInvoke();
     GiveBack();

@@ -1,8 +1,8 @@
 #pragma once
 // RagdollSettler: put on a fallen soldier. Once every body part has come to rest (or after a
-// time limit), the parts turn kinematic: the corpse keeps its pose and costs the physics world
-// almost nothing, where a pile of awake ragdolls would otherwise dominate a long battle. Then
-// (or when removed first) its place in the scene's RagdollBudget is free again.
+// time limit), the parts turn kinematic and leave the physics world: the corpse keeps its pose
+// and costs nothing, where a pile of awake ragdolls would otherwise dominate a long battle.
+// Then (or when removed first) its place in the scene's RagdollBudget is free again.
 
 #include "engine/core/Behaviour.h"
 

@@ -182,7 +182,9 @@ TEST_F(Combat, AMeleeDuelEndsWithOneRagdollOnTheField) {
     EXPECT_TRUE(settler->IsFrozen());
     size_t i = 0;
     for (Bone* bone : loser->GetComponentsInChildren<Bone>(true)) {
-        EXPECT_TRUE(bone->GetComponent<vx::Rigidbody>()->IsKinematic());
+        // At rest the body leaves the physics world: nothing meets the dead.
+        EXPECT_FALSE(bone->GetComponent<vx::Rigidbody>()->IsEnabled());
+        EXPECT_FALSE(bone->GetComponent<vx::Collider>()->IsEnabled());
         EXPECT_LT(bone->GetTransform().GetPosition().y, before[i++].y + 0.5f);  // lying, not raised
     }
 }
@@ -233,7 +235,7 @@ TEST_F(Combat, AFallenArcherTipsAwayFromHisFoeAndLiesStill) {
     ExpectFallAwayAndFreeze("barbarian_hunter");
 }
 
-TEST_F(Combat, PastTheRagdollBudgetTheFallenTipOverWholeAndLieSolid) {
+TEST_F(Combat, PastTheRagdollBudgetTheFallenTipOverWholeAndLieThere) {
     SetMode(GameMode::Strategy);
     constexpr int kExtra = 3;
     std::vector<Soldier*> victims;
@@ -257,9 +259,10 @@ TEST_F(Combat, PastTheRagdollBudgetTheFallenTipOverWholeAndLieSolid) {
         SCOPED_TRACE(i);
         EXPECT_EQ(bodies[i]->GetComponent<CorpseFall>() != nullptr, whole);
         EXPECT_EQ(bodies[i]->GetComponent<RagdollSettler>() != nullptr, !whole);
+        // A ragdoll's parts fall in the physics world; a whole body's stay out of it.
         for (Bone* bone : bodies[i]->GetComponentsInChildren<Bone>(true)) {
-            EXPECT_EQ(bone->GetComponent<vx::Rigidbody>()->IsKinematic(), whole);
-            EXPECT_TRUE(bone->GetComponent<vx::Collider>()->IsEnabled());  // solid either way
+            EXPECT_EQ(bone->GetComponent<vx::Rigidbody>()->IsEnabled(), !whole);
+            EXPECT_EQ(bone->GetComponent<vx::Collider>()->IsEnabled(), !whole);
         }
     }
 
