@@ -8,6 +8,10 @@
 // inside them), game_ms (everything else: soldiers, searches, physics, animation, scheduler),
 // peak_bytes_per_soldier (heap growth from the empty scene to the run's peak, per soldier),
 // start_frame_ms (the untimed frame in which the battle starts and groups are formed).
+//
+// BM_BattleFrameLate/N: the same battle with 25 s more untimed first, so that the timed frames
+// show the end of the fighting with most of the fallen lying on the field (us_per_soldier and
+// peak_bytes_per_soldier still count the soldiers the battle started with).
 
 #include "bench/BattleLayout.h"
 #include "bench/BenchUtil.h"
@@ -42,6 +46,7 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kWarmupFrames = 40;  // registration and the battle start, untimed
+constexpr int kLateFrames = 1500;  // 25 s more, untimed, for the late battle
 
 const Ranks* Unit(Army* army, const char* rankName) {
     GlobalEnums::Rank rank;
@@ -50,7 +55,8 @@ const Ranks* Unit(Army* army, const char* rankName) {
     return r < army->_AllRanks.size() ? army->_AllRanks[r] : nullptr;
 }
 
-void BM_BattleFrame(benchmark::State& state) {
+// One benchmark run of the battle: `untimed` frames after the warm-up, then the timed ones.
+void RunBattle(benchmark::State& state, int untimed) {
     std::string error;
     vx::Log::SetQuiet(true);
     if (!content::RegisterContent(error)) {
@@ -144,6 +150,9 @@ void BM_BattleFrame(benchmark::State& state) {
         state.counters["start_frame_ms"] = startMs;
         heapPeak = bench::HeapInUse();
 
+        for (int i = 0; i < untimed; ++i) frame();
+        heapPeak = std::max(heapPeak, bench::HeapInUse());
+
         vx::NavSystem& nav = scene.GetOrCreateSystem<vx::NavSystem>();
         const vx::NavSystem::CrowdStats before = nav.GetCrowdStats();
         int64_t frames = 0;
@@ -173,6 +182,12 @@ void BM_BattleFrame(benchmark::State& state) {
     state.counters["peak_bytes_per_soldier"] = static_cast<double>(heapPeak - heapBase) / count;
 }
 
+void BM_BattleFrame(benchmark::State& state) { RunBattle(state, 0); }
+
+// The same battle 25 s later, most of the fallen lying on the field: what the dead cost.
+void BM_BattleFrameLate(benchmark::State& state) { RunBattle(state, kLateFrames); }
+
 }  // namespace
 
 BENCHMARK(BM_BattleFrame)->Arg(100)->Arg(1000)->Arg(5000)->Iterations(480)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BattleFrameLate)->Arg(1000)->Iterations(480)->Unit(benchmark::kMillisecond)->UseRealTime();
