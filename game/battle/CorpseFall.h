@@ -1,8 +1,9 @@
 #pragma once
 // CorpseFall: a fallen body that tips over whole, about its feet, instead of as a simulated
 // ragdoll (when the scene's RagdollBudget is spent). The body parts stay out of the physics
-// world, as a settled ragdoll's do; the soldier's object turns a quarter turn toward `fallDirection` with the pace of a falling body, lifted
-// by the thickness of the body so that it lies on the ground, then the behaviour removes itself.
+// world, as a settled ragdoll's do; the soldier's object turns a quarter turn toward
+// `fallDirection` at the pace of a falling body, lifted by the thickness of the body so that
+// it lies on the ground, then the behaviour removes itself.
 
 #include "engine/core/Behaviour.h"
 #include "engine/math/Math.h"
@@ -17,7 +18,6 @@ public:
 
     void Start() override;
     void Update() override;
-    bool IsLying() const { return done_; }
 
 private:
     vx::Vec3 feet_{0.0f};

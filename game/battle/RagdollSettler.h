@@ -16,7 +16,7 @@ class RagdollSettler : public vx::Behaviour {
     VX_OPERATIONS(RagdollSettler, vx::Behaviour, VX_OP(CheckRest))
 
     static constexpr float kFirstCheck = 1.0f;    // seconds after the fall
-    static constexpr float kCheckPeriod = 0.25f;   // seconds between checks
+    static constexpr float kCheckPeriod = 0.25f;  // seconds between checks
     static constexpr float kRestSpeed = 0.15f;    // units/s below which a part is at rest
     // rad/s below which a resting part's turning does not count: parts in contact with the
     // ground and each other keep a small solver twitch, mostly about their own long axis,
