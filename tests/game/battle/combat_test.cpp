@@ -209,6 +209,7 @@ void Combat::ExpectFallAwayAndFreeze(const std::string& unit) {
     for (Bone* bone : body.GetComponentsInChildren<Bone>(true)) {
         const vx::Vec3 p = bone->GetTransform().GetPosition();
         EXPECT_LT(p.y - feet.y, 0.6f) << bone->GetGameObject().GetName();
+        EXPECT_GT(p.y - feet.y, 0.0f) << bone->GetGameObject().GetName();  // on the ground, not in it
         if (bone->_IsHead) head = p;
     }
     EXPECT_GT(head.x - feet.x, 0.8f);
