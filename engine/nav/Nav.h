@@ -154,8 +154,10 @@ private:
 
 // ================================================================================================
 // NavMeshAgent: walks its object over the mesh toward a destination, avoiding other agents.
-// Position follows the mesh surface (y included); the object turns toward its movement at the
-// angular speed, about the vertical axis only.
+// Position follows the mesh surface (y included); over a terrain whose height is within the
+// climb height of the mesh, y is the terrain's own (the mesh follows the ground only to its
+// voxel size). The object turns toward its movement at the angular speed, about the vertical
+// axis only.
 // ================================================================================================
 class NavMeshAgent : public Behaviour {
 public:

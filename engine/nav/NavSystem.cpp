@@ -11,6 +11,7 @@
 
 #if defined(VX_NAV_WITH_TERRAIN)
 #include "engine/terrain/Terrain.h"
+#include "engine/terrain/TerrainSystem.h"
 #endif
 
 namespace vx {
@@ -85,6 +86,7 @@ void NavSystem::PreUpdate(float) {
 
 void NavSystem::PostUpdate(float dt) {
     const auto start = std::chrono::steady_clock::now();
+    world_->ground = GetScene().GetSystem<TerrainSystem>();
     world_->StepAgents(dt);
     crowdStats_.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     crowdStats_.totalSeconds += crowdStats_.seconds;

@@ -2,6 +2,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/terrain/Terrain.h"
+#include "engine/terrain/TerrainSystem.h"
 
 #include <recastnavigation/DetourCommon.h>
 #include <recastnavigation/DetourCrowd.h>
@@ -669,6 +671,13 @@ void NavWorld::PrefetchAhead(const std::vector<NavMeshAgent*>& list, size_t i) c
     }
 }
 
+float NavWorld::GroundHeight(Vec3 p) const {
+    const Terrain* t = ground->FindTerrainAt(p);
+    if (!t) return p.y;
+    const float h = t->SampleHeight(p);
+    return std::fabs(h - p.y) <= meshSettings.agentClimb ? h : p.y;
+}
+
 void NavWorld::StepAgents(float dt) {
     if (dt <= 0.0f) return;
 
@@ -753,6 +762,7 @@ void NavWorld::StepAgents(float dt) {
             // are left alone, so nothing downstream sees a standing soldier as moved.
             Vec3 p = V(ag->npos);
             if (!stepFrame && a->wroteOnce_) p = a->lastWritten_ + Vec3(ag->vel[0], 0.0f, ag->vel[2]) * dt;
+            if (ground) p.y = GroundHeight(p);
             if (!a->wroteOnce_ || p != a->lastWritten_) t.SetPosition(p);
             a->lastWritten_ = p;
             a->wroteOnce_ = true;

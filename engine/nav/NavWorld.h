@@ -16,6 +16,10 @@ class dtNavMeshQuery;
 class dtCrowd;
 class dtQueryFilter;
 
+namespace vx {
+class TerrainSystem;
+}
+
 namespace vx::navdetail {
 
 // A build waiting for its turn or running on a worker.
@@ -110,8 +114,14 @@ public:
     int framesSinceStep = 0;
     float pendingDt = 0.0f; // time not yet stepped by the crowd
     int EffectiveStepInterval() const;
+    // The scene's terrains, when it has any (set by NavSystem before each step). Agents write
+    // their objects at the terrain's height under them where that is within the climb height of
+    // the mesh: the mesh follows the ground only to its voxel size, and on slopes it stands a
+    // few tenths above it (the highest point of each cell).
+    const TerrainSystem* ground = nullptr;
 
 private:
+    float GroundHeight(Vec3 p) const;
     void CloseAgentHoles();
     void PrefetchAhead(const std::vector<NavMeshAgent*>& list, size_t i) const;
     std::vector<NavMeshAgent*> agentList_;  // may hold blanks (agentHoles_ of them) until read

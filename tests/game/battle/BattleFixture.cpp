@@ -34,7 +34,7 @@ void BattleFixture::SetUp() {
     scene->MakeCurrent();
     content::BattleSceneOptions options;
     options.mapSize = 100.0f;
-    options.hillHeight = 0.0f;
+    options.hillHeight = hillHeight;
     content::BuildBattleScene(*scene, options);
     scene->GetOrCreateSystem<vx::AnimationSystem>().SetApplyPoses(false);
     hub = GameController::_I.Get();

@@ -34,6 +34,9 @@ protected:
     // Objects of the scene with this name (effects, arrows) that are not being destroyed.
     int CountObjects(const std::string& name) const;
 
+    // Height of the field's rolling hills (0: flat); set before SetUp runs.
+    float hillHeight = 0.0f;
+
     std::unique_ptr<vx::Scene> scene;
     GameController* hub = nullptr;
     ModeManager* modes = nullptr;

@@ -1,0 +1,62 @@
+// Soldiers on a rolling field stand on the ground: their feet neither float above the terrain
+// nor sink into it while they walk across hills.
+
+#include "tests/game/battle/BattleFixture.h"
+
+#include "engine/terrain/Terrain.h"
+#include "engine/terrain/TerrainSystem.h"
+#include "game/battle/BattleCommands.h"
+#include "game/battle/FactionController.h"
+#include "game/battle/ModeManager.h"
+#include "game/battle/Soldier.h"
+#include "game/core/GameController.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using Faction = GlobalEnums::Faction;
+
+namespace {
+
+struct RollingField : BattleFixture {
+    RollingField() { hillHeight = 3.0f; }
+};
+
+TEST_F(RollingField, SoldiersWalkOnTheGroundNotAboveOrInIt) {
+    SetMode(GlobalEnums::GameMode::Strategy);
+    std::vector<vx::Ref<Soldier>> soldiers;
+    for (int i = 0; i < 8; ++i) {
+        soldiers.emplace_back(Spawn("roman_legionary", Faction::Ally, {-28.0f + 8.0f * float(i), 0, -30}, 0.0f));
+        soldiers.emplace_back(Spawn("barbarian_tribesman", Faction::Enemy, {-28.0f + 8.0f * float(i), 0, 30}, 180.0f));
+    }
+    Run(0.5f);
+    modes->StartBattle();
+    if (BattleCommands* c = hub->_Enemy->_BattleCommands.Get()) c->SetEnemyOffense();
+    if (BattleCommands* c = hub->_Ally->_BattleCommands.Get()) c->SetCommandOffensiveUserEvent();
+
+    const vx::TerrainSystem* terrains = scene->GetSystem<vx::TerrainSystem>();
+    ASSERT_NE(terrains, nullptr);
+    float worst = 0.0f, hilliest = 0.0f;
+    int samples = 0;
+    for (int frame = 0; frame < 240; ++frame) {
+        Run(1.0f / 60.0f);
+        if (frame % 10 != 0) continue;
+        for (const vx::Ref<Soldier>& ref : soldiers) {
+            const Soldier* s = ref.Get();
+            if (!s || !s->_IsAlive) continue;
+            const vx::Vec3 p = s->GetPosition();
+            const vx::Terrain* t = terrains->FindTerrainAt(p);
+            ASSERT_NE(t, nullptr);
+            const float ground = t->SampleHeight(p);
+            worst = std::max(worst, std::fabs(p.y - ground));
+            hilliest = std::max(hilliest, ground);
+            ++samples;
+        }
+    }
+    EXPECT_GT(samples, 100);
+    EXPECT_GT(hilliest, 1.0f);  // the soldiers did cross the hills
+    EXPECT_LT(worst, 0.1f);
+}
+
+}  // namespace
