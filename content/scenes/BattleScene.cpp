@@ -17,6 +17,7 @@
 #include "game/cameras/CameraControls.h"
 #include "game/core/AudioManager.h"
 #include "game/core/GameController.h"
+#include "game/core/SavedValues.h"
 #include "game/deployment/BuildEnemyFormation.h"
 
 #include <algorithm>
@@ -151,6 +152,8 @@ void BuildBattleScene(vx::Scene& scene, const BattleSceneOptions& o) {
     scenery.clearHalfZ = std::min(35.0f, half * 0.3f);
     const vx::Terrain* ground = scene.FindObjectOfType<vx::Terrain>(true);
     scenery.groundHeight = [ground](float x, float z) { return ground ? ground->SampleHeight(vx::Vec3(x, 0.0f, z)) : 0.0f; };
+    // The player's camp and banners stand behind the player's line at -X, as on the campaign maps.
+    scenery.westSide = SavedValues::_Faction == 1 ? looks::Side::Barbarian : looks::Side::Roman;
     looks::AddBattleLook(scene, *hub, cameraControls, o.scenery ? &scenery : nullptr);
 
     if (o.levelCommandOffense) {

@@ -1,11 +1,13 @@
 // The skirmish scene draws both armies up and starts the battle by itself.
 #include "content/Content.h"
+#include "content/looks/Looks.h"
 #include "content/scenes/SkirmishScene.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/DataDirectory.h"
 #include "game/battle/FactionController.h"
 #include "game/battle/ModeManager.h"
+#include "game/battle/Soldier.h"
 #include "game/core/GameController.h"
 #include "game/core/SavedValues.h"
 
@@ -40,6 +42,44 @@ TEST(SkirmishScene, BothArmiesStandReadyAndTheBattleStartsHalfASecondIn) {
     for (int i = 0; i < 30; ++i) scene.Step(1.0f / 60.0f);  // past 0.5 s
     EXPECT_EQ(modes->_GameMode, GlobalEnums::GameMode::Strategy);
 
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    vx::DataDirectory::SetCurrentRoot(vx::DataDirectory::DefaultRoot());
+}
+
+TEST(SkirmishScene, EachArmyStandsInFrontOfItsOwnCampForEitherSideThePlayerTakes) {
+    vx::Log::SetQuiet(true);
+    const auto dir = std::filesystem::temp_directory_path() / "vx-skirmish-side-test";
+    vx::DataDirectory::SetCurrentRoot(dir);
+    std::string error;
+    ASSERT_TRUE(content::RegisterContent(error)) << error;
+    for (const int faction : {0, 1}) {
+        SCOPED_TRACE(faction == 1 ? "barbarians" : "romans");
+        SavedValues::ResetToInitialValues();
+        SavedValues::_Faction = faction;
+        vx::Scene scene("Boot");
+        ASSERT_TRUE(scene.LoadNow(content::kBattleSkirmishScene));
+        for (int i = 0; i < 12; ++i) scene.Step(1.0f / 60.0f);
+        GameController* hub = GameController::_I.Get();
+        ASSERT_NE(hub, nullptr);
+        ASSERT_FALSE(hub->_Ally->_FactionSoldiers.empty());
+        for (const vx::Ref<Soldier>& s : hub->_Ally->_FactionSoldiers) {
+            ASSERT_TRUE(s.Get());
+            EXPECT_LT(s.Get()->GetPosition().x, 0.0f);  // the player's line at -X
+        }
+        // The player's banners behind it, the enemy's on the other side.
+        int banners = 0;
+        for (vx::GameObject* o : scene.GetAllObjects()) {
+            const bool roman = o->GetName() == content::looks::kRomanBannerTemplate;
+            const bool barbarian = o->GetName() == content::looks::kBarbarianBannerTemplate;
+            if (!roman && !barbarian) continue;
+            ++banners;
+            const bool own = barbarian == (faction == 1);
+            EXPECT_EQ(own, o->GetTransform().GetPosition().x < 0.0f) << o->GetName();
+        }
+        EXPECT_GT(banners, 0);
+    }
+    SavedValues::ResetToInitialValues();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     vx::DataDirectory::SetCurrentRoot(vx::DataDirectory::DefaultRoot());
