@@ -15,7 +15,6 @@
 #include "engine/core/SceneSystem.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
-#include "engine/terrain/Terrain.h"
 #include "engine/terrain/TerrainSystem.h"
 
 #include <cmath>
@@ -553,7 +552,7 @@ private:
             const vx::Vec3 at = chest->GetTransform().GetPosition();
             float ground = at.y - 0.2f;
             if (vx::TerrainSystem* terrains = GetScene().GetSystem<vx::TerrainSystem>())
-                if (vx::Terrain* t = terrains->FindTerrainAt(at)) ground = t->SampleHeight(at);
+                ground = terrains->GroundHeightAt(at, ground);
             pool = GetScene().CreateObject("BloodPool");
             pool->GetTransform().SetPosition({at.x, ground + 0.03f, at.z});
             const uint32_t pick = uint32_t(std::fabs(at.x * 7.3f + at.z * 3.1f) * 10.0f);

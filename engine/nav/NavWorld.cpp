@@ -2,7 +2,6 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/terrain/Terrain.h"
 #include "engine/terrain/TerrainSystem.h"
 
 #include <recastnavigation/DetourCommon.h>
@@ -672,9 +671,7 @@ void NavWorld::PrefetchAhead(const std::vector<NavMeshAgent*>& list, size_t i) c
 }
 
 float NavWorld::GroundHeight(Vec3 p) const {
-    const Terrain* t = ground->FindTerrainAt(p);
-    if (!t) return p.y;
-    const float h = t->SampleHeight(p);
+    const float h = ground->GroundHeightAt(p, p.y);
     return std::fabs(h - p.y) <= meshSettings.agentClimb ? h : p.y;
 }
 

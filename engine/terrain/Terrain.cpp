@@ -220,6 +220,11 @@ Terrain* TerrainSystem::FindTerrainAt(Vec3 worldPos) const {
     return nullptr;
 }
 
+float TerrainSystem::GroundHeightAt(Vec3 worldPos, float fallback) const {
+    const Terrain* t = FindTerrainAt(worldPos);
+    return t ? t->SampleHeight(worldPos) : fallback;
+}
+
 bool TerrainSystem::PlacementsChanged() const {
     size_t n = 0;
     for (Terrain* t : terrains_) {

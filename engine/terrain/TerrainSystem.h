@@ -28,6 +28,8 @@ public:
     const std::vector<Terrain*>& GetTerrains() const { return terrains_; }
     // The first active terrain whose footprint holds worldPos (x-z), or nullptr.
     Terrain* FindTerrainAt(Vec3 worldPos) const;
+    // Height of the ground at worldPos (x-z) on that terrain; `fallback` off every terrain.
+    float GroundHeightAt(Vec3 worldPos, float fallback) const;
     // Recomputes automatic connections if any auto-connecting terrain changed. Cost: O(n) to
     // check, O(n^2) for n auto-connecting terrains to recompute.
     void RefreshConnections();

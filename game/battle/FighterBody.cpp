@@ -4,8 +4,6 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Template.h"
 #include "engine/physics/Physics.h"
-#include "engine/terrain/Terrain.h"
-#include "engine/terrain/TerrainSystem.h"
 #include "game/battle/BattleServices.h"
 #include "game/core/Bone.h"
 #include "game/core/GameController.h"
@@ -33,12 +31,6 @@ void ReleaseBone(Bone& bone, int layer) {
         if (!c->IsEnabled()) c->SetEnabled(true);
     if (vx::CharacterJoint* joint = part.GetComponent<vx::CharacterJoint>(); joint && !joint->IsEnabled())
         joint->SetEnabled(true);
-}
-
-float GroundHeight(vx::Scene& scene, vx::Vec3 at, float fallback) {
-    const vx::TerrainSystem* terrains = scene.GetSystem<vx::TerrainSystem>();
-    const vx::Terrain* t = terrains ? terrains->FindTerrainAt(at) : nullptr;
-    return t ? t->SampleHeight(at) : fallback;
 }
 
 void StartFall(const std::vector<vx::Ref<Bone>>& bones, vx::Vec3 pivot, vx::Vec3 fallDirection, float tipRate,

@@ -12,7 +12,6 @@ class Soldier;
 
 namespace vx {
 class GameObject;
-class Scene;
 class Animator;
 }  // namespace vx
 
@@ -25,8 +24,6 @@ void DestroyBoxCollider(vx::GameObject& soldier);
 // Lets a body part fall: its collider joins the world, its rigid body stops being kinematic and
 // feels gravity. `layer` >= 0 also moves the part to that layer.
 void ReleaseBone(Bone& bone, int layer);
-// Height of the ground (the terrain) under a point; `fallback` off every terrain.
-float GroundHeight(vx::Scene& scene, vx::Vec3 at, float fallback);
 // Starts a released body falling: every part moves as one figure tipping over its feet at
 // `pivot` toward `fallDirection` (horizontal) at `tipRate` rad/s, carried along by `carry`
 // (the soldier's own velocity). Without it a body released upright balances on its legs for

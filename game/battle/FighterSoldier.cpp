@@ -9,6 +9,7 @@
 #include "game/battle/RagdollBudget.h"
 #include "game/battle/RagdollSettler.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/terrain/TerrainSystem.h"
 #include "game/core/Bone.h"
 
 #include <cmath>
@@ -91,7 +92,9 @@ void FighterSoldier::ReleaseBody(int layer) {
         // Lying on its back the body is as thick as its chest; on its side, as wide as its arms.
         fall->lift = kLyingDepth + (kLyingWidth - kLyingDepth) * std::fabs(vx::Dot(away, GetTransform().GetRight()));
         // On rising or falling ground the head lands higher or lower than the feet.
-        const float rise = fighter::GroundHeight(GetScene(), feet + away * kBodyLength, feet.y) - feet.y;
+        const vx::Vec3 head = feet + away * kBodyLength;
+        const vx::TerrainSystem* terrains = GetScene().GetSystem<vx::TerrainSystem>();
+        const float rise = (terrains ? terrains->GroundHeightAt(head, feet.y) : feet.y) - feet.y;
         fall->finalAngle = 90.0f - std::atan2(rise, kBodyLength) * vx::kRad2Deg;
         return;
     }
