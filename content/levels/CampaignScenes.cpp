@@ -20,6 +20,7 @@
 #include "game/battle/FactionController.h"
 #include "game/battle/ModeManager.h"
 #include "game/battle/Soldier.h"
+#include "game/battle/SoldierRecord.h"
 #include "game/battle/WinLossChecker.h"
 #include "game/core/GameController.h"
 #include "game/core/SaveGame.h"
@@ -425,14 +426,15 @@ void AddEnemy(vx::Scene& scene, vx::GameObject* parent, const CampaignLevel& lev
     for (const EnemyBlock& b : level.enemy) {
         const size_t r = static_cast<size_t>(b.rank);
         if (r >= army->_AllRanks.size() || army->_AllRanks[r] == nullptr) continue;
-        const vx::Template& tmpl = army->_AllRanks[r]->_TemplateSoldiersRank;
+        // Placed with the record as authored; the enemy army builder replaces each one by the
+        // same unit type scaled by the difficulty multiplier shortly after the start.
+        const Ranks& record = *army->_AllRanks[r];
         for (int row = 0; row < b.rows; ++row)
             for (int col = 0; col < b.columns; ++col) {
                 const float x = b.at.x + row * b.spacing;
                 const float z = b.at.y + (col - (b.columns - 1) * 0.5f) * b.spacing;
-                vx::GameObject* o = vx::Instantiate(scene, tmpl, {x, Ground(terrain, x, z), z}, vx::Euler(0, -90.0f, 0), parent);
-                if (o == nullptr) continue;
-                if (Soldier* s = o->GetComponent<Soldier>()) s->_Faction = GlobalEnums::Faction::Enemy;
+                SpawnSoldierOfRecord(scene, record, GlobalEnums::Faction::Enemy, UnitStrength::Base(),
+                                     {x, Ground(terrain, x, z), z}, vx::Euler(0, -90.0f, 0), parent);
             }
     }
 }

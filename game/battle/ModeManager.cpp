@@ -4,6 +4,7 @@
 #include "engine/core/Time.h"
 #include "game/battle/FactionController.h"
 #include "game/battle/Soldier.h"
+#include "game/battle/SoldierRecord.h"
 #include "game/battle/Soldier_FPS.h"
 #include "game/core/AudioManager.h"
 #include "game/core/EngineBridge.h"
@@ -42,15 +43,6 @@ bool GameEnded() {
     return hub && hub->_GameEnded;
 }
 
-// Creates a soldier from its unit record's battle template; nullptr for an unknown template or
-// a template whose root carries no soldier.
-Soldier* SpawnSoldier(const vx::Template& tmpl, vx::Vec3 position, vx::Quat rotation) {
-    vx::GameObject* o = vx::Instantiate(tmpl, position, rotation);
-    if (o == nullptr) return nullptr;
-    Soldier* s = o->GetComponent<Soldier>();
-    if (s == nullptr) o->GetScene().Destroy(o);
-    return s;
-}
 }  // namespace
 
 void ModeManager::Start() {
@@ -142,21 +134,19 @@ void ModeManager::LeaveFpsMode() {
     const vx::Transform& t = character->GetTransform();
 
     if (character->_Rank != nullptr) {
+        // The soldier takes over the character's current health and damage.
         const Ranks& record = *character->_Rank;
-        Soldier* s = SpawnSoldier(record._TemplateSoldiersRank, t.GetPosition() - vx::Vec3(0.0f, kFpsLower, 0.0f),
-                                  t.GetRotation());
+        Soldier* s = SpawnSoldierOfRecord(record, Faction::Ally, UnitStrength::OfPlayer(record),
+                                          t.GetPosition() - vx::Vec3(0.0f, kFpsLower, 0.0f), t.GetRotation());
         if (s != nullptr) {
-            if (s->_Rank == nullptr) s->_Rank = &record;  // templates shared by several unit types
             s->_Health = character->_Health;
             s->_Damage = character->_Damage;
-            s->_RegisterOfficer = character->_RegisterOfficer;
             s->_MaxHealth = record._Health;
-            s->_FactionController = AllySide();
+            s->_RegisterOfficer = character->_RegisterOfficer;
             s->_MyGroup = character->_MyGroup;
             s->_GroupMemberOffset = character->_GroupMemberOffset;
             s->RegisterToGroup(character->_MyGroup);
             s->_IsFPShands = false;
-            s->_Faction = Faction::Ally;
         }
     }
     if (hub != nullptr) {
@@ -199,16 +189,11 @@ Soldier* ModeManager::CreateSoldier(const Ranks& rank, const vx::Transform* pTra
 Soldier* ModeManager::CreateSoldierAt(const Ranks& rank, vx::Vec3 position, int32_t column, int32_t row,
                                       BuildSlot* pBuildSlot) {
     // Deployed soldiers face along +X.
-    Soldier* s = SpawnSoldier(rank._TemplateSoldiersRank, position, vx::Euler(0.0f, 90.0f, 0.0f));
+    Soldier* s = SpawnSoldierOfRecord(rank, Faction::Ally, UnitStrength::OfPlayer(rank), position,
+                                      vx::Euler(0.0f, 90.0f, 0.0f));
     if (s == nullptr) return nullptr;
-    if (s->_Rank == nullptr) s->_Rank = &rank;  // templates shared by several unit types
     s->_Column = column;
     s->_Row = row;
-    s->_Faction = Faction::Ally;
-    s->_FactionController = AllySide();
-    s->_Health = rank._Health + HealthBonusOfUnitLevel(rank);
-    s->_Damage = rank._Damage + DamageBonusOfUnitLevel(rank);
-    s->_MaxHealth = s->_Health;
 #ifdef VX_MODES_BUILD_SLOT
     s->_MyBuildSlot = pBuildSlot;
 #else
@@ -219,10 +204,8 @@ Soldier* ModeManager::CreateSoldierAt(const Ranks& rank, vx::Vec3 position, int3
 
 Soldier* ModeManager::CreateSoldier(const Ranks& rank, const vx::Transform* pTransform, int32_t number) {
     if (pTransform == nullptr) return nullptr;
-    int32_t health = 0;
-    if (_GameMode == GameMode::Building || _GameMode == GameMode::Sandbox) {
-        health = rank._Health + HealthBonusOfUnitLevel(rank);
-    } else {
+    int32_t health = -1;
+    if (_GameMode != GameMode::Building && _GameMode != GameMode::Sandbox) {
         // A crew member of the first-person cannon, with half its stored health.
         const Soldier_FPS* cannon = _PlayingFpsCharacter.Get();
         if (cannon == nullptr) return nullptr;
@@ -230,29 +213,18 @@ Soldier* ModeManager::CreateSoldier(const Ranks& rank, const vx::Transform* pTra
         else if (number == 2 && cannon->_Cannoner2Alive) health = cannon->_Cannoneer2Health / 2;
         else return nullptr;
     }
-    Soldier* s = SpawnSoldier(rank._TemplateSoldiersRank, pTransform->GetPosition(), vx::Euler(0.0f, 90.0f, 0.0f));
-    if (s == nullptr) return nullptr;
-    s->_Health = health;
-    s->_Faction = Faction::Ally;
-    s->_FactionController = AllySide();
-    s->_Damage = rank._Damage + DamageBonusOfUnitLevel(rank);
-    s->_MaxHealth = rank._Health + HealthBonusOfUnitLevel(rank);
+    Soldier* s = SpawnSoldierOfRecord(rank, Faction::Ally, UnitStrength::OfPlayer(rank), pTransform->GetPosition(),
+                                      vx::Euler(0.0f, 90.0f, 0.0f));
+    if (s != nullptr && health >= 0) s->_Health = health;
     return s;
 }
 
-int32_t ModeManager::UnitLevel(const Ranks& rank) {
-    const auto& levels = SavedValues::_Faction != 0 ? SavedValues::_UsUnitLevels : SavedValues::_UkUnitLevels;
-    const auto i = static_cast<int32_t>(rank._Rank);
-    // A unit type outside the per-type arrays has no upgrades: level 1.
-    if (i < 0 || i >= static_cast<int32_t>(levels.size())) return 1;
-    return levels[static_cast<size_t>(i)];
+int32_t ModeManager::HealthBonusOfUnitLevel(const Ranks& rank) {
+    return HealthBonusOfLevel(UnitStrength::OfPlayer(rank).level);
 }
 
-int32_t ModeManager::HealthBonusOfUnitLevel(const Ranks& rank) { return 10 * UnitLevel(rank) - 10; }
-
 int32_t ModeManager::DamageBonusOfUnitLevel(const Ranks& rank) {
-    if (rank._Damage == 0) return 0;
-    return 5 * UnitLevel(rank) - 5;
+    return DamageBonusOfLevel(rank, UnitStrength::OfPlayer(rank).level);
 }
 
 void ModeManager::FPShandsDie(const vx::Transform* pTransform) {
@@ -261,12 +233,12 @@ void ModeManager::FPShandsDie(const vx::Transform* pTransform) {
 
     const Soldier_FPS* character = _PlayingFpsCharacter.Get();
     if (character != nullptr && character->_Rank != nullptr) {
-        Soldier* corpse = SpawnSoldier(character->_Rank->_TemplateSoldiersRank,
-                                       pTransform->GetPosition() - vx::Vec3(0.0f, kFpsLower, 0.0f),
-                                       pTransform->GetRotation());
+        const Ranks& record = *character->_Rank;
+        Soldier* corpse = SpawnSoldierOfRecord(record, Faction::Ally, UnitStrength::OfPlayer(record),
+                                               pTransform->GetPosition() - vx::Vec3(0.0f, kFpsLower, 0.0f),
+                                               pTransform->GetRotation());
         if (corpse != nullptr) {
             corpse->_RegisterOfficer = character->_RegisterOfficer;
-            corpse->_FactionController = AllySide();
             // Dying at once leaves the ragdoll as the corpse.
             corpse->_IsAlive = false;
             corpse->Die();

@@ -100,7 +100,4 @@ class ModeManager : public vx::Behaviour {
 
     void Start() override;
     void Update() override;
-
-private:
-    static int32_t UnitLevel(const Ranks& rank);
 };

@@ -4,12 +4,11 @@
 #include "game/battle/FactionController.h"
 #include "game/battle/ModeManager.h"
 #include "game/battle/Soldier.h"
+#include "game/battle/SoldierRecord.h"
 #include "game/core/Army.h"
 #include "game/core/GameController.h"
 #include "game/core/Ranks.h"
 #include "game/core/SavedValues.h"
-
-#include <cmath>
 
 namespace {
 constexpr float kBuildDelay = 0.06f;  // after the placed soldiers' registration at 0.02 s
@@ -55,25 +54,9 @@ void BuildEnemyFormation::BuildFormation() {
 }
 
 int32_t BuildEnemyFormation::ScaleByMultiplier(float multiplier, int32_t value) {
-    const float product = multiplier * static_cast<float>(value);
-    return static_cast<int32_t>(std::nearbyint(product));
+    return ::ScaleByMultiplier(multiplier, value);
 }
 
 Soldier* BuildEnemyFormation::createEnemySoldier(const Ranks& t, vx::Vec3 position, vx::Quat rotation) {
-    vx::GameObject* o = vx::Instantiate(t._TemplateSoldiersRank, position, rotation);
-    if (o == nullptr) return nullptr;
-    Soldier* s = o->GetComponent<Soldier>();
-    if (s == nullptr) {
-        o->GetScene().Destroy(o);
-        return nullptr;
-    }
-    const GameController* hub = GameController::_I.Get();
-    if (s->_Rank == nullptr) s->_Rank = &t;  // templates shared by several unit types
-    s->_Faction = GlobalEnums::Faction::Enemy;
-    s->_FactionController = hub != nullptr ? hub->_Enemy.Get() : nullptr;
-    const float m = SavedValues::_DifficultyMultiplier;
-    s->_Damage = ScaleByMultiplier(m, t._Damage);
-    s->_Health = ScaleByMultiplier(m, t._Health);
-    s->_MaxHealth = s->_Health;
-    return s;
+    return SpawnSoldierOfRecord(t, GlobalEnums::Faction::Enemy, UnitStrength::OfEnemy(), position, rotation);
 }

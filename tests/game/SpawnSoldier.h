@@ -1,11 +1,12 @@
 // Places a soldier of a unit type for scene-level tests, as a level would: the unit's template
-// copied at a position and yaw, with the unit record's health and damage.
+// copied at a position and yaw, given its unit record as every soldier is.
 #pragma once
 
 #include "content/ArmyData.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Template.h"
 #include "game/battle/Soldier.h"
+#include "game/battle/SoldierRecord.h"
 #include "game/core/Ranks.h"
 
 #include <gtest/gtest.h>
@@ -21,16 +22,9 @@ inline Soldier* SpawnSoldier(vx::Scene& scene, const std::string& unitId, Global
     const Ranks* unit = ArmyData::Default().FindUnit(unitId);
     EXPECT_NE(unit, nullptr) << unitId;
     if (!unit) return nullptr;
-    vx::GameObject* o = vx::Instantiate(scene, unit->_TemplateSoldiersRank, position, vx::Euler(0.0f, yaw, 0.0f));
-    EXPECT_NE(o, nullptr) << unit->_TemplateSoldiersRank.GetName();
-    Soldier* s = o ? o->GetComponent<Soldier>() : nullptr;
-    EXPECT_NE(s, nullptr) << unitId;
+    Soldier* s = SpawnSoldierOfRecord(scene, *unit, side, UnitStrength::Base(), position, vx::Euler(0.0f, yaw, 0.0f));
+    EXPECT_NE(s, nullptr) << unitId << " (template " << unit->_TemplateSoldiersRank.GetName() << ")";
     if (!s) return nullptr;
-    s->_Rank = unit;
-    s->_Faction = side;
-    s->_Health = unit->_Health;
-    s->_Damage = unit->_Damage;
-    s->_MaxHealth = unit->_Health;
     return s;
 }
 

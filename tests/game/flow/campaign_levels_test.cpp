@@ -1,4 +1,5 @@
 // The campaign's level data (loaded and checked) and a campaign scene built from it.
+#include "content/ArmyData.h"
 #include "content/Content.h"
 #include "content/levels/CampaignLevels.h"
 #include "content/levels/CampaignScenes.h"
@@ -12,12 +13,14 @@
 #include "game/core/SavedValues.h"
 #include "game/core/ScenesController.h"
 #include "game/deployment/BuildArray.h"
+#include "game/deployment/BuildEnemyFormation.h"
 #include "game/deployment/BuildSlot.h"
 #include "game/deployment/LevelSetup.h"
 #include "game/deployment/MoneyManager.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 namespace {
@@ -146,12 +149,24 @@ TEST(CampaignStart, HandsOverTheLevelAndRefusesUnknownOnes) {
 TEST(CampaignScene, BuildsTheRequestedLevelForTheSidePlayed) {
     std::string error;
     ASSERT_TRUE(content::RegisterContent(error)) << error;
-    SavedValues::ResetToInitialValues();
-    vx::PlayerPrefs::DeleteAll();
-    std::string sceneName;
-    ASSERT_TRUE(StartCampaignLevel("Level27", "barbarians", error, &sceneName)) << error;
-    const CampaignLevel& level = *CampaignLevels::Default().Find("Level27");
-    {
+    // Each side of a level, at a difficulty that scales every number.
+    struct Case {
+        const char* level;
+        const char* side;
+        float multiplier;
+    } cases[] = {{"Level27", "barbarians", 0.55f}, {"Level40", "romans", 0.85f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.level) + " " + c.side);
+        SavedValues::ResetToInitialValues();
+        vx::PlayerPrefs::DeleteAll();
+        std::string sceneName;
+        ASSERT_TRUE(StartCampaignLevel(c.level, c.side, error, &sceneName)) << error;
+        SavedValues::_DifficultyMultiplier = c.multiplier;
+        const bool barbarians = std::string(c.side) == "barbarians";
+        const CampaignLevel& level = *CampaignLevels::Default().Find(c.level);
+        const content::CampaignSide& played = barbarians ? level.barbarians : level.romans;
+        const Army* enemyArmy = ArmyData::Default().FindArmy(barbarians ? ArmyData::kRomans : ArmyData::kBarbarians);
+        ASSERT_NE(enemyArmy, nullptr);
         vx::Scene scene("Boot");
         ASSERT_TRUE(scene.LoadNow(sceneName));
         for (int i = 0; i < 20; ++i) scene.Step(1.0f / 60.0f);  // past the 0.2 s start-up
@@ -159,20 +174,34 @@ TEST(CampaignScene, BuildsTheRequestedLevelForTheSidePlayed) {
         ASSERT_NE(hub, nullptr);
         LevelSetup* setup = scene.FindObjectOfType<LevelSetup>();
         ASSERT_NE(setup, nullptr);
-        EXPECT_EQ(setup->_LevelConfigurations[size_t(setup->_ActualLevelConfiguration)]._NameOfLevel, "Level27");
-        EXPECT_EQ(hub->_MoneyManager->GetMoney(), level.budget + 50);
-        EXPECT_EQ(hub->_ScenesController->_NextScene, "Scene_Menu");
-        EXPECT_EQ(hub->_ScenesController->_NextLevel, "Level28");
-        EXPECT_EQ(int(scene.FindObjectsOfType<BuildSlot>().size()), level.barbarians.rows * level.barbarians.columns);
-        EXPECT_EQ(int(hub->_Enemy->_FactionSoldiers.size()), level.EnemyCount());
+        EXPECT_EQ(setup->_LevelConfigurations[size_t(setup->_ActualLevelConfiguration)]._NameOfLevel, c.level);
+        EXPECT_EQ(hub->_MoneyManager->GetMoney(),
+                  LevelSetup::AdjustedBudget(level.budget, SavedValues::_Faction, SavedValues::_Difficulty));
+        EXPECT_EQ(hub->_ScenesController->_NextScene, level.nextScene);
+        EXPECT_EQ(hub->_ScenesController->_NextLevel, level.nextLevel);
+        EXPECT_EQ(int(scene.FindObjectsOfType<BuildSlot>().size()), played.rows * played.columns);
+        ASSERT_EQ(int(hub->_Enemy->_FactionSoldiers.size()), level.EnemyCount());
         // Only the played side's objects of the requested level remain.
-        EXPECT_NE(scene.Find("Level27_Barbarians"), nullptr);
-        EXPECT_EQ(scene.FindIncludingInactive("Level27_Romans"), nullptr);
-        EXPECT_EQ(scene.FindIncludingInactive("Level26_Barbarians"), nullptr);
-        for (Soldier* s : scene.FindObjectsOfType<Soldier>())
-            if (s->_Faction == GlobalEnums::Faction::Enemy && s->_Rank) {
-                EXPECT_NE(s->_Rank->_TemplateSoldiersRank.GetName().find("Roman"), std::string::npos);
-            }
+        EXPECT_NE(scene.Find(std::string(c.level) + (barbarians ? "_Barbarians" : "_Romans")), nullptr);
+        EXPECT_EQ(scene.FindIncludingInactive(std::string(c.level) + (barbarians ? "_Romans" : "_Barbarians")), nullptr);
+
+        // Every enemy soldier is of the opposing army, fights with its unit record scaled by the
+        // difficulty multiplier, and the level's blocks are there rank for rank.
+        std::map<GlobalEnums::Rank, int> expected, found;
+        for (const content::EnemyBlock& b : level.enemy) expected[b.rank] += b.rows * b.columns;
+        for (const vx::Ref<Soldier>& ref : hub->_Enemy->_FactionSoldiers) {
+            const Soldier* s = ref.Get();
+            ASSERT_NE(s, nullptr);
+            ASSERT_NE(s->_Rank, nullptr) << "an enemy soldier without its unit record";
+            const Ranks* record = enemyArmy->_AllRanks[size_t(s->_Rank->_Rank)];
+            EXPECT_EQ(s->_Rank, record) << s->_Rank->_Name;
+            EXPECT_EQ(s->_Health, BuildEnemyFormation::ScaleByMultiplier(c.multiplier, record->_Health)) << record->_Name;
+            EXPECT_EQ(s->_MaxHealth, s->_Health);
+            EXPECT_EQ(s->_Damage, BuildEnemyFormation::ScaleByMultiplier(c.multiplier, record->_Damage)) << record->_Name;
+            EXPECT_NE(s->_Health, record->_Health) << "the multiplier never reached " << record->_Name;
+            ++found[s->_Rank->_Rank];
+        }
+        EXPECT_EQ(found, expected);
     }
     SavedValues::ResetToInitialValues();
 }
