@@ -3,6 +3,7 @@
 #include "content/Content.h"
 #include "content/levels/CampaignLevels.h"
 #include "content/levels/CampaignScenes.h"
+#include "content/levels/CampaignTrial.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Preferences.h"
 #include "game/battle/FactionController.h"
@@ -84,6 +85,52 @@ TEST(CampaignData, LevelOneIsGentleAndLaterLevelsGrowInSizeAndVariety) {
     int offense = 0;
     for (const CampaignLevel& l : all.Levels()) offense += l.number > 27 && l.enemyOffense;
     EXPECT_GT(offense, 10);
+}
+
+// The enemy's fighting weight: total health times total damage per hit, at multiplier 1.
+double EnemyWeight(const CampaignLevel& l, const Army& army) {
+    double health = 0.0, damage = 0.0;
+    for (const content::EnemyBlock& b : l.enemy) {
+        const Ranks* r = army._AllRanks[size_t(b.rank)];
+        health += double(b.rows * b.columns) * r->_Health;
+        damage += double(b.rows * b.columns) * r->_Damage;
+    }
+    return health * damage;
+}
+
+TEST(CampaignData, WithinAChapterEveryEnemyIsStrongerThanThePreviousOnesForBothArmies) {
+    for (const char* armyName : {ArmyData::kRomans, ArmyData::kBarbarians}) {
+        const Army* army = ArmyData::Default().FindArmy(armyName);
+        ASSERT_NE(army, nullptr);
+        const CampaignLevel* previous = nullptr;
+        for (const CampaignLevel& l : CampaignLevels::Default().Levels()) {
+            if (previous != nullptr && (l.number - 1) / 27 == (previous->number - 1) / 27) {
+                EXPECT_GT(EnemyWeight(l, *army), EnemyWeight(*previous, *army)) << l.name << " as " << armyName;
+            }
+            previous = &l;
+        }
+    }
+}
+
+// A newcomer fills Level 1's grid with the first unit type, presses Battle! and attacks.
+TEST(CampaignTrialTest, ANewcomerWithTheFirstUnitTypeWinsLevelOneOnBothSidesAtEveryDifficulty) {
+    for (const char* side : {"romans", "barbarians"})
+        for (int32_t difficulty = 0; difficulty <= 2; ++difficulty) {
+            SCOPED_TRACE(std::string(side) + " difficulty " + std::to_string(difficulty));
+            content::CampaignTrial trial;
+            trial.side = side;
+            trial.difficulty = difficulty;
+            content::CampaignTrialResult r;
+            std::string error;
+            ASSERT_TRUE(content::RunCampaignTrial(trial, r, error)) << error;
+            const CampaignLevel& first = *CampaignLevels::Default().Find("Level1");
+            EXPECT_EQ(r.enemyCount, first.EnemyCount());
+            EXPECT_GT(r.bought, r.enemyCount);
+            EXPECT_EQ(r.winner, "ally");
+            EXPECT_EQ(r.enemyAlive, 0);
+            EXPECT_GT(r.allyAlive, 0);
+        }
+    SavedValues::ResetToInitialValues();
 }
 
 TEST(CampaignData, BadRecordsAreRefusedNamingFileLevelAndField) {
