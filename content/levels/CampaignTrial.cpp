@@ -27,6 +27,7 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr double kDeploymentDone = 0.3;  // the budget is set 0.2 s after the start
 constexpr double kAttackAfter = 0.5;     // seconds after the start of the battle
+constexpr double kAttackAgain = 10.0;    // a player presses Attack again while the battle goes on
 
 void Sum(const FactionController& side, int64_t& health, int64_t& damage) {
     health = damage = 0;
@@ -97,11 +98,13 @@ bool RunCampaignTrial(const CampaignTrial& trial, CampaignTrialResult& out, std:
 
     modes->StartBattle();
     const double start = scene.GetTime().time;
-    bool ordered = false;
+    double nextOrder = kAttackAfter;
     while (!checker->_GameEnded && scene.GetTime().time - start < trial.maxSeconds) {
-        if (!ordered && scene.GetTime().time - start >= kAttackAfter) {
+        // Soldiers that reached the spot they were sent to and see no enemy stand still; like a
+        // player, the trial sends them again now and then.
+        if (scene.GetTime().time - start >= nextOrder) {
             if (BattleCommands* c = hub->_Ally->_BattleCommands.Get()) c->SetCommandOffensiveUserEvent();
-            ordered = true;
+            nextOrder += kAttackAgain;
         }
         scene.Step(kFrame);
     }

@@ -1,7 +1,8 @@
 #pragma once
 // Plays one campaign level headless as a plain player would: the grid filled with one unit type
-// as far as the level's money goes, the battle started and the attack ordered. Used to tune the
-// campaign (bench/campaign_sweep) and to check in tests that the first levels can be won.
+// as far as the level's money goes, the battle started and the attack ordered (again every ten
+// seconds while the battle goes on). Used to tune the campaign (bench/campaign_sweep) and to
+// check in tests that the first levels can be won.
 
 #include "game/core/GlobalEnums.h"
 
