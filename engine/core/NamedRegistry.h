@@ -1,6 +1,6 @@
 // NamedRegistry: builders kept by name in registration order (scenes, templates). Registering a
-// name again replaces its builder. Main thread only; Find results stay valid until that name is
-// registered again.
+// name again replaces its builder. Main thread only; Find results stay valid until the registry
+// changes (a registration or a removal).
 #pragma once
 
 #include <string>
@@ -20,6 +20,15 @@ public:
                 return;
             }
         entries_.emplace_back(std::move(name), std::move(builder));
+    }
+    // Removes the name; false when it was not registered.
+    bool Unregister(std::string_view name) {
+        for (auto it = entries_.begin(); it != entries_.end(); ++it)
+            if (it->first == name) {
+                entries_.erase(it);
+                return true;
+            }
+        return false;
     }
     const Builder* Find(std::string_view name) const {
         for (auto& e : entries_)

@@ -487,7 +487,8 @@ void Scene::DestroyNow(GameObject* root) {
 
 bool Scene::RequestLoad(std::string_view name) {
     if (!SceneRegistry::Find(name)) {
-        Log::Error("LoadScene: no scene named '" + std::string(name) + "'");
+        Log::Error("LoadScene: no scene named '" + std::string(name) + "'; the load is refused and '" + name_ +
+                   "' stays");
         return false;
     }
     pendingLoad_ = std::string(name);
@@ -523,6 +524,7 @@ NamedRegistry<Builder>& Entries() {
 }
 }  // namespace
 void Register(std::string name, Builder builder) { Entries().Register(std::move(name), std::move(builder)); }
+bool Unregister(std::string_view name) { return Entries().Unregister(name); }
 const Builder* Find(std::string_view name) { return Entries().Find(name); }
 std::vector<std::string> Names() { return Entries().Names(); }
 }  // namespace SceneRegistry

@@ -119,7 +119,8 @@ public:
     // Steps one frame of `unscaledDt` real seconds.
     void Step(float unscaledDt);
     // Asks for the registered scene `name` to replace this one at the end of the frame.
-    // Returns false (and logs) when no such scene is registered.
+    // Refused when no such scene is registered: one error line names it, false is returned and
+    // nothing changes (this scene stays, a load asked for earlier stays pending).
     bool RequestLoad(std::string_view name);
     // Replaces the scene's objects now with the registered scene `name`.
     bool LoadNow(std::string_view name);
@@ -200,6 +201,8 @@ private:
 namespace SceneRegistry {
 using Builder = std::function<void(Scene&)>;
 void Register(std::string name, Builder builder);
+// Removes a registered scene (tests that need a name to be missing); false when it was not.
+bool Unregister(std::string_view name);
 const Builder* Find(std::string_view name);
 // Registered names in registration order.
 std::vector<std::string> Names();

@@ -1,8 +1,13 @@
 // Transforms, finding, templates and scene loads.
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Template.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -133,6 +138,38 @@ TEST(Scene, LoadReplacesObjectsAtEndOfFrameAndKeepsMarkedOnes) {
     ASSERT_NE(scene.Find("FromB"), nullptr);
     EXPECT_EQ(scene.Find("FromB")->GetComponent<Marker>()->awakeValue, 2);
     EXPECT_FALSE(vx::SceneManager::LoadScene("Scene_Missing"));
+}
+
+TEST(Scene, ALoadOfAnUnknownSceneIsRefusedWithOneLineAndChangesNothing) {
+    vx::SceneRegistry::Register("Scene_Here", [](vx::Scene& s) { s.CreateObject("FromHere"); });
+    vx::SceneRegistry::Register("Scene_Gone", [](vx::Scene&) {});
+    ASSERT_TRUE(vx::SceneRegistry::Unregister("Scene_Gone"));
+    EXPECT_EQ(vx::SceneRegistry::Find("Scene_Gone"), nullptr);
+    EXPECT_FALSE(vx::SceneRegistry::Unregister("Scene_Gone"));
+
+    vx::Scene scene("Scene_Start");
+    scene.MakeCurrent();
+    vx::ObjectRef own(scene.CreateObject("Own"));
+    vx::Log::SetQuiet(true);
+    vx::Log::ClearRecent();
+    EXPECT_FALSE(scene.RequestLoad("Scene_Gone"));
+    std::vector<std::string> lines = vx::Log::Recent();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("'Scene_Gone'"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("'Scene_Start' stays"), std::string::npos) << lines[0];
+    EXPECT_FALSE(scene.IsLoadPending());
+    scene.Step(0.02f);
+    EXPECT_EQ(scene.GetName(), "Scene_Start");
+    EXPECT_TRUE(own);
+
+    // A refused request leaves a load asked for earlier as it was.
+    EXPECT_TRUE(scene.RequestLoad("Scene_Here"));
+    EXPECT_FALSE(scene.RequestLoad("Scene_Gone"));
+    EXPECT_TRUE(scene.IsLoadPending());
+    scene.Step(0.02f);
+    EXPECT_EQ(scene.GetName(), "Scene_Here");
+    EXPECT_NE(scene.Find("FromHere"), nullptr);
+    vx::Log::SetQuiet(false);
 }
 
 }  // namespace
