@@ -87,14 +87,24 @@ void ScenesController::Update() {
 
     // A load is requested: fade to black, then load.
     if (opacity >= 1.0f || !_UIFade) {
-        // Asked once per scene name: an unknown scene is logged once, and the scene stays.
-        if (loadIssued_ != _SceneIwillLoad) {
-            loadIssued_ = _SceneIwillLoad;
-            GetScene().RequestLoad(_SceneIwillLoad);
-        }
+        if (!GetScene().RequestLoad(_SceneIwillLoad)) LoadRefused();
     } else {
         SetFadeOpacity(opacity + dt);
     }
+}
+
+void ScenesController::LoadRefused() {
+    // The engine has logged the missing scene. The rating prompt is only a detour: without it
+    // the player goes straight on to where it would have led.
+    const std::string& after = SavedValues::_LevelToGoFromRatedMenu;
+    if (_SceneIwillLoad == kRateGameScene && !after.empty() && after != kRateGameScene && GetScene().RequestLoad(after))
+        return;
+    // This scene stays: it fades in again and its buttons act again.
+    _PlayerReachedEnd = false;
+    _SceneIwillLoad.clear();
+    _LoadNextPressed = false;
+    _FadedOut = false;
+    _CycleFinished = true;
 }
 
 float ScenesController::GetFadeOpacity() const {

@@ -9,7 +9,8 @@
 //
 // Fade states: fading in (1 -> 0) -> clear -> optionally cycling (0 -> 1 -> 0) -> fading out
 // after a load request (-> 1) -> next scene. A load request cannot be withdrawn; a later
-// SceneLoad in the same scene replaces the scene to load.
+// SceneLoad in the same scene replaces the scene to load. A scene that does not exist is
+// logged once the screen is black, and the scene fades in again with its buttons working.
 
 #include "engine/core/Behaviour.h"
 
@@ -79,5 +80,7 @@ private:
     static ::vx::Operation MenuActiveOperation();
     void SetFadeOpacity(float alpha);
     bool RatingDetourDue() const;
-    std::string loadIssued_;  // the scene whose load was last asked of the engine
+    // The engine refused to load _SceneIwillLoad (no such scene): go on past a missing rating
+    // prompt, else stay in this scene and fade it in again.
+    void LoadRefused();
 };
