@@ -54,7 +54,8 @@ vx::GameObject* BuildFadePanel(vx::Scene& scene) {
     vx::GameObject* canvas = vx::UiBuilder::CreateCanvas(scene, "FadeCanvas", 100);
     vx::GameObject* fade = vx::UiBuilder::CreatePanel(canvas, "UIFade", {0, 0, 0, 1});
     fade->SetTag("UIfade");
-    fade->GetComponent<vx::UiImage>()->raycastTarget = false;
+    // A hit target over everything: while the scene flow keeps it up, no tap reaches the
+    // buttons and soldiers under it; the flow lets the pointer through once it is clear.
     fade->GetComponent<vx::CanvasGroup>()->alpha = 1.0f;
     return fade;
 }

@@ -170,6 +170,62 @@ protected:
     std::vector<std::pair<std::string, vx::SceneRegistry::Builder>> removed;
 };
 
+TEST_F(FlowInPlay, WhileTheFadeCoversTheScreenNoTapReachesButtonsSlotsOrSoldiers) {
+    Start("Level1", "romans");
+    Run(0.1f);  // the unit buttons are filled; the opening fade has only begun
+    ASSERT_GT(Opacity(), 0.8f);
+    ASSERT_EQ(hub->_SelectedUnitButton, 0);
+    Tap("UnitButton1");
+    EXPECT_EQ(hub->_SelectedUnitButton, 0) << "a unit button took a tap through the black fade";
+
+    ASSERT_TRUE(RunUntilClear());
+    Tap("UnitButton1");
+    ASSERT_EQ(hub->_SelectedUnitButton, 1) << "the cleared fade still holds the pointer";
+    Tap("UnitButton0");
+    ASSERT_EQ(hub->_SelectedUnitButton, 0);
+
+    // A deployment slot under a fade-to-black-and-back cycle.
+    BuildSlot* slot = BuildArray::_I->GetSlot(0, 0);
+    ASSERT_NE(slot, nullptr);
+    ASSERT_NE(slot->_SlotPicture.Get(), nullptr);
+    // The slot's picture near the ground is what takes the pointer.
+    const vx::Vec2 slotAt = ScreenPointOf(slot->_SlotPicture->GetTransform().GetPosition());
+    MoneyManager* money = hub->_MoneyManager.Get();
+    const int32_t budget = money->GetMoney();
+    flow->FadeScreenEffect();
+    Run(0.9f);
+    ASSERT_GT(Opacity(), 0.8f);
+    TapAt(slotAt);
+    EXPECT_EQ(money->GetMoney(), budget) << "a slot took a tap through the fade";
+    EXPECT_TRUE(slot->GetGameObject().IsActiveSelf());
+    ASSERT_TRUE(RunUntilClear());
+    TapAt(slotAt);
+    Run(0.1f);
+    ASSERT_LT(money->GetMoney(), budget) << "the tap on the slot bought nothing once the fade was clear";
+    ASSERT_EQ(hub->_Ally->_FactionSoldiers.size(), 1u);
+
+    // The deployed soldier, once the battle runs.
+    Tap("StartBattleButton");
+    ASSERT_EQ(hub->_ModeManager->_GameMode, GlobalEnums::GameMode::Strategy);
+    Run(0.3f);  // its group is formed
+    Soldier* soldier = hub->_Ally->_FactionSoldiers.front().Get();
+    ASSERT_NE(soldier, nullptr);
+    const vx::Vec3 chest(0.0f, 1.2f, 0.0f);
+    flow->FadeScreenEffect();
+    Run(0.9f);
+    ASSERT_GT(Opacity(), 0.8f);
+    vx::Vec2 at = ScreenPointOf(soldier->GetTransform().GetPosition() + chest);
+    Frame({vx::InputEvent::TouchDown(0, at)});
+    EXPECT_FALSE(hub->_MovingGroup) << "a soldier took a press through the fade";
+    EXPECT_EQ(hub->_Ally->_SelectedGroup, nullptr);
+    Frame({vx::InputEvent::TouchUp(0, at)});
+    ASSERT_TRUE(RunUntilClear());
+    at = ScreenPointOf(soldier->GetTransform().GetPosition() + chest);
+    Frame({vx::InputEvent::TouchDown(0, at)});
+    EXPECT_TRUE(hub->_MovingGroup) << "the press did not reach the soldier once the fade was clear";
+    Frame({vx::InputEvent::TouchUp(0, at)});
+}
+
 TEST_F(FlowInPlay, AMissingSceneIsLoggedTheFadeComesBackAndTheButtonsWorkAgain) {
     WithoutScene("Scene_Menu");
     Start("Level1", "romans");
