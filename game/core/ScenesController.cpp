@@ -36,6 +36,8 @@ vx::Operation ScenesController::MenuActiveOperation() {
 
 // ---- scene start --------------------------------------------------------------------------
 
+void ScenesController::Awake() { playingIndex_ = SavedValues::_ActualLevelPlayingIndex; }
+
 void ScenesController::Start() {
     vx::Scene& scene = GetScene();
     if (vx::GameObject* panel = scene.FindWithTag(kFadeTag)) _UIFade = panel->GetComponent<vx::CanvasGroup>();
@@ -171,6 +173,8 @@ void ScenesController::LoadRateGameLevel() { SceneLoad(kRateGameScene); }
 void ScenesController::LoadLevelFromRateGame() { SceneLoad(SavedValues::_LevelToGoFromRatedMenu); }
 
 void ScenesController::RestartLevel() {
+    // A victory has already handed the next level's index over; the replay keeps its own.
+    SavedValues::_ActualLevelPlayingIndex = playingIndex_;
     _PlayerReachedEnd = true;
     _SceneIwillLoad = GetScene().GetName();
     PlayClick(GetTransform());

@@ -63,7 +63,8 @@ class ScenesController : public vx::Behaviour {
     void LoadRateGameLevel();
     // The rating prompt's answers continue to _LevelToGoFromRatedMenu.
     void LoadLevelFromRateGame();
-    // Reloads the active scene; the same level configuration is built again.
+    // Reloads the active scene; the same level configuration is built again, with the level
+    // index this scene was started with.
     void RestartLevel();
     // The next level without the rating detour and without a sound.
     void ContinueToNextLevel();
@@ -73,6 +74,7 @@ class ScenesController : public vx::Behaviour {
     // The fade panel's opacity; 0 without a panel.
     float GetFadeOpacity() const;
 
+    void Awake() override;
     void Start() override;
     void Update() override;
 
@@ -83,4 +85,5 @@ private:
     // The engine refused to load _SceneIwillLoad (no such scene): go on past a missing rating
     // prompt, else stay in this scene and fade it in again.
     void LoadRefused();
+    int32_t playingIndex_ = 0;  // _ActualLevelPlayingIndex when this scene was created
 };

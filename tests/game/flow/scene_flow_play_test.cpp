@@ -267,4 +267,33 @@ TEST_F(FlowInPlay, WithoutTheRatingPromptTheNextLevelFollowsAtOnce) {
     EXPECT_TRUE(IsShown("DeploymentCanvas"));
 }
 
+TEST_F(FlowInPlay, ARestartAfterAVictoryReplaysTheLevelUnderItsOwnIndex) {
+    Start("Level3", "romans");
+    SavedValues::LevelUnlocked() = 3;
+    WinByTheStartButton();
+    ASSERT_EQ(SavedValues::LevelUnlocked(), 4);
+
+    vx::Log::ClearRecent();
+    Tap(content::kRestartButton);
+    Run(2.5f);
+    Hub();
+    EXPECT_EQ(AppliedLevel(), "Level3");
+    EXPECT_EQ(SavedValues::_ActualLevelPlayingIndex, 3);
+    EXPECT_EQ(LogLinesWith("PLAYING LEVEL WITH INDEX : 3"), 1);
+    EXPECT_EQ(LogLinesWith("PLAYING LEVEL WITH INDEX : 4"), 0);
+
+    // Won again: the level after it stays the only one opened, in memory and in the store.
+    WinByTheStartButton();
+    EXPECT_EQ(SavedValues::LevelUnlocked(), 4);
+    EXPECT_EQ(vx::PlayerPrefs::GetInt("LevelUnlockedUkKey", 0), 4);
+
+    // And the next level is played under its own index.
+    vx::Log::ClearRecent();
+    Tap(content::kNextLevelButton);
+    Run(2.5f);
+    Hub();
+    EXPECT_EQ(AppliedLevel(), "Level4");
+    EXPECT_EQ(LogLinesWith("PLAYING LEVEL WITH INDEX : 4"), 1);
+}
+
 }  // namespace
