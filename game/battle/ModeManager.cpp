@@ -2,6 +2,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/render/Camera.h"
 #include "game/battle/FactionController.h"
 #include "game/battle/Soldier.h"
 #include "game/battle/SoldierRecord.h"
@@ -98,7 +99,7 @@ void ModeManager::StartBattle() {
 void ModeManager::ChangeToFps() {
     if (_GameMode != GameMode::Strategy) return;
     _GameMode = GameMode::Fps;
-    bridge::SetCameraEnabled(_RtsCamera, false);
+    SetRtsCameraActive(false);
     bridge::SetObjectActive(_RtsCanvas, false);
     if (!GameEnded()) bridge::SetObjectActive(_FpsCanvas, true);
     ControlAllReset();
@@ -107,10 +108,16 @@ void ModeManager::ChangeToFps() {
 void ModeManager::ChangeToRts() {
     if (_GameMode != GameMode::Fps) return;
     _GameMode = GameMode::Strategy;
-    bridge::SetCameraEnabled(_RtsCamera, true);
+    SetRtsCameraActive(true);
     hub::ResetTouchControl(_Joystick);
     bridge::SetObjectActive(_FpsCanvas, false);
     if (!GameEnded()) bridge::SetObjectActive(_RtsCanvas, true);
+}
+
+void ModeManager::SetRtsCameraActive(bool active) {
+    // The whole object, not only the camera: its controls stop while first person runs, and
+    // their on-enable step sets the strategy view up again on the way back.
+    if (vx::Camera* camera = _RtsCamera.Get()) camera->GetGameObject().SetActive(active);
 }
 
 void ModeManager::ControlAllReset() {
@@ -128,9 +135,11 @@ void ModeManager::EscapeFpsMode() {
 }
 
 void ModeManager::LeaveFpsMode() {
+    GameController* hub = Hub();
+    // The strategy camera takes the pointer again whether or not a character is turned back.
+    if (hub != nullptr) hub::SetCameraControl(*hub, true);
     Soldier_FPS* character = _PlayingFpsCharacter.Get();
     if (character == nullptr) return;
-    GameController* hub = Hub();
     const vx::Transform& t = character->GetTransform();
 
     if (character->_Rank != nullptr) {
@@ -149,24 +158,23 @@ void ModeManager::LeaveFpsMode() {
             s->_IsFPShands = false;
         }
     }
-    if (hub != nullptr) {
-        hub::SetCameraControl(*hub, true);
-        hub::ReportTutorialStep(*hub, 11);
-    }
+    if (hub != nullptr) hub::ReportTutorialStep(*hub, 11);
     // Its registration with the side ends with the object.
     character->GetScene().Destroy(&character->GetGameObject());
 }
 
-void ModeManager::CreateFpsCharacter(const vx::Template& rank, int32_t health, int32_t damage,
-                                     const vx::Transform* pTransform, std::shared_ptr<Group> pGroup,
-                                     vx::Vec3 pGroupMemberOffset) {
-    if (pTransform == nullptr) return;
+bool ModeManager::CanCreateFpsCharacter(const vx::Template& rank) { return rank.IsValid(); }
+
+Soldier_FPS* ModeManager::CreateFpsCharacter(const vx::Template& rank, int32_t health, int32_t damage,
+                                             const vx::Transform* pTransform, std::shared_ptr<Group> pGroup,
+                                             vx::Vec3 pGroupMemberOffset) {
+    if (pTransform == nullptr || !CanCreateFpsCharacter(rank)) return nullptr;
     vx::GameObject* o =
         vx::Instantiate(rank, pTransform->GetPosition() + vx::Vec3(0.0f, kFpsRaise, 0.0f), pTransform->GetRotation());
     Soldier_FPS* character = o != nullptr ? o->GetComponent<Soldier_FPS>() : nullptr;
     if (character == nullptr) {
         if (o != nullptr) o->GetScene().Destroy(o);
-        return;
+        return nullptr;
     }
     _PlayingFpsCharacter = character;
     character->_Health = health;
@@ -178,6 +186,7 @@ void ModeManager::CreateFpsCharacter(const vx::Template& rank, int32_t health, i
     character->_IsFPShands = true;
     if (character->_Rank != nullptr) SavedValues::_FpsSoldierIndex = static_cast<int32_t>(character->_Rank->_Rank);
     if (GameController* hub = Hub()) hub::ReportTutorialStep(*hub, 10);
+    return character;
 }
 
 Soldier* ModeManager::CreateSoldier(const Ranks& rank, const vx::Transform* pTransform, int32_t column, int32_t row,

@@ -58,22 +58,30 @@ class ModeManager : public vx::Behaviour {
     void BackToSandboxMode();
 
     // ---- mode changes ---------------------------------------------------------------------
-    // Strategy -> Fps.
+    // Strategy -> Fps: the strategy camera's object is switched off.
     void ChangeToFps();
-    // Fps -> Strategy.
+    // Fps -> Strategy: the strategy camera's object is switched on again (its on-enable step
+    // runs).
     void ChangeToRts();
-    // The first-person character becomes an ordinary soldier again.
+    // The first-person character becomes an ordinary soldier again. The strategy camera gets
+    // its control back in any case, with or without a character.
     void LeaveFpsMode();
     // Returns the on-screen joystick and touchpad to rest, unless the game has ended.
     void ControlAllReset();
 
     // ---- soldiers -------------------------------------------------------------------------
+    // Whether a first-person character can be made from the template `rank` (it is known).
+    static bool CanCreateFpsCharacter(const vx::Template& rank);
     // Creates the first-person character from the template `rank` 2.5 units above pTransform.
-    void CreateFpsCharacter(const vx::Template& rank, int32_t health, int32_t damage, const vx::Transform* pTransform,
-                            std::shared_ptr<Group> pGroup, vx::Vec3 pGroupMemberOffset);
-    void CreateFpsCharacter(const vx::Template& rank, int32_t health, int32_t damage, const vx::Transform& pTransform,
-                            std::shared_ptr<Group> pGroup, vx::Vec3 pGroupMemberOffset) {
-        CreateFpsCharacter(rank, health, damage, &pTransform, std::move(pGroup), pGroupMemberOffset);
+    // Returns nullptr, and leaves the scene as it was, when the template is unknown or makes
+    // no first-person character.
+    Soldier_FPS* CreateFpsCharacter(const vx::Template& rank, int32_t health, int32_t damage,
+                                    const vx::Transform* pTransform, std::shared_ptr<Group> pGroup,
+                                    vx::Vec3 pGroupMemberOffset);
+    Soldier_FPS* CreateFpsCharacter(const vx::Template& rank, int32_t health, int32_t damage,
+                                    const vx::Transform& pTransform, std::shared_ptr<Group> pGroup,
+                                    vx::Vec3 pGroupMemberOffset) {
+        return CreateFpsCharacter(rank, health, damage, &pTransform, std::move(pGroup), pGroupMemberOffset);
     }
     // A deployed soldier of the player at a slot, facing +X, with its unit-level bonuses.
     Soldier* CreateSoldier(const Ranks& rank, const vx::Transform* pTransform, int32_t column, int32_t row,
@@ -100,4 +108,8 @@ class ModeManager : public vx::Behaviour {
 
     void Start() override;
     void Update() override;
+
+private:
+    // Switches the strategy camera's object on or off; nothing without a camera.
+    void SetRtsCameraActive(bool active);
 };

@@ -1,8 +1,10 @@
 #include "BattleSceneFixture.h"
 
 #include "engine/input/Input.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TouchControls.h"
+#include "game/cameras/CameraControls.h"
 
 #include <tuple>
 
@@ -122,6 +124,50 @@ TEST_F(ModeManagerTest, ModeSwitchesSkipMissingObjects) {
     EXPECT_FALSE(rts->IsActiveSelf());
     EXPECT_FALSE(fps->IsActiveSelf());
     EXPECT_EQ(modes->_GameMode, GameMode::Strategy);
+}
+
+// First person switches the strategy camera's whole object off, and the strategy view switches
+// it on again, so that the camera's controls stop meanwhile and their on-enable step runs on the
+// way back. Leaving first person gives the camera its control back, even with no character to
+// turn back into a soldier.
+TEST_F(ModeManagerTest, FirstPersonSwitchesTheStrategyCameraObject) {
+    Build();
+    vx::GameObject* cameraObject = scene->CreateObject("StrategyCamera");
+    auto* camera = cameraObject->AddComponent<vx::Camera>();
+    auto* controls = cameraObject->AddComponent<CameraControls>();
+    controls->_Camera = camera;
+    modes->_RtsCamera = camera;
+    hub->_CameraControls = controls;
+    Run(0.3f);
+    SavedValues::_IsTutorialEnded = 1;
+    modes->StartBattle();
+    ASSERT_EQ(modes->_GameMode, GameMode::Strategy);
+
+    for (const bool byEscape : {false, true}) {
+        SCOPED_TRACE(byEscape ? "leaving by Escape" : "ChangeToRts");
+        modes->ChangeToFps();
+        ASSERT_EQ(modes->_GameMode, GameMode::Fps);
+        EXPECT_FALSE(cameraObject->IsActiveSelf());
+        EXPECT_FALSE(controls->IsActiveAndEnabled());
+        // Meanwhile the camera was moved and the strategy view's state went stale.
+        cameraObject->GetTransform().SetPosition({5.0f, 37.0f, -20.0f});
+        controls->_ActualDesiredY = 0.0f;
+        SavedValues::_IsProEditing = true;
+        controls->_Control = false;
+        Run(0.05f);
+
+        if (byEscape) modes->EscapeFpsMode();  // no first-person character exists
+        else modes->ChangeToRts();
+        EXPECT_EQ(modes->_GameMode, GameMode::Strategy);
+        EXPECT_TRUE(cameraObject->IsActiveSelf());
+        EXPECT_TRUE(controls->IsActiveAndEnabled());
+        EXPECT_TRUE(camera->IsActiveAndEnabled());
+        // The camera's on-enable step ran.
+        EXPECT_FALSE(SavedValues::_IsProEditing);
+        EXPECT_FLOAT_EQ(controls->_ActualDesiredY, 37.0f);
+        // Only leaving first person hands the pointer back to the camera.
+        EXPECT_EQ(controls->_Control, byEscape);
+    }
 }
 
 // Taking a soldier over and leaving again: the character stands 2.5 units above, joins the
