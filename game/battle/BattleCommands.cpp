@@ -4,6 +4,7 @@
 #include "game/battle/BattleServices.h"
 #include "game/battle/FactionController.h"
 #include "game/battle/Soldier.h"
+#include "game/battle/WinLossChecker.h"
 #include "game/core/AudioManager.h"
 #include "game/core/GameController.h"
 
@@ -37,8 +38,11 @@ static std::vector<vx::Ref<Soldier>> Snapshot(FactionController* registry) {
 }
 
 // --- the player's buttons ----------------------------------------------------------------------
+// Once the battle is won or lost the buttons order nothing: the banner and the question menu
+// follow, and the armies stay as the battle left them.
 
 void BattleCommands::SetCommandOffensiveUserEvent() {
+    if (WinLossChecker::HasBattleEnded()) return;
     FactionController* allies = Allies();
     for (const vx::Ref<Soldier>& ref : Snapshot(allies))
         if (Soldier* s = ref.Get()) {
@@ -50,12 +54,14 @@ void BattleCommands::SetCommandOffensiveUserEvent() {
 }
 
 void BattleCommands::SetCommandDefensiveUserEvent() {
+    if (WinLossChecker::HasBattleEnded()) return;
     battle::ReportTutorialStep(8);
     PlayClick();
     SetCommandDefensive();
 }
 
 void BattleCommands::SetCommandHoldPosition() {
+    if (WinLossChecker::HasBattleEnded()) return;
     for (const vx::Ref<Soldier>& ref : Snapshot(Allies())) {
         Soldier* s = ref.Get();
         if (!s || s->_IsFPShands) continue;
@@ -100,6 +106,7 @@ void BattleCommands::UpdateCommands() {
 }
 
 void BattleCommands::ReactionToOffensive() {
+    if (WinLossChecker::HasBattleEnded()) return;
     if (BattleCommands* opponent = OpponentCommands()) {
         opponent->_ActualCommand = Command::InFight;
         opponent->UpdateCommands();
@@ -107,6 +114,7 @@ void BattleCommands::ReactionToOffensive() {
 }
 
 void BattleCommands::ReactionToDefensive() {
+    if (WinLossChecker::HasBattleEnded()) return;
     if (BattleCommands* opponent = OpponentCommands()) opponent->SetCommandHoldPosition();
 }
 

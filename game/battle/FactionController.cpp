@@ -5,6 +5,7 @@
 #include "game/battle/BattleServices.h"
 #include "game/battle/Soldier.h"
 #include "game/battle/Soldier_FPS.h"
+#include "game/battle/WinLossChecker.h"
 #include "game/core/EngineBridge.h"
 #include "game/core/GameController.h"
 #include "game/core/Group.h"
@@ -258,6 +259,8 @@ void FactionController::Update() {
 void FactionController::ReleaseSelectedGroupAt(vx::GameObject* hitObject, vx::Vec3 hitPoint) {
     GameController* hub = battle::Hub();
     if (!_SelectedGroup || !hitObject || !hub) return;
+    // A drag released after the battle's end orders nobody.
+    if (WinLossChecker::HasBattleEnded()) return;
     const vx::Vec3 objectPos = hitObject->GetTransform().GetPosition();
     if (vx::Distance(objectPos, hub->_ActualDraggingGroupPosition) <= kMinOrderDistance) return;
     for (const vx::Ref<Soldier>& ref : _SelectedGroup->_Members) {

@@ -47,7 +47,8 @@ public:
 
     // The order of a released drag: sends the selected group to `hitPoint` (keeping its shape)
     // unless the hit object stands within 7 units of where the pressed soldier stood, and drops
-    // a marker. Called by Update when the pointer is released over something.
+    // a marker. Called by Update when the pointer is released over something. Orders nobody
+    // once the battle is won or lost.
     void ReleaseSelectedGroupAt(vx::GameObject* hitObject, vx::Vec3 hitPoint);
 
     // True when this registry is the hub's _Ally.

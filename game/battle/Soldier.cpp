@@ -9,6 +9,7 @@
 #include "game/battle/FactionController.h"
 #include "game/battle/ModeManager.h"
 #include "game/battle/SoldierHooks.h"
+#include "game/battle/WinLossChecker.h"
 #include "game/core/AudioManager.h"
 #include "game/core/GameController.h"
 #include "game/core/Group.h"
@@ -302,6 +303,8 @@ void Soldier::OnPointerDown(const vx::PointerEvent&) {
         }
         if (soldier_hooks::SandboxEditMode() != GlobalEnums::EditMode::None) battle::SetCameraControl(false);
     }
+    // Once the battle is won or lost, presses in the battle select and take over nobody.
+    if (mode == GameMode::Strategy && WinLossChecker::HasBattleEnded()) return;
     // Group selection: the drag's release sends the group (FactionController::Update).
     GameController* hub = battle::Hub();
     if (mode == GameMode::Strategy && _MyGroup && registry && hub && hub->_Ally.Get() == registry) {

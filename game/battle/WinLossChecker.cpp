@@ -35,6 +35,15 @@ bool WinLossChecker::IsSandbox() const {
     return modes != nullptr && modes->_Sandbox;
 }
 
+bool WinLossChecker::HasBattleEnded() {
+    GameController* hub = Hub();
+    if (hub == nullptr) return false;
+    if (hub->_GameEnded) return true;
+    const WinLossChecker* checker = hub->GetGameObject().GetComponent<WinLossChecker>();
+    if (checker == nullptr) checker = hub->GetScene().FindObjectOfType<WinLossChecker>(true);
+    return checker != nullptr && checker->_GameEnded;
+}
+
 void WinLossChecker::CheckWinAndLoss() {
     GameController* hub = Hub();
     if (hub == nullptr) return;

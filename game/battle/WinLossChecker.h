@@ -40,6 +40,10 @@ class WinLossChecker : public vx::Behaviour {
     // Reloads the sandbox through the mode manager.
     void BackToSandbox();
 
+    // True once the running scene's battle is won or lost: the hub's _GameEnded (set by a
+    // victory only) or the _GameEnded of the scene's checker (set by either end).
+    static bool HasBattleEnded();
+
     void Start() override;
 
 private:
