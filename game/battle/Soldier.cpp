@@ -1,6 +1,7 @@
 #include "game/battle/Soldier.h"
 
 #include "engine/core/Layers.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -268,15 +269,38 @@ void Soldier::RegisterToSoldierData() { soldier_hooks::AppendToSandboxSaveList(*
 
 void Soldier::ChangeIntoSoldier() {
     if (!_IsAlive || battle::CurrentMode() != GameMode::Strategy || _Faction != Faction::Ally) return;
-    battle::ReportTutorialStep(7);
     GameController* hub = battle::Hub();
     ModeManager* modes = hub ? hub->_ModeManager.Get() : nullptr;
     if (!modes) return;
-    if (_Rank) modes->CreateFpsCharacter(_Rank->_TemplateForFPS, _Health, _Damage, GetTransform(), GroupArg(_MyGroup),
-                                         _GroupMemberOffset);
+    // The soldier is swapped for its character only once the character exists: a unit type
+    // without one (or a battle that ended meanwhile) keeps the soldier as it is.
+    Soldier_FPS* character = nullptr;
+    if (_Rank && !WinLossChecker::HasBattleEnded() && ModeManager::CanCreateFpsCharacter(_Rank->_TemplateForFPS)) {
+        battle::ReportTutorialStep(7);
+        character = modes->CreateFpsCharacter(_Rank->_TemplateForFPS, _Health, _Damage, GetTransform(),
+                                              GroupArg(_MyGroup), _GroupMemberOffset);
+    }
+    if (!character) {
+        vx::Log::Info("Soldier '" + GetGameObject().GetName() + "': no first-person character" +
+                      (_Rank ? " '" + _Rank->_TemplateForFPS.GetName() + "'" : std::string()) +
+                      "; it stays in the battle");
+        HandBackTakeOverPress();
+        return;
+    }
     modes->ChangeToFps();
     LeaveRegistry();
     GetScene().Destroy(&GetGameObject());
+}
+
+void Soldier::HandBackTakeOverPress() {
+    // The double press selected this soldier's group and took the camera's control for a drag;
+    // the camera's flight to the soldier swallowed its release.
+    FactionController* registry = _FactionController.Get();
+    if (registry && _MyGroup && registry->_SelectedGroup == _MyGroup) {
+        registry->SelectGroupVisual(_MyGroup, false);
+        registry->_SelectedGroup = nullptr;
+    }
+    if (!registry || !registry->_SelectedGroup) battle::SetCameraControl(true);
 }
 
 // --- pointer -----------------------------------------------------------------------------------
@@ -316,7 +340,9 @@ void Soldier::OnPointerDown(const vx::PointerEvent&) {
     // Double press: take the soldier over in first person.
     if (_Clicked) {
         if (mode == GameMode::Strategy && _Faction == Faction::Ally) {
-            battle::StartFadeCycle();
+            // The fade hides the swap of the soldier for its character; with no character to
+            // make there is no swap to hide.
+            if (_Rank && ModeManager::CanCreateFpsCharacter(_Rank->_TemplateForFPS)) battle::StartFadeCycle();
             battle::CameraFollowSoldier(*this);
             Invoke("ChangeIntoSoldier", 1.0f);
         }

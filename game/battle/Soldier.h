@@ -143,6 +143,9 @@ protected:
     virtual void JoinBattle();
     // Removes the soldier from its side's list once (safe to call again).
     void LeaveRegistry();
+    // A take-over that does not happen: gives back the group selection and the camera control
+    // that the double press took.
+    void HandBackTakeOverPress();
 
 private:
     friend class FactionController;

@@ -3,8 +3,14 @@
 // made from the first-person character keep its unit record.
 #include "tests/game/core/BattleSceneFixture.h"
 
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
+#include "game/cameras/CameraControls.h"
+#include "game/core/Group.h"
 #include "game/core/ScenesController.h"
+
+#include <algorithm>
 
 using GameMode = GlobalEnums::GameMode;
 using Faction = GlobalEnums::Faction;
@@ -23,6 +29,26 @@ protected:
         fade = panel->AddComponent<vx::CanvasGroup>();
         flow = scene->CreateObject("ScenesController")->AddComponent<ScenesController>();
         hub->_ScenesController = flow;
+    }
+
+    void TearDown() override {
+        vx::Input::State().Reset();
+        gctest::BattleScene::TearDown();
+    }
+
+    // A frame in which the primary pointer button goes down on a soldier (the press reaches
+    // the soldier directly: this scene has no colliders), and one in which it is let go.
+    void Press(Soldier& s) {
+        const vx::InputEvent down = vx::InputEvent::PointerDown({640.0f, 360.0f});
+        vx::Input::State().BeginFrame({&down, 1}, 1.0f / 60.0f);
+        s.OnPointerDown(vx::PointerEvent{});
+        scene->Step(1.0f / 60.0f);
+    }
+    void Release() {
+        const vx::InputEvent up = vx::InputEvent::PointerUp({640.0f, 360.0f});
+        vx::Input::State().BeginFrame({&up, 1}, 1.0f / 60.0f);
+        scene->Step(1.0f / 60.0f);
+        vx::Input::State().BeginFrame({}, 1.0f / 60.0f);
     }
 
     // Opacity of the fade panel after `frames` further frames.
@@ -89,6 +115,80 @@ TEST_F(TakeOverTest, PressesThatTakeNobodyOverStartNoFade) {
         s->OnPointerDown(vx::PointerEvent{});
         EXPECT_TRUE(flow->_CycleFinished);
         EXPECT_EQ(OpacityAfter(10), 0.0f);
+    }
+}
+
+// A double press on an own soldier whose unit type has no first-person character takes nobody
+// over and changes nothing: the soldier stays with its health, damage, group and place on its
+// side, the mode stays, the camera keeps its object and gets back the control and selection
+// that the press took for a drag. Only a known character template fades the screen, and that
+// fade clears again.
+TEST_F(TakeOverTest, ATakeOverWithoutACharacterChangesNothing) {
+    vx::TemplateRegistry::Register("audit_not_a_character", [](vx::Scene& s) {
+        return s.CreateObject("audit_not_a_character");  // no first-person character on it
+    });
+    struct Case {
+        const char* name;
+        const char* characterTemplate;
+        bool fades;
+    };
+    const Case cases[] = {
+        {"unknown character template", "audit_no_such_character", false},
+        {"template without a character", "audit_not_a_character", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ranks& unit = gctest::MakeUnit(units, std::string("audit_keep_") + c.characterTemplate, Rank::Pikeman, 120, 25);
+        unit._TemplateForFPS = vx::Template(c.characterTemplate);
+        BuildWithSceneFlow();
+        vx::GameObject* cameraObject = scene->CreateObject("StrategyCamera");
+        auto* camera = cameraObject->AddComponent<vx::Camera>();
+        auto* controls = cameraObject->AddComponent<CameraControls>();
+        controls->_Camera = camera;
+        modes->_RtsCamera = camera;
+        hub->_CameraControls = controls;
+        Soldier* own = Place(unit, Faction::Ally, {0.0f, 0.0f, 0.0f});
+        Place(unit, Faction::Ally, {2.0f, 0.0f, 0.0f});
+        Place(unit, Faction::Enemy, {200.0f, 0.0f, 0.0f});
+        Run(1.5f);
+        SavedValues::_IsTutorialEnded = 1;
+        modes->StartBattle();
+        ASSERT_EQ(modes->_GameMode, GameMode::Strategy);
+        ASSERT_NE(own->_MyGroup, nullptr);
+        own->_Health = 93;  // wounded
+        own->_Damage = 25;
+        const vx::Ref<Soldier> ownRef = own;
+        const auto group = own->_MyGroup;
+        const size_t members = group->_Members.size();
+
+        // Two presses, each let go at once.
+        Press(*own);
+        Release();
+        Run(0.1f);
+        ASSERT_TRUE(controls->_Control);
+        Press(*own);
+        ASSERT_FALSE(controls->_Control) << "the press takes the pointer for a group drag";
+        Release();
+        float darkest = 0.0f;
+        for (int i = 0; i < 150; ++i) darkest = std::max(darkest, OpacityAfter(1));
+
+        ASSERT_TRUE(ownRef);
+        EXPECT_TRUE(own->_IsAlive);
+        EXPECT_EQ(own->_Health, 93);
+        EXPECT_EQ(own->_Damage, 25);
+        EXPECT_EQ(own->_MyGroup, group);
+        EXPECT_EQ(group->_Members.size(), members);
+        ASSERT_EQ(ally->_FactionSoldiers.size(), 2u);
+        EXPECT_TRUE(ally->_FactionSoldiers[0].Get() == own || ally->_FactionSoldiers[1].Get() == own);
+        EXPECT_EQ(modes->_GameMode, GameMode::Strategy);
+        EXPECT_FALSE(modes->_PlayingFpsCharacter);
+        EXPECT_EQ(scene->Find("audit_not_a_character"), nullptr);
+        EXPECT_TRUE(cameraObject->IsActiveSelf());
+        EXPECT_TRUE(controls->_Control);
+        EXPECT_FALSE(ally->_SelectedGroup);
+        EXPECT_EQ(darkest > 0.0f, c.fades);
+        EXPECT_TRUE(flow->_CycleFinished);
+        EXPECT_EQ(fade->alpha, 0.0f);
     }
 }
 
