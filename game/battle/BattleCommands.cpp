@@ -1,22 +1,22 @@
 #include "game/battle/BattleCommands.h"
 
 #include "engine/core/Scene.h"
-#include "game/battle/BattleServices.h"
 #include "game/battle/FactionController.h"
 #include "game/battle/Soldier.h"
 #include "game/battle/WinLossChecker.h"
 #include "game/core/AudioManager.h"
 #include "game/core/GameController.h"
+#include "game/core/ModulesToCome.h"
 
 using Command = GlobalEnums::Command;
 
 FactionController* BattleCommands::Allies() {
-    GameController* hub = battle::Hub();
+    GameController* hub = GameController::_I.Get();
     return hub ? hub->_Ally.Get() : nullptr;
 }
 
 FactionController* BattleCommands::Enemies() {
-    GameController* hub = battle::Hub();
+    GameController* hub = GameController::_I.Get();
     return hub ? hub->_Enemy.Get() : nullptr;
 }
 
@@ -26,7 +26,7 @@ BattleCommands* BattleCommands::OpponentCommands() {
 }
 
 void BattleCommands::PlayClick() {
-    GameController* hub = battle::Hub();
+    GameController* hub = GameController::_I.Get();
     if (AudioManager* sounds = hub ? hub->_AudioManager.Get() : nullptr)
         AudioManager::PlayAt(sounds->_Click, GetTransform().GetPosition(), GetTransform().GetRotation());
 }
@@ -49,13 +49,13 @@ void BattleCommands::SetCommandOffensiveUserEvent() {
             if (allies) allies->SoldierSetCommandOffesne(s, true);
             s->SetOffensePosition();
         }
-    battle::ReportTutorialStep(8);
+    later::ReportTutorialStep(8);
     PlayClick();
 }
 
 void BattleCommands::SetCommandDefensiveUserEvent() {
     if (WinLossChecker::HasBattleEnded()) return;
-    battle::ReportTutorialStep(8);
+    later::ReportTutorialStep(8);
     PlayClick();
     SetCommandDefensive();
 }
@@ -70,7 +70,7 @@ void BattleCommands::SetCommandHoldPosition() {
     }
     if (BattleCommands* opponent = OpponentCommands(); opponent && opponent != this) opponent->SetCommandHoldPosition();
     _ActualCommand = Command::HoldPosition;
-    battle::ReportTutorialStep(9);
+    later::ReportTutorialStep(9);
     PlayClick();
 }
 
@@ -149,7 +149,7 @@ void LevelCommand::Start() { Invoke("ApplyLevelCommand", 0.5f); }
 
 void LevelCommand::ApplyLevelCommand() {
     if (_Command != Command::Offense) return;
-    GameController* hub = battle::Hub();
+    GameController* hub = GameController::_I.Get();
     FactionController* enemies = hub ? hub->_Enemy.Get() : nullptr;
     if (BattleCommands* commands = enemies ? enemies->_BattleCommands.Get() : nullptr) commands->SetEnemyOffense();
 }

@@ -5,7 +5,6 @@
 #include "engine/core/Time.h"
 #include "game/battle/ModeManager.h"
 #include "game/core/AudioManager.h"
-#include "game/core/EngineBridge.h"
 #include "game/core/GameController.h"
 
 namespace {
@@ -21,7 +20,7 @@ void BattleScreen::Start() {
     if (modes == nullptr) return;
     const bool deploying = modes->_GameMode == GameMode::Building || modes->_GameMode == GameMode::Sandbox;
     const bool deploymentScreen = static_cast<bool>(modes->_BuildingCanvas);
-    bridge::SetObjectActive(_StrategyCanvas, !(deploying && deploymentScreen));
+    if (vx::GameObject* canvas = _StrategyCanvas.Get()) canvas->SetActive(!(deploying && deploymentScreen));
 }
 
 void BattleScreen::LoadNextLevel() {

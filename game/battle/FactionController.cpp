@@ -1,12 +1,17 @@
 #include "game/battle/FactionController.h"
 
+#include "engine/core/Layers.h"
 #include "engine/core/Scene.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
 #include "game/battle/BattleCommands.h"
-#include "game/battle/BattleServices.h"
+#include "game/battle/ModeManager.h"
 #include "game/battle/Soldier.h"
 #include "game/battle/Soldier_FPS.h"
 #include "game/battle/WinLossChecker.h"
-#include "game/core/EngineBridge.h"
+#include "game/cameras/CameraControls.h"
 #include "game/core/GameController.h"
 #include "game/core/Group.h"
 
@@ -25,13 +30,17 @@ static void AssignGroup(Field& field, const std::shared_ptr<Group>& group) {
 
 // A release on an object this close to where the pressed soldier stood gives no order.
 static constexpr float kMinOrderDistance = 7.0f;
-// Longest pointer ray for a group order, world units.
+// Longest pointer ray for a group order (and for the line that shows it), world units.
 static constexpr float kOrderRayLength = 400.0f;
+// The group-move line and the order marker hover this high above their points.
+static constexpr float kLineLift = 2.0f;
+
+static GameController* Hub() { return GameController::_I.Get(); }
 
 BattleCommands* FactionController::GetBattleCommands() const { return _BattleCommands.Get(); }
 
 bool FactionController::IsPlayerSide() const {
-    GameController* hub = battle::Hub();
+    GameController* hub = Hub();
     return hub && hub->_Ally.Get() == this;
 }
 
@@ -230,34 +239,82 @@ void FactionController::SelectGroupVisual(const std::shared_ptr<Group>& pGroup, 
     auto firstLive = std::find_if(members.begin(), members.end(), [](const vx::Ref<Soldier>& r) { return r.Get(); });
     members.erase(members.begin(), firstLive);
     if (members.empty()) return;
-    GameController* hub = battle::Hub();
+    GameController* hub = Hub();
     if (!hub) return;
     Soldier* first = members.front().Get();
     AssignGroup(hub->_ActualMovingGroup, pGroup);
     hub->_MovingGroup = true;
-    bridge::SetLineVisible(hub->_LineRenderer, true);
-    bridge::SetLinePoint(hub->_LineRenderer, 0, first->GetPosition() + first->_GroupMemberOffset + vx::Vec3(0.0f, 2.0f, 0.0f));
+    if (vx::LineRenderer* line = hub->_LineRenderer.Get()) {
+        line->visible = true;
+        line->start = first->GetPosition() + first->_GroupMemberOffset + vx::Vec3(0.0f, kLineLift, 0.0f);
+    }
+}
+
+bool FactionController::PointerRay(vx::GameObject*& hitObject, vx::Vec3& hitPoint) const {
+    GameController* hub = Hub();
+    ModeManager* modes = hub ? hub->_ModeManager.Get() : nullptr;
+    vx::Camera* camera = modes ? modes->_RtsCamera.Get() : nullptr;
+    if (!camera) return false;
+    const vx::Vec3 pointer = vx::Input::mousePosition();
+    const vx::Ray ray = camera->ScreenPointToRay(vx::Vec2(pointer.x, pointer.y));
+    // Soldiers are pressed and hit through their capsules, never through their body parts.
+    uint32_t mask = vx::kDefaultRaycastLayers;
+    if (const int parts = vx::Layers::NameToLayer("BodyPart"); parts >= 0) mask &= ~(1u << parts);
+    vx::RaycastHit hit;
+    if (!vx::Physics::Raycast(ray, kOrderRayLength, mask, &hit, vx::QueryTriggers::Ignore) || !hit.gameObject)
+        return false;
+    hitObject = hit.gameObject;
+    hitPoint = hit.point;
+    return true;
 }
 
 void FactionController::Update() {
     if (!IsPlayerSide()) return;
-    if (battle::CameraHasTarget()) {
+    GameController& hub = *Hub();
+    // The drag of a group belongs to the player's registry: its line, its release and the order.
+    const CameraControls* camera = hub._CameraControls.Get();
+    const bool cameraFlying = camera && camera->_HasTarget;
+    const bool dragging = hub._MovingGroup;
+    const bool released = vx::Input::GetMouseButtonUp(0);  // the first touch drives button 0 too
+    const bool ordering = _SelectedGroup && released && !cameraFlying;
+
+    // One ray for the line and the order, so the line ends where the release sends the group.
+    vx::GameObject* hitObject = nullptr;
+    vx::Vec3 hitPoint{0.0f};
+    const bool hit = (dragging || ordering) && PointerRay(hitObject, hitPoint);
+    if (dragging) FollowPointerWithLine(hub, hit, hitPoint);
+
+    if (cameraFlying) {
+        // The camera flies to or follows a soldier: the selection is hidden, no order is given.
         if (_SelectedGroup) SelectGroupVisual(_SelectedGroup, false);
-        return;
-    }
-    if (_SelectedGroup && battle::PointerReleasedThisFrame()) {
-        battle::SetCameraControl(true);
-        vx::GameObject* hitObject = nullptr;
-        vx::Vec3 hitPoint{0.0f};
-        if (battle::PointerRay(kOrderRayLength, hitObject, hitPoint))
-            ReleaseSelectedGroupAt(hitObject, hitPoint);
+    } else if (ordering) {
+        if (CameraControls* controls = hub._CameraControls.Get()) controls->_Control = true;
+        if (hit) ReleaseSelectedGroupAt(hitObject, hitPoint);
         SelectGroupVisual(_SelectedGroup, false);
         _SelectedGroup = nullptr;
     }
+
+    // A release ends the drag and hides its line, whatever became of the order.
+    if (released && dragging) {
+        hub._MovingGroup = false;
+        if (vx::LineRenderer* line = hub._LineRenderer.Get()) line->visible = false;
+    }
+}
+
+void FactionController::FollowPointerWithLine(GameController& hub, bool hit, vx::Vec3 hitPoint) {
+    vx::LineRenderer* line = hub._LineRenderer.Get();
+    if (!line) return;
+    // Start: the dragged group's centre (first member + its offset). A dead first member
+    // leaves the start where it was.
+    if (hub._ActualMovingGroup && !hub._ActualMovingGroup->_Members.empty())
+        if (Soldier* first = hub._ActualMovingGroup->_Members.front().Get())
+            line->start = first->GetPosition() + first->_GroupMemberOffset + vx::Vec3(0.0f, kLineLift, 0.0f);
+    // End: the point the order would go to. A miss leaves it unchanged.
+    if (hit) line->end = hitPoint + vx::Vec3(0.0f, kLineLift, 0.0f);
 }
 
 void FactionController::ReleaseSelectedGroupAt(vx::GameObject* hitObject, vx::Vec3 hitPoint) {
-    GameController* hub = battle::Hub();
+    GameController* hub = Hub();
     if (!_SelectedGroup || !hitObject || !hub) return;
     // A drag released after the battle's end orders nobody.
     if (WinLossChecker::HasBattleEnded()) return;
@@ -269,11 +326,11 @@ void FactionController::ReleaseSelectedGroupAt(vx::GameObject* hitObject, vx::Ve
         s->SetGroupCommand();
         s->SetDestination(hitPoint - s->_GroupMemberOffset);
     }
-    const GameMode mode = battle::CurrentMode();
+    const GameMode mode = ModeManager::CurrentMode();
     if ((mode == GameMode::Strategy || mode == GameMode::Fps) && !(_LastHit == hitObject)) {
         Soldier* hitSoldier = hitObject->GetComponent<Soldier>();
         const bool enemy = hitSoldier && hitSoldier->_FactionController.Get() != this;
-        battle::Spawn(enemy ? hub->_PointerParticleAttackTemplate : hub->_PointerParticleTemplate,
-                      hitPoint + vx::Vec3(0.0f, 2.0f, 0.0f), vx::IdentityQuat());
+        const vx::Template& marker = enemy ? hub->_PointerParticleAttackTemplate : hub->_PointerParticleTemplate;
+        if (marker.IsSet()) vx::Instantiate(marker, hitPoint + vx::Vec3(0.0f, kLineLift, 0.0f), vx::IdentityQuat());
     }
 }

@@ -18,6 +18,7 @@ struct Group;
 class Soldier;
 class Soldier_FPS;
 class BattleCommands;
+class GameController;
 
 class FactionController : public vx::Behaviour {
     VX_OPERATIONS(FactionController, vx::Behaviour, VX_OP(CreateArmyGroups), VX_OP(CreateGroupMemberOffsets))
@@ -53,6 +54,9 @@ public:
 
     // True when this registry is the hub's _Ally.
     bool IsPlayerSide() const;
+    // The ray of the group drag: from the strategy camera through the pointer, at most 400
+    // units, against everything but body parts and triggers. False without camera or hit.
+    bool PointerRay(vx::GameObject*& hitObject, vx::Vec3& hitPoint) const;
 
     // Soldiers of this side standing within `radius` of `p` (distance <= radius), in list order:
     // the group fill's neighbourhood. During CreateArmyGroups it reads a grid made for the call
@@ -72,10 +76,13 @@ public:
     // A soldier of this side dropped out of its fight: the first pass may choose it again.
     void NoticeFree(Soldier& soldier);
 
+    // The player's registry owns the group drag: every frame it moves the hub's group-move line
+    // along the drag ray; at the release it sends the selected group, ends the drag and hides
+    // the line.
     void Update() override;
 
 private:
-    void HandleGroupRelease();
+    void FollowPointerWithLine(GameController& hub, bool hit, vx::Vec3 hitPoint);
     // Indexes the list as it stands unless this frame's index is still valid.
     void PrepareSearch();
 

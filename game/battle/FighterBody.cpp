@@ -4,7 +4,6 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Template.h"
 #include "engine/physics/Physics.h"
-#include "game/battle/BattleServices.h"
 #include "game/core/Bone.h"
 #include "game/core/GameController.h"
 
@@ -57,7 +56,8 @@ std::vector<vx::Ref<Bone>> FindBones(vx::GameObject& soldier) {
 }
 
 void SpawnBlood(vx::Vec3 position, vx::Quat rotation) {
-    if (GameController* hub = battle::Hub()) battle::Spawn(hub->_BloodTemplate, position, rotation);
+    GameController* hub = GameController::_I.Get();
+    if (hub && hub->_BloodTemplate.IsSet()) vx::Instantiate(hub->_BloodTemplate, position, rotation);
 }
 
 void TurnToward(vx::GameObject& soldier, vx::Vec3 target, float t) {

@@ -3,7 +3,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Scene.h"
 #include "engine/nav/Nav.h"
-#include "game/battle/BattleServices.h"
+#include "game/core/GameController.h"
 #include "game/battle/FighterBody.h"
 #include "game/battle/CorpseFall.h"
 #include "game/battle/RagdollBudget.h"
@@ -20,7 +20,7 @@ void FighterSoldier::SetBonesSoldier() {
 }
 
 void FighterSoldier::NavmeshCorrection() {
-    if (battle::IsSandboxScene()) return;
+    if (const GameController* hub = GameController::_I.Get(); hub && hub->IsSandboxScene()) return;
     if (vx::NavMeshAgent* agent = _Agent.Get(); agent && agent->IsEnabled()) {
         agent->SetEnabled(false);
         agent->SetEnabled(true);

@@ -5,7 +5,6 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/nav/Nav.h"
-#include "game/battle/BattleServices.h"
 #include "game/battle/FighterBody.h"
 #include "game/core/AudioManager.h"
 #include "game/core/GameController.h"
@@ -107,7 +106,7 @@ void MeleeSoldier::DeactivateAttackBool() {
 }
 
 void MeleeSoldier::WhooshSound() {
-    GameController* hub = battle::Hub();
+    GameController* hub = GameController::_I.Get();
     if (AudioManager* sounds = hub ? hub->_AudioManager.Get() : nullptr)
         AudioManager::PlayAt(sounds->_Whoosh, GetPosition(), GetTransform().GetRotation());
 }

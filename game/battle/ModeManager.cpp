@@ -2,22 +2,22 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/TouchControls.h"
 #include "game/battle/FactionController.h"
 #include "game/battle/Soldier.h"
 #include "game/battle/SoldierRecord.h"
 #include "game/battle/Soldier_FPS.h"
+#include "game/cameras/CameraControls.h"
 #include "game/core/AudioManager.h"
-#include "game/core/EngineBridge.h"
 #include "game/core/GameController.h"
-#include "game/core/HubServices.h"
+#include "game/core/ModulesToCome.h"
 #include "game/core/Ranks.h"
 #include "game/core/SavedValues.h"
-
-#if __has_include("game/deployment/BuildSlot.h")
+#include "game/core/ScenesController.h"
+#include "game/deployment/BuildArray.h"
 #include "game/deployment/BuildSlot.h"
-#define VX_MODES_BUILD_SLOT 1
-#endif
 
 namespace {
 using GameMode = GlobalEnums::GameMode;
@@ -44,7 +44,33 @@ bool GameEnded() {
     return hub && hub->_GameEnded;
 }
 
+// Shows or hides a screen (canvas); an empty reference is skipped.
+void SetActive(const vx::ObjectRef& object, bool active) {
+    if (vx::GameObject* o = object.Get()) o->SetActive(active);
+}
+
+// Gives the strategy camera its control back.
+void GiveCameraControl(GameController& hub) {
+    if (CameraControls* controls = hub._CameraControls.Get()) controls->_Control = true;
+}
+
+// Returns an on-screen touch control (joystick, touchpad) to rest with zero output.
+void ResetTouchControl(const vx::ObjectRef& control) {
+    if (vx::GameObject* o = control.Get())
+        for (vx::TouchControl* c : o->GetComponents<vx::TouchControl>()) c->ResetControl();
+}
+
+void DeleteGrid(const vx::Ref<BuildArray>& grid) {
+    if (BuildArray* g = grid.Get()) g->DeleteArray();
+}
+
 }  // namespace
+
+GlobalEnums::GameMode ModeManager::CurrentMode() {
+    GameController* hub = Hub();
+    const ModeManager* modes = hub ? hub->_ModeManager.Get() : nullptr;
+    return modes ? modes->_GameMode : GameMode::Strategy;
+}
 
 void ModeManager::Start() {
     _GameMode = _Sandbox ? GameMode::Sandbox : GameMode::Building;
@@ -59,7 +85,7 @@ void ModeManager::Update() {
             _DeadPlayerTimer = 0.0f;
         }
     }
-    if (bridge::EscapeDown() && !GameEnded() && _GameMode == GameMode::Fps) EscapeFpsMode();
+    if (vx::Input::GetKeyDown(vx::Key::Escape) && !GameEnded() && _GameMode == GameMode::Fps) EscapeFpsMode();
 }
 
 void ModeManager::StartBattle() {
@@ -74,7 +100,7 @@ void ModeManager::StartBattle() {
             if (Soldier* soldier = s.Get()) soldier->MakeSoldierClickable(true);
         ally->CreateArmyGroups();
     }
-    if (_GameMode == GameMode::Sandbox && hub != nullptr) hub::AutoSaveSandbox(*hub);
+    if (_GameMode == GameMode::Sandbox && hub != nullptr) later::AutoSaveSandbox();
 
     const bool deploying = _GameMode == GameMode::Building || _GameMode == GameMode::Sandbox;
     const size_t ownSoldiers = ally != nullptr ? ally->_FactionSoldiers.size() : 0;
@@ -82,17 +108,17 @@ void ModeManager::StartBattle() {
     if (!deploying || !allowed) return;
 
     _GameMode = GameMode::Strategy;
-    bridge::SetObjectActive(_BuildingCanvas, false);
-    bridge::SetObjectActive(_RtsCanvas, true);
+    SetActive(_BuildingCanvas, false);
+    SetActive(_RtsCanvas, true);
 
     if (hub != nullptr) {
-        if (_Sandbox) hub::ClearSandboxEditMode(*hub);
-        else hub::DeleteBuildArray(_BuildArrayCreator);
-        hub::ReportTutorialStep(*hub, 7);
+        if (_Sandbox) later::ClearSandboxEditMode();
+        else DeleteGrid(_BuildArrayCreator);
+        later::ReportTutorialStep(7);
         if (::AudioManager* sounds = hub->_AudioManager.Get())
             AudioManager::PlayAt(sounds->_StartBattle, GetTransform().GetPosition());
     } else if (!_Sandbox) {
-        hub::DeleteBuildArray(_BuildArrayCreator);
+        DeleteGrid(_BuildArrayCreator);
     }
 }
 
@@ -100,8 +126,8 @@ void ModeManager::ChangeToFps() {
     if (_GameMode != GameMode::Strategy) return;
     _GameMode = GameMode::Fps;
     SetRtsCameraActive(false);
-    bridge::SetObjectActive(_RtsCanvas, false);
-    if (!GameEnded()) bridge::SetObjectActive(_FpsCanvas, true);
+    SetActive(_RtsCanvas, false);
+    if (!GameEnded()) SetActive(_FpsCanvas, true);
     ControlAllReset();
 }
 
@@ -109,9 +135,9 @@ void ModeManager::ChangeToRts() {
     if (_GameMode != GameMode::Fps) return;
     _GameMode = GameMode::Strategy;
     SetRtsCameraActive(true);
-    hub::ResetTouchControl(_Joystick);
-    bridge::SetObjectActive(_FpsCanvas, false);
-    if (!GameEnded()) bridge::SetObjectActive(_RtsCanvas, true);
+    ResetTouchControl(_Joystick);
+    SetActive(_FpsCanvas, false);
+    if (!GameEnded()) SetActive(_RtsCanvas, true);
 }
 
 void ModeManager::SetRtsCameraActive(bool active) {
@@ -122,8 +148,8 @@ void ModeManager::SetRtsCameraActive(bool active) {
 
 void ModeManager::ControlAllReset() {
     if (GameEnded()) return;
-    hub::ResetTouchControl(_Joystick);
-    hub::ResetTouchControl(_Touchpad);
+    ResetTouchControl(_Joystick);
+    ResetTouchControl(_Touchpad);
 }
 
 void ModeManager::EscapeFpsMode() {
@@ -137,7 +163,7 @@ void ModeManager::EscapeFpsMode() {
 void ModeManager::LeaveFpsMode() {
     GameController* hub = Hub();
     // The strategy camera takes the pointer again whether or not a character is turned back.
-    if (hub != nullptr) hub::SetCameraControl(*hub, true);
+    if (hub != nullptr) GiveCameraControl(*hub);
     Soldier_FPS* character = _PlayingFpsCharacter.Get();
     if (character == nullptr) return;
     const vx::Transform& t = character->GetTransform();
@@ -158,7 +184,7 @@ void ModeManager::LeaveFpsMode() {
             s->_IsFPShands = false;
         }
     }
-    if (hub != nullptr) hub::ReportTutorialStep(*hub, 11);
+    if (hub != nullptr) later::ReportTutorialStep(11);
     // Its registration with the side ends with the object.
     character->GetScene().Destroy(&character->GetGameObject());
 }
@@ -185,7 +211,7 @@ Soldier_FPS* ModeManager::CreateFpsCharacter(const vx::Template& rank, int32_t h
     character->_Damage = damage;
     character->_IsFPShands = true;
     if (character->_Rank != nullptr) SavedValues::_FpsSoldierIndex = static_cast<int32_t>(character->_Rank->_Rank);
-    if (GameController* hub = Hub()) hub::ReportTutorialStep(*hub, 10);
+    later::ReportTutorialStep(10);
     return character;
 }
 
@@ -203,11 +229,7 @@ Soldier* ModeManager::CreateSoldierAt(const Ranks& rank, vx::Vec3 position, int3
     if (s == nullptr) return nullptr;
     s->_Column = column;
     s->_Row = row;
-#ifdef VX_MODES_BUILD_SLOT
     s->_MyBuildSlot = pBuildSlot;
-#else
-    (void)pBuildSlot;  // no deployment grid in this build
-#endif
     return s;
 }
 
@@ -253,7 +275,7 @@ void ModeManager::FPShandsDie(const vx::Transform* pTransform) {
             corpse->Die();
         }
     }
-    if (GameController* hub = Hub()) hub::SetCameraControl(*hub, true);
+    if (GameController* hub = Hub()) GiveCameraControl(*hub);
 }
 
 void ModeManager::BackToSandboxMode() {
@@ -263,6 +285,7 @@ void ModeManager::BackToSandboxMode() {
         SavedValues::_LoadSandboxScene.reset();
     }
     const std::string name = GetScene().GetName();
-    if (GameController* hub = Hub()) hub::SceneLoad(*hub, name);
+    GameController* hub = Hub();
+    if (ScenesController* flow = hub ? hub->_ScenesController.Get() : nullptr) flow->SceneLoad(name);
     else GetScene().RequestLoad(name);
 }

@@ -105,6 +105,9 @@ class ModeManager : public vx::Behaviour {
     void FPShandsDie(const vx::Transform& pTransform) { FPShandsDie(&pTransform); }
 
     const vx::Ref<vx::Camera>& GetRtsCamera() const { return _RtsCamera; }
+    // The mode of the running scene's mode manager (through the hub); Strategy in a scene
+    // without one (a bare battle).
+    static GlobalEnums::GameMode CurrentMode();
 
     void Start() override;
     void Update() override;

@@ -4,7 +4,6 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Physics.h"
-#include "game/battle/BattleServices.h"
 #include "game/battle/FactionController.h"
 #include "game/battle/FighterBody.h"
 #include "game/battle/Soldier.h"
@@ -123,7 +122,7 @@ void Projectile::OnTriggerEnter(vx::Collider& other) {
     static const int sandboxLayer = vx::Layers::NameToLayer("SandboxItem");
     if (sandboxLayer >= 0 && object.GetLayer() == sandboxLayer) return;
 
-    GameController* hub = battle::Hub();
+    GameController* hub = GameController::_I.Get();
     // 2. A soldier's body part: only enemies of the shooter's side are hit. A living soldier's
     //    parts stay out of the physics world, so the arrow meets its capsule and is taken as a
     //    hit on the part nearest to its point, into which it is driven on.

@@ -5,7 +5,6 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/nav/Nav.h"
-#include "game/battle/BattleServices.h"
 #include "game/battle/FactionController.h"
 #include "game/battle/FighterBody.h"
 #include "game/battle/Firearm.h"
@@ -89,7 +88,7 @@ void RangedSoldier::TakeDamageAnimKey() {
     arrow->_Damage = _Damage;
     arrow->_Target = _NearestEnemySoldier;
     arrow->SetTarget();
-    GameController* hub = battle::Hub();
+    GameController* hub = GameController::_I.Get();
     FactionController* registry = _FactionController.Get();
     if (hub && registry == hub->_Enemy.Get()) arrow->_IsAllyProjectile = false;
     else if (hub && registry == hub->_Ally.Get()) arrow->_IsAllyProjectile = true;
@@ -113,13 +112,13 @@ void RangedSoldier::HideArrow() {
 }
 
 void RangedSoldier::ReleaseArrowSound() {
-    GameController* hub = battle::Hub();
+    GameController* hub = GameController::_I.Get();
     if (AudioManager* sounds = hub ? hub->_AudioManager.Get() : nullptr)
         AudioManager::PlayAt(sounds->_ArrowRelease, GetPosition(), GetTransform().GetRotation());
 }
 
 void RangedSoldier::DrawArrowSound() {
-    GameController* hub = battle::Hub();
+    GameController* hub = GameController::_I.Get();
     if (AudioManager* sounds = hub ? hub->_AudioManager.Get() : nullptr)
         AudioManager::PlayAt(sounds->_DrawArrow, GetPosition(), GetTransform().GetRotation());
 }

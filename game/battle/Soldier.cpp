@@ -6,15 +6,19 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/nav/Nav.h"
-#include "game/battle/BattleServices.h"
 #include "game/battle/FactionController.h"
 #include "game/battle/ModeManager.h"
-#include "game/battle/SoldierHooks.h"
 #include "game/battle/WinLossChecker.h"
+#include "game/cameras/CameraControls.h"
 #include "game/core/AudioManager.h"
 #include "game/core/GameController.h"
 #include "game/core/Group.h"
+#include "game/core/ModulesToCome.h"
 #include "game/core/Ranks.h"
+#include "game/core/ScenesController.h"
+#include "game/deployment/BuildSlot.h"
+#include "game/deployment/BuildingController.h"
+#include "game/deployment/MoneyManager.h"
 
 #include <cmath>
 
@@ -27,6 +31,18 @@ static constexpr float kGroupStep = 6.0f;
 static constexpr float kDoublePressTime = 0.4f;
 // Pointer movement in axis units per pixel (the sandbox turn reads the pointer's horizontal axis).
 static constexpr float kPointerAxisPerPixel = 0.05f;
+
+static GameController* Hub() { return GameController::_I.Get(); }
+
+// The strategy camera of the scene, or nullptr.
+static CameraControls* StrategyCamera() {
+    GameController* hub = Hub();
+    return hub ? hub->_CameraControls.Get() : nullptr;
+}
+
+static void SetCameraControl(bool control) {
+    if (CameraControls* camera = StrategyCamera()) camera->_Control = control;
+}
 
 // Hands a group to an interface that takes either a shared or a plain pointer.
 struct GroupArg {
@@ -54,10 +70,10 @@ void Soldier::SetDestination(vx::Vec3 p) {
 void Soldier::Start() { JoinBattle(); }
 
 void Soldier::JoinBattle() {
-    if (GameController* hub = battle::Hub())
+    if (GameController* hub = Hub())
         _FactionController = _Faction == Faction::Enemy ? hub->_Enemy : hub->_Ally;
     _UnitStartPosition = GetPosition();
-    Invoke("LateRegistration", battle::CurrentMode() == GameMode::Sandbox ? 0.1f : 0.02f);
+    Invoke("LateRegistration", ModeManager::CurrentMode() == GameMode::Sandbox ? 0.1f : 0.02f);
     InvokeRepeating("FindNearestEnemy", 0.5f, 0.5f);
 }
 
@@ -69,7 +85,7 @@ void Soldier::LateRegistration() {
     }
     if (vx::NavMeshAgent* agent = _Agent.Get()) agent->SetEnabled(true);
     _UnitStartPosition = GetPosition();
-    if (_Faction == Faction::Ally && !_IsFPShands && battle::CurrentMode() == GameMode::Building)
+    if (_Faction == Faction::Ally && !_IsFPShands && ModeManager::CurrentMode() == GameMode::Building)
         GetGameObject().SetLayer(vx::Layers::NameToLayer("Ignore Raycast"));
 }
 
@@ -88,7 +104,7 @@ void Soldier::Update() {
 
 void Soldier::FindNearestEnemy() {
     if (!_IsAlive) return;
-    const GameMode mode = battle::CurrentMode();
+    const GameMode mode = ModeManager::CurrentMode();
     if (mode == GameMode::Sandbox) return;
     _NearestEnemyDistance = std::numeric_limits<float>::infinity();
     _NearestEnemySoldier = nullptr;
@@ -117,7 +133,7 @@ void Soldier::TakeDamage(int32_t pDamage) {
     if (!_IsAlive) return;
     _Health -= pDamage;
     if (Soldier* target = _NearestEnemySoldier.Get()) {
-        GameController* hub = battle::Hub();
+        GameController* hub = Hub();
         if (AudioManager* sounds = hub ? hub->_AudioManager.Get() : nullptr)
             AudioManager::PlayAt(_IsLeather ? sounds->_LeatherHitSound : sounds->_HitSound,
                           target->GetPosition(), vx::IdentityQuat());
@@ -129,7 +145,7 @@ void Soldier::TakeDamage(int32_t pDamage) {
 }
 
 void Soldier::Die() {
-    GameController* hub = battle::Hub();
+    GameController* hub = Hub();
     ModeManager* modes = hub ? hub->_ModeManager.Get() : nullptr;
     if (_IsFPShands) {
         if (modes) {
@@ -139,7 +155,7 @@ void Soldier::Die() {
         GetScene().Destroy(&GetGameObject());
         return;
     }
-    if (battle::CurrentMode() == GameMode::Fps)
+    if (ModeManager::CurrentMode() == GameMode::Fps)
         if (AudioManager* sounds = hub ? hub->_AudioManager.Get() : nullptr)
             AudioManager::PlayAt(sounds->_FallBodyOnTheGrass, GetPosition(), vx::IdentityQuat());
     LeaveRegistry();
@@ -229,7 +245,7 @@ void Soldier::RegisterToGroup(std::shared_ptr<Group> pGroup) {
 
 void Soldier::SetOffensePosition() {
     if (_IsFPShands) return;
-    GameController* hub = battle::Hub();
+    GameController* hub = Hub();
     FactionController* enemies = hub ? hub->_Enemy.Get() : nullptr;
     if (!enemies || enemies->_FactionSoldiers.empty()) return;
     const int index = vx::Random::Range(0, static_cast<int>(enemies->_FactionSoldiers.size()));
@@ -257,26 +273,26 @@ void Soldier::MakeSoldierClickable(bool pClickable) {
 void Soldier::StepSound() {
     vx::NavMeshAgent* agent = _Agent.Get();
     if (!agent || vx::Length(agent->GetVelocity()) <= 0.9f) return;
-    if (battle::CurrentMode() != GameMode::Fps) return;
-    GameController* hub = battle::Hub();
+    if (ModeManager::CurrentMode() != GameMode::Fps) return;
+    GameController* hub = Hub();
     if (AudioManager* sounds = hub ? hub->_AudioManager.Get() : nullptr)
         AudioManager::PlayAt(sounds->_Step, GetPosition(), vx::IdentityQuat());
 }
 
-void Soldier::RegisterToSoldierData() { soldier_hooks::AppendToSandboxSaveList(*this); }
+void Soldier::RegisterToSoldierData() { later::AppendToSandboxSaveList(*this); }
 
 // --- first person ------------------------------------------------------------------------------
 
 void Soldier::ChangeIntoSoldier() {
-    if (!_IsAlive || battle::CurrentMode() != GameMode::Strategy || _Faction != Faction::Ally) return;
-    GameController* hub = battle::Hub();
+    if (!_IsAlive || ModeManager::CurrentMode() != GameMode::Strategy || _Faction != Faction::Ally) return;
+    GameController* hub = Hub();
     ModeManager* modes = hub ? hub->_ModeManager.Get() : nullptr;
     if (!modes) return;
     // The soldier is swapped for its character only once the character exists: a unit type
     // without one (or a battle that ended meanwhile) keeps the soldier as it is.
     Soldier_FPS* character = nullptr;
     if (_Rank && !WinLossChecker::HasBattleEnded() && ModeManager::CanCreateFpsCharacter(_Rank->_TemplateForFPS)) {
-        battle::ReportTutorialStep(7);
+        later::ReportTutorialStep(7);
         character = modes->CreateFpsCharacter(_Rank->_TemplateForFPS, _Health, _Damage, GetTransform(),
                                               GroupArg(_MyGroup), _GroupMemberOffset);
     }
@@ -300,50 +316,58 @@ void Soldier::HandBackTakeOverPress() {
         registry->SelectGroupVisual(_MyGroup, false);
         registry->_SelectedGroup = nullptr;
     }
-    if (!registry || !registry->_SelectedGroup) battle::SetCameraControl(true);
+    if (!registry || !registry->_SelectedGroup) SetCameraControl(true);
 }
 
 // --- pointer -----------------------------------------------------------------------------------
 
 void Soldier::OnPointerDown(const vx::PointerEvent&) {
-    if (battle::IsPaused() || !_IsAlive || !battle::CameraControl()) return;
+    const CameraControls* camera = StrategyCamera();
+    if (vx::Time::TimeScale() == 0.0f || !_IsAlive || (camera && !camera->_Control)) return;
     FactionController* registry = _FactionController.Get();
     if (registry) registry->_LastHit = GetGameObject().GetRef();
-    const GameMode mode = battle::CurrentMode();
+    const GameMode mode = ModeManager::CurrentMode();
 
     // Deployment removal: the player takes a deployed soldier back and gets its price refunded.
-    if (mode == GameMode::Building && _Faction == Faction::Ally && !battle::IsSandboxScene() &&
-        soldier_hooks::DeploymentDeleteMode()) {
-        if (GameController* hub = battle::Hub())
+    const BuildingController* deployment = BuildingController::Instance.Get();
+    const bool deploymentDeleteMode = deployment && !deployment->_ActivSlot;
+    GameController* hub = Hub();
+    if (mode == GameMode::Building && _Faction == Faction::Ally && !(hub && hub->IsSandboxScene()) &&
+        deploymentDeleteMode) {
+        if (hub)
             if (AudioManager* sounds = hub->_AudioManager.Get()) sounds->CreateDeleteSoldierSound();
-        soldier_hooks::RefundAndShowSlot(*this);
+        // The price back to the budget, the slot shown again.
+        if (MoneyManager* money = hub ? hub->_MoneyManager.Get() : nullptr)
+            if (_Rank != nullptr) money->IncreaseMoney(_Rank->_RecruitmentPrice);
+        if (BuildSlot* slot = _MyBuildSlot.Get()) slot->GetGameObject().SetActive(true);
         GetScene().Destroy(&GetGameObject());
     }
     if (mode == GameMode::Sandbox) {
-        if (soldier_hooks::SandboxDeleteMode()) {
-            if (GameController* hub = battle::Hub())
+        if (later::SandboxDeleteMode()) {
+            if (hub)
                 if (AudioManager* sounds = hub->_AudioManager.Get()) sounds->CreateDeleteSoldierSound();
             GetScene().Destroy(&GetGameObject());
         }
-        if (soldier_hooks::SandboxEditMode() != GlobalEnums::EditMode::None) battle::SetCameraControl(false);
+        if (later::SandboxEditMode() != GlobalEnums::EditMode::None) SetCameraControl(false);
     }
     // Once the battle is won or lost, presses in the battle select and take over nobody.
     if (mode == GameMode::Strategy && WinLossChecker::HasBattleEnded()) return;
     // Group selection: the drag's release sends the group (FactionController::Update).
-    GameController* hub = battle::Hub();
     if (mode == GameMode::Strategy && _MyGroup && registry && hub && hub->_Ally.Get() == registry) {
         hub->_ActualDraggingGroupPosition = GetPosition();
         registry->_SelectedGroup = _MyGroup;
         registry->SelectGroupVisual(_MyGroup, true);
-        battle::SetCameraControl(false);
+        SetCameraControl(false);
     }
     // Double press: take the soldier over in first person.
     if (_Clicked) {
         if (mode == GameMode::Strategy && _Faction == Faction::Ally) {
             // The fade hides the swap of the soldier for its character; with no character to
             // make there is no swap to hide.
-            if (_Rank && ModeManager::CanCreateFpsCharacter(_Rank->_TemplateForFPS)) battle::StartFadeCycle();
-            battle::CameraFollowSoldier(*this);
+            if (_Rank && ModeManager::CanCreateFpsCharacter(_Rank->_TemplateForFPS))
+                if (ScenesController* flow = hub ? hub->_ScenesController.Get() : nullptr) flow->FadeScreenEffect();
+            // The camera flies to the soldier.
+            if (CameraControls* controls = StrategyCamera()) controls->SetSoldierTarget(GetTransform());
             Invoke("ChangeIntoSoldier", 1.0f);
         }
     } else {
@@ -352,17 +376,17 @@ void Soldier::OnPointerDown(const vx::PointerEvent&) {
 }
 
 void Soldier::OnDrag(const vx::PointerEvent& e) {
-    if (battle::CurrentMode() != GameMode::Sandbox) return;
-    switch (soldier_hooks::SandboxEditMode()) {
+    if (ModeManager::CurrentMode() != GameMode::Sandbox) return;
+    switch (later::SandboxEditMode()) {
         case GlobalEnums::EditMode::Copy:
-            soldier_hooks::HandSandboxItemToPlacement(*this);
+            later::HandSandboxItemToPlacement(*this);
             break;
         case GlobalEnums::EditMode::Rotate:
             GetTransform().Rotate(
                 vx::Vec3(0.0f, e.delta.x * kPointerAxisPerPixel * 600.0f * -0.017453292f, 0.0f), true);
             break;
         case GlobalEnums::EditMode::Move:
-            soldier_hooks::HandSandboxItemToPlacement(*this);
+            later::HandSandboxItemToPlacement(*this);
             GetScene().Destroy(&GetGameObject());
             break;
         default:

@@ -1,14 +1,13 @@
 #include "game/battle/Soldier_FPS.h"
 
-#include "game/battle/BattleServices.h"
 #include "game/core/AudioManager.h"
 #include "game/core/GameController.h"
-#include "game/core/HubServices.h"
 #include "game/core/Group.h"
+#include "game/core/ModulesToCome.h"
 
 void Soldier_FPS::JoinBattle() {
     _Faction = GlobalEnums::Faction::Ally;
-    if (GameController* hub = battle::Hub()) _FactionController = hub->_Ally;
+    if (GameController* hub = GameController::_I.Get()) _FactionController = hub->_Ally;
     InvokeRepeating("MoveFpsGroup", 0.5f, 1.5f);
 }
 
@@ -25,14 +24,14 @@ void Soldier_FPS::MoveFpsGroup() {
 void Soldier_FPS::TakeDamage(int32_t pDamage) {
     if (_IsAlive) {
         _Health -= pDamage;
-        hub::ShowFirstPersonHitVisual();
+        later::ShowFirstPersonHitVisual();
         if (_Health <= 0) {
             _IsAlive = false;
             Die();
         }
     }
     if (Soldier* opponent = _NearestEnemySoldier.Get()) {
-        GameController* hub = battle::Hub();
+        GameController* hub = GameController::_I.Get();
         if (AudioManager* sounds = hub ? hub->_AudioManager.Get() : nullptr)
             AudioManager::PlayAt(_IsLeather ? sounds->_LeatherHitSound : sounds->_HitSound, opponent->GetPosition());
     }

@@ -6,9 +6,9 @@
 #include "game/battle/FactionController.h"
 #include "game/battle/ModeManager.h"
 #include "game/battle/Soldier_FPS.h"
-#include "game/core/EngineBridge.h"
+#include "game/audio/MusicManager.h"
 #include "game/core/GameController.h"
-#include "game/core/HubServices.h"
+#include "game/core/ModulesToCome.h"
 #include "game/core/Ranks.h"
 #include "game/core/SaveGame.h"
 #include "game/core/SavedValues.h"
@@ -23,6 +23,14 @@ constexpr float kMenuDelay = 4.0f;       // banner shown this long before the me
 constexpr float kAdDelay = 2.0f;         // interstitial after a victory
 
 GameController* Hub() { return GameController::_I.Get(); }
+
+// Shows or hides a banner or menu; an empty reference is skipped.
+void SetActive(const vx::ObjectRef& object, bool active) {
+    if (vx::GameObject* o = object.Get()) o->SetActive(active);
+}
+
+// The scene's music manager, when it has one.
+MusicManager* Music(const vx::Scene& scene) { return scene.FindObjectOfType<MusicManager>(); }
 }  // namespace
 
 void WinLossChecker::Start() { InvokeRepeating("CheckWinAndLoss", kCheckPeriod, kCheckPeriod); }
@@ -68,17 +76,17 @@ void WinLossChecker::Victory() {
         if (Soldier_FPS* character = modes->_PlayingFpsCharacter.Get()) {
             modes->ControlAllReset();
             const bool cannon = character->_Rank != nullptr && character->_Rank->_Rank == GlobalEnums::Rank::Cannon;
-            if (!cannon) hub::DisableFirstPersonControls(*character);
+            if (!cannon) later::DisableFirstPersonControls(*character);
         }
     }
 
     hub._CameraControll = false;
-    hub::HidePauseMenus(hub);
+    later::HidePauseMenus();
 
     SavedValues::_Gold += kVictoryGold;
     SavedValues::_DifficultyMultiplier = std::min(SavedValues::_DifficultyMultiplier + kMultiplierRaise, kMultiplierMax);
 
-    bridge::SetObjectActive(_VictoryVisual, true);
+    SetActive(_VictoryVisual, true);
     if (!sandbox) IncreaseSavedLevel();
     if (FactionController* ally = hub._Ally.Get())
         if (BattleCommands* orders = ally->GetBattleCommands()) orders->SetCommandVictory();
@@ -86,7 +94,7 @@ void WinLossChecker::Victory() {
     Invoke(sandbox ? "BackToSandbox" : "GotoLevelAskMenu", kMenuDelay);
     hub._GameEnded = true;
     _GameEnded = true;
-    hub::PlayVictoryMusic();
+    if (MusicManager* music = Music(GetScene())) music->InstantiateVictorySound();
 
     const int32_t won = SavedValues::_GamesWon;  // before this victory is counted
     if ((won > 5 && SavedValues::_GameRated == 1) || (won > 7 && SavedValues::_GameRated == 0))
@@ -99,11 +107,11 @@ void WinLossChecker::Defeat() {
     GameController& hub = *Hub();
     // The hub's _GameEnded stays clear after a defeat.
     _GameEnded = true;
-    hub::HidePauseMenus(hub);
+    later::HidePauseMenus();
     hub._CameraControll = false;
-    bridge::SetObjectActive(_DefeatVisual, true);
+    SetActive(_DefeatVisual, true);
     SavedValues::_DifficultyMultiplier = std::max(SavedValues::_DifficultyMultiplier - kMultiplierLower, kMultiplierMin);
-    hub::PlayDefeatMusic();
+    if (MusicManager* music = Music(GetScene())) music->InstantiateDefeatSound();
     if (FactionController* enemy = hub._Enemy.Get())
         if (BattleCommands* orders = enemy->GetBattleCommands()) orders->SetCommandVictory();
     Invoke(IsSandbox() ? "BackToSandbox" : "GoToRestartLevelAskMenu", kMenuDelay);
@@ -120,19 +128,19 @@ void WinLossChecker::IncreaseSavedLevel() {
 }
 
 void WinLossChecker::ShowAd() {
-    if (GameController* hub = Hub()) hub::ShowInterstitialAd(*hub);
+    later::ShowInterstitialAd();
 }
 
 void WinLossChecker::GotoLevelAskMenu() {
     vx::Time::SetTimeScale(0.0f);
-    bridge::SetObjectActive(_VictoryVisual, false);
-    bridge::SetObjectActive(_LevelAskMenu, true);
+    SetActive(_VictoryVisual, false);
+    SetActive(_LevelAskMenu, true);
 }
 
 void WinLossChecker::GoToRestartLevelAskMenu() {
     vx::Time::SetTimeScale(0.0f);
-    bridge::SetObjectActive(_DefeatVisual, false);
-    bridge::SetObjectActive(_RestartLevelAskMenu, true);
+    SetActive(_DefeatVisual, false);
+    SetActive(_RestartLevelAskMenu, true);
 }
 
 void WinLossChecker::BackToSandbox() {

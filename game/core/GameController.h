@@ -6,9 +6,12 @@
 // that shows where a dragged group will be sent, the long-press timer, the camera-control flag
 // and the end-of-game flag.
 //
-// Reference fields are set by the scene builder; _AdManager and _LevelSetup are looked up when
-// the hub is created. An empty reference means the scene has no such controller; a scene
-// without a sandbox controller is a campaign level.
+// Reference fields are set by the scene builder; the level setup registers itself as
+// _LevelSetup when it wakes. An empty reference means the scene has no such controller; a
+// scene without a sandbox controller is a campaign level. The hub is the game core's ground
+// floor: it names the other rooms' controllers but never includes them. The screens still
+// to come (pause, tutorial, information boxes, ads, sandbox) are reached through
+// game/core/ModulesToCome.h, never through these references.
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Template.h"
@@ -53,7 +56,7 @@ class GameController : public vx::Behaviour {
     vx::Ref<::FactionController> _Ally;                   // the player's side
     vx::Ref<::FactionController> _Enemy;                  // the opposing side
     vx::Ref<::BuildingController> _BuildingController;
-    vx::Ref<::LevelSetup> _LevelSetup;                    // looked up at creation
+    vx::Ref<::LevelSetup> _LevelSetup;                    // set by the level setup itself
     vx::Ref<::MoneyManager> _MoneyManager;
     vx::Ref<::ScenesController> _ScenesController;
     vx::Ref<::CameraControls> _CameraControls;
@@ -61,7 +64,7 @@ class GameController : public vx::Behaviour {
     vx::Ref<::BuildEnemyFormation> _BuildEnemyFormation;
     vx::Ref<::PauseController> _PauseController;
     vx::Ref<::TutorialController> _TutorialController;    // absent without a tutorial
-    vx::Ref<::AdManager> _AdManager;                      // looked up at creation
+    vx::Ref<::AdManager> _AdManager;                      // empty until ads exist
     std::vector<vx::Ref<::ButtonConditionalFormating>> _ButtonConditionalFormating;  // unit buttons
     vx::Ref<::SandboxController> _SandboxController;      // absent in campaign levels
     int32_t _SelectedUnitButton = 100;                    // selected unit button; 100 = none
@@ -76,7 +79,7 @@ class GameController : public vx::Behaviour {
     vx::Ref<vx::Text> _NotificationText;                  // the notification line
     float _NotificationTimer = 50.0f;                     // seconds since the last notification
     vx::Ref<vx::CanvasGroup> _NotificationCanvasGroup;    // the notification panel
-    vx::Ref<vx::LineRenderer> _LineRenderer;              // dragged group -> pointer
+    vx::Ref<vx::LineRenderer> _LineRenderer;              // dragged group -> pointer (drawn by _Ally)
     bool _MovingGroup = false;                            // a group is being dragged
     std::shared_ptr<::Group> _ActualMovingGroup;          // shared with the player's registry
     vx::Vec3 _ActualDraggingGroupPosition{0.0f};          // where the drag started
@@ -117,7 +120,7 @@ class GameController : public vx::Behaviour {
     // Hides the notification panel (opacity 0), shows pText in the notification line and
     // restarts the notification timer at 0.01 s.
     void SetNotification(const std::string& pText);
-    // Asks the scene's advertising manager for a rewarded advertisement; nothing without one.
+    // Asks the advertising manager for a rewarded advertisement (bound to a button).
     void PlayRewardedAd();
 
     void Awake() override;

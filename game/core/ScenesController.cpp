@@ -8,7 +8,6 @@
 #include "game/core/AudioManager.h"
 #include "game/core/GameController.h"
 #include "game/core/SavedValues.h"
-#include "game/deployment/LevelSetup.h"
 
 namespace {
 constexpr const char* kMenuScene = "Scene_Menu";
@@ -46,13 +45,12 @@ void ScenesController::Start() {
     _SceneName = scene.GetName();
 
     // After the sandbox and after the last level of a chapter the game returns to the menu.
-    // This runs after the level setup's start (it is created first), so it has the last word.
+    // This runs after the level setup's start (it is created first), which has handed over
+    // the scene's number and its next scene, so this has the last word.
     GameController* hub = GameController::_I.Get();
     const bool sandbox = hub != nullptr && hub->IsSandboxScene();
-    bool lastLevel = false;
-    if (_SceneName != kMenuScene && _SceneName != kRateGameScene && _SceneName != kBarracksScene)
-        if (const LevelSetup* setup = scene.FindObjectOfType<LevelSetup>())
-            lastLevel = setup->_NumberOfLevel > kLastLevelNumber;
+    const bool lastLevel = _SceneName != kMenuScene && _SceneName != kRateGameScene && _SceneName != kBarracksScene &&
+                           _NumberOfLevel > kLastLevelNumber;
     if (sandbox || lastLevel) _NextScene = kMenuScene;
 }
 

@@ -37,6 +37,7 @@ class ScenesController : public vx::Behaviour {
     bool _CycleFinished = true;             // no fade-to-black-and-back cycle is running
     int32_t StartWorkingTimer = 0;          // frames since the scene started
     bool _LoadNextPressed = false;          // next level or back to menu used in this scene
+    int32_t _NumberOfLevel = 0;             // campaign number of this scene (from the level setup)
 
     // Frames at the start of a scene during which nothing fades (the first frames are long).
     static constexpr int32_t kIdleFrames = 3;

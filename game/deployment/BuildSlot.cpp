@@ -11,7 +11,7 @@
 #include "game/battle/Soldier.h"
 #include "game/core/AudioManager.h"
 #include "game/core/GameController.h"
-#include "game/core/HubServices.h"
+#include "game/core/ModulesToCome.h"
 #include "game/core/Ranks.h"
 #include "game/deployment/BuildArray.h"
 #include "game/deployment/BuildingController.h"
@@ -110,7 +110,7 @@ void BuildSlot::OnPointerExit(const vx::PointerEvent&) {
     // Paint gesture: after a long press every slot the single finger leaves gets a soldier.
     GameController* hub = GameController::_I.Get();
     if (hub && hub->_BuildPressTimer > kPaintPressTime && FingerCount() == 1) {
-        hub::ReportTutorialStep(*hub, kTutorialPaintStep);
+        later::ReportTutorialStep(kTutorialPaintStep);
         CreateSoldier();
         hub->_CameraControll = false;
     }
@@ -146,5 +146,5 @@ void BuildSlot::CreateSoldier() {
 
     if (hub && GameController::RefAlive(hub->_TutorialController))
         if (const FactionController* ally = hub->_Ally.Get())
-            if (ally->_FactionSoldiers.size() > kTutorialPlacedCount) hub::ReportTutorialStep(*hub, kTutorialPlacedStep);
+            if (ally->_FactionSoldiers.size() > kTutorialPlacedCount) later::ReportTutorialStep(kTutorialPlacedStep);
 }

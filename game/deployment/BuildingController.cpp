@@ -7,9 +7,8 @@
 #include "game/battle/Soldier.h"
 #include "game/core/Army.h"
 #include "game/core/AudioManager.h"
-#include "game/core/EngineBridge.h"
 #include "game/core/GameController.h"
-#include "game/core/HubServices.h"
+#include "game/core/ModulesToCome.h"
 #include "game/core/Ranks.h"
 #include "game/core/SavedValues.h"
 #include "game/deployment/ButtonConditionalFormating.h"
@@ -99,7 +98,7 @@ void BuildingController::SpawnSlotSoldier(int pButtonIndex) {
     if (const Ranks* t = TypeOf(_Army, unit)) {
         _ActivSlot = true;
         _ActivRank = t;
-        if (hub) hub::ReportTutorialStep(*hub, kTutorialPickStep);
+        if (hub) later::ReportTutorialStep(kTutorialPickStep);
         PlayClick(GetTransform());
     }
     UpdateAllButtons();
@@ -110,7 +109,7 @@ void BuildingController::DeleteSoldier() {
     GameController* hub = GameController::_I.Get();
     if (hub) hub->_SelectedUnitButton = kDeleteButton;
     _ActivSlot = false;
-    if (hub) hub::ReportTutorialStep(*hub, kTutorialPickStep);
+    if (hub) later::ReportTutorialStep(kTutorialPickStep);
     PlayClick(GetTransform());
     UpdateAllButtons();
 }

@@ -3,7 +3,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Graphic.h"
-#include "game/core/EngineBridge.h"
 #include "game/core/SavedValues.h"
 
 #include <string>
@@ -13,7 +12,7 @@ constexpr float kGoldFirstUpdate = 0.2f;
 constexpr float kGoldPeriod = 0.5f;
 }  // namespace
 
-void MoneyTextUpdate::UpdateMoneyText() { bridge::SetText(_MoneyText, std::to_string(SavedValues::_Gold)); }
+void MoneyTextUpdate::UpdateMoneyText() { if (vx::Text* t = _MoneyText.Get()) t->text = std::to_string(SavedValues::_Gold); }
 
 void MoneyTextUpdate::OnEnable() { UpdateMoneyText(); }
 

@@ -35,7 +35,17 @@ bool LevelSetup::InSandbox() const {
     return hub != nullptr && hub->IsSandboxScene();
 }
 
+void LevelSetup::Awake() {
+    // The hub does not know the deployment room: the level setup makes itself known.
+    if (GameController* hub = GameController::_I.Get(); hub && &hub->GetScene() == &GetScene()) hub->_LevelSetup = this;
+}
+
 void LevelSetup::Start() {
+    // 0. The scene flow decides from this scene's number where the chapter ends; it starts
+    //    after the level setup (see ScenesController::Start).
+    if (GameController* hub = GameController::_I.Get())
+        if (ScenesController* flow = hub->_ScenesController.Get()) flow->_NumberOfLevel = _NumberOfLevel;
+
     // 1. The scene's weather manager, when it has one.
     if (LevelWeatherManager* weather = GetScene().FindObjectOfType<LevelWeatherManager>()) _LevelWeatherManager = weather;
 

@@ -30,7 +30,7 @@ class LevelSetup : public vx::Behaviour {
     GlobalEnums::FactionColor _PlayerFactionColor = GlobalEnums::FactionColor::Red;
     int32_t _LevelMoneyBudget = 250;                       // working budget, coins
     vx::Color _LevelBloomColor{0.0f, 0.1806064f, 1.0f, 1.0f};  // bloom tint of the scene
-    int32_t _NumberOfLevel = 0;                            // campaign number, read by the scene flow
+    int32_t _NumberOfLevel = 0;                            // campaign number, handed to the scene flow
     std::vector<LevelConfiguration> _LevelConfigurations;  // the levels this scene hosts
     std::optional<std::string> _LevelToSetupTest;          // level forced by the test switch
     bool _TestLoadLevel = false;                           // test switch
@@ -53,6 +53,7 @@ class LevelSetup : public vx::Behaviour {
     // The budget a configuration budget gives on a side at a difficulty.
     static int32_t AdjustedBudget(int32_t budget, int32_t faction, int32_t difficulty);
 
+    void Awake() override;
     void Start() override;
 
 private:

@@ -2,12 +2,7 @@
 
 #include "engine/core/Time.h"
 #include "game/core/GameController.h"
-#include "game/core/HubServices.h"
-
-#if __has_include("game/frontend/InfoController.h")
-#include "game/frontend/InfoController.h"
-#define VX_DEPLOY_INFO_BOX 1
-#endif
+#include "game/core/ModulesToCome.h"
 
 namespace {
 constexpr int kTutorialInfoStep = 4;
@@ -29,9 +24,6 @@ void LongClickButton::Update() {
     ++openCount_;
     GameController* hub = GameController::_I.Get();
     if (hub == nullptr) return;
-#ifdef VX_DEPLOY_INFO_BOX
-    if (InfoController* info = hub->_InfoController.Get())
-        if (_Ranks) info->LightBoxView(_Ranks);
-#endif
-    if (GameController::RefAlive(hub->_TutorialController)) hub::ReportTutorialStep(*hub, kTutorialInfoStep);
+    if (_Ranks) later::ShowUnitInfoBox(*_Ranks);
+    if (GameController::RefAlive(hub->_TutorialController)) later::ReportTutorialStep(kTutorialInfoStep);
 }

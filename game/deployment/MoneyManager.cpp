@@ -1,7 +1,7 @@
 #include "game/deployment/MoneyManager.h"
 
 #include "engine/core/GameObject.h"
-#include "game/core/EngineBridge.h"
+#include "engine/ui/Graphic.h"
 #include "game/core/GameController.h"
 #include "game/deployment/ButtonConditionalFormating.h"
 
@@ -29,5 +29,5 @@ void MoneyManager::UpdateMoney() {
             if (button && button->GetGameObject().IsActiveInHierarchy()) button->UpdateButton();
         }
     }
-    bridge::SetText(_MoneyText, std::to_string(_Money));
+    if (vx::Text* t = _MoneyText.Get()) t->text = std::to_string(_Money);
 }

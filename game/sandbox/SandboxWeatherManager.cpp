@@ -1,7 +1,6 @@
 #include "game/sandbox/SandboxWeatherManager.h"
 
 #include "engine/ui/Graphic.h"
-#include "game/core/EngineBridge.h"
 #include "game/core/SavedValues.h"
 
 namespace {
@@ -32,13 +31,19 @@ void SandboxWeatherManager::SetScene() {
     UpdateTexts();
 }
 
+namespace {
+void SetText(const vx::Ref<vx::Text>& text, const std::string& value) {
+    if (vx::Text* t = text.Get()) t->text = value;
+}
+}  // namespace
+
 void SandboxWeatherManager::UpdateTexts() {
     const int32_t day = SavedValues::_LevelDayTime;
     if (day >= 0 && day < kDaytimes) {
         const std::vector<std::string>& words = _DayTimeLocalizedWords[static_cast<size_t>(day)];
         const size_t language = static_cast<size_t>(SavedValues::_Language < 0 ? 0 : SavedValues::_Language);
-        if (!words.empty()) bridge::SetText(_DayTimeText, language < words.size() ? words[language] : words.front());
+        if (!words.empty()) SetText(_DayTimeText, language < words.size() ? words[language] : words.front());
     }
-    if (const char* fog = LevelText(SavedValues::_LevelFog)) bridge::SetText(_FogText, fog);
-    if (const char* rain = LevelText(SavedValues::_LevelRain)) bridge::SetText(_RainText, rain);
+    if (const char* fog = LevelText(SavedValues::_LevelFog)) SetText(_FogText, fog);
+    if (const char* rain = LevelText(SavedValues::_LevelRain)) SetText(_RainText, rain);
 }

@@ -4,9 +4,13 @@
 #include "tests/game/battle/BattleFixture.h"
 
 #include "content/templates/SoldierTemplates.h"
+#include "engine/input/Input.h"
 #include "engine/nav/Nav.h"
+#include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
 #include "game/battle/BattleCommands.h"
 #include "game/battle/FactionController.h"
+#include "game/battle/ModeManager.h"
 #include "game/battle/Soldier.h"
 #include "game/core/GameController.h"
 #include "game/core/Group.h"
@@ -115,6 +119,62 @@ TEST_F(Orders, ADraggedGroupKeepsItsShapeAndNearReleasesGiveNoOrder) {
     EXPECT_EQ(CountObjects(content::kMarkerTemplate), 1);
     Run(3.2f);
     EXPECT_FALSE(a->_GroupCommand);  // cleared 3 s after the order
+}
+
+// The drag of a group, through the pointer: while the pointer moves the line runs from the
+// group's centre to the ground under the pointer; the release sends the group to that point,
+// in shape, and hides the line - one owner, one ray, in one frame.
+TEST_F(Orders, ReleasingADragSendsTheGroupUnderThePointerAndHidesTheLine) {
+    struct InputReset {
+        ~InputReset() { vx::Input::State().Reset(); }
+    } inputReset;
+    auto frame = [&](std::vector<vx::InputEvent> events = {}) {
+        vx::Input::State().BeginFrame(events, 1.0f / 60.0f);
+        scene->Step(1.0f / 60.0f);
+    };
+    Soldier* a = Spawn("roman_legionary", Faction::Ally, {-10, 0, -2});
+    Soldier* b = Spawn("roman_legionary", Faction::Ally, {-10, 0, 2});
+    Run(0.05f);
+    for (Soldier* s : {a, b}) s->MakeSoldierClickable(true);  // as the battle's start does
+    hub->_Ally->CreateArmyGroups();
+    Run(0.2f);
+    SetMode(GameMode::Strategy);
+    ASSERT_EQ(a->_MyGroup, b->_MyGroup);
+    vx::Camera::SetScreenSize(1280, 720);
+    const vx::Camera* camera = modes->_RtsCamera.Get();
+    vx::LineRenderer* line = hub->_LineRenderer.Get();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(line, nullptr);
+
+    const vx::Vec3 target(15.0f, 0.0f, 6.0f);  // flat ground, far from the press
+    const vx::Vec3 onScreen = camera->WorldToScreenPoint(target);
+    ASSERT_GT(onScreen.z, 0.0f) << "the target is behind the camera";
+    const vx::Vec2 pointer(onScreen.x, onScreen.y);
+
+    // The press on a soldier, as the pointer gives it.
+    const vx::Vec3 soldierOnScreen = camera->WorldToScreenPoint(a->GetPosition() + vx::Vec3(0.0f, 1.4f, 0.0f));
+    const vx::Vec2 press(soldierOnScreen.x, soldierOnScreen.y);
+    frame({vx::InputEvent::PointerMove(press), vx::InputEvent::PointerDown(press)});
+    ASSERT_TRUE(hub->_MovingGroup) << "the press did not reach the soldier";
+    EXPECT_TRUE(line->visible);
+    frame({vx::InputEvent::PointerMove(pointer)});
+    EXPECT_LT(vx::Distance(line->end, target + vx::Vec3(0.0f, 2.0f, 0.0f)), 0.3f);
+    EXPECT_TRUE(line->visible);
+
+    frame({vx::InputEvent::PointerUp(pointer)});
+    EXPECT_FALSE(hub->_MovingGroup);
+    EXPECT_FALSE(line->visible);
+    EXPECT_EQ(hub->_Ally->_SelectedGroup, nullptr);
+    for (Soldier* s : {a, b}) {
+        EXPECT_LT(vx::Distance(Destination(s), target - s->_GroupMemberOffset), 0.6f);
+        EXPECT_TRUE(s->_GroupCommand);
+    }
+    EXPECT_EQ(CountObjects(content::kMarkerTemplate), 1);
+
+    // The release is handled once: the next frames give no second order, and the line stays hidden.
+    frame();
+    EXPECT_EQ(CountObjects(content::kMarkerTemplate), 1);
+    EXPECT_FALSE(line->visible);
 }
 
 TEST_F(Orders, SelectingAGroupDropsDeadMembersFromItsFront) {

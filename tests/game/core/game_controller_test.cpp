@@ -79,8 +79,9 @@ TEST_F(GameControllerTest, NotificationLineAndPanel) {
     EXPECT_FLOAT_EQ(group->alpha, 0.0f);
 }
 
-// The group-move line runs from the dragged group's centre to where the pointer meets the
-// ground; a miss leaves the end, a dead first member leaves the start, a release ends it.
+// The hub's group-move line, drawn by the player's registry: it runs from the dragged group's
+// centre to where the pointer meets the ground; a miss leaves the end, a dead first member
+// leaves the start, a release ends it.
 TEST_F(GameControllerTest, GroupLineFollowsThePointerUntilRelease) {
     Build();
     vx::Camera::SetScreenSize(1280, 720);
