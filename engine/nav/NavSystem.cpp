@@ -9,10 +9,8 @@
 #include <algorithm>
 #include <chrono>
 
-#if defined(VX_NAV_WITH_TERRAIN)
 #include "engine/terrain/Terrain.h"
 #include "engine/terrain/TerrainSystem.h"
-#endif
 
 namespace vx {
 
@@ -111,14 +109,10 @@ void NavMeshSourceTag::CollectIn(std::vector<Vec3>& verts, std::vector<uint32_t>
     if (collector_) {
         collector_(v, t);
     } else {
-#if defined(VX_NAV_WITH_TERRAIN)
         if (const Terrain* terrain = GetComponent<Terrain>()) {
             if (area) terrain->AppendWorldTriangles(v, t, area->Min(), area->Max());
             else terrain->AppendWorldTriangles(v, t);
         }
-#else
-        (void)area;
-#endif
     }
     const uint32_t base = static_cast<uint32_t>(verts.size());
     verts.insert(verts.end(), v.begin(), v.end());

@@ -3,9 +3,7 @@
 #include "engine/core/Scene.h"
 #include "engine/terrain/TerrainSystem.h"
 
-#if defined(VX_TERRAIN_WITH_PHYSICS)
 #include "engine/physics/Collider.h"
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -47,25 +45,19 @@ void Terrain::OnDataHeightsChanged() {
 void Terrain::SyncCollider() {
     syncedHeights_ = data_ ? data_->GetHeightsRevision() : 0;
     syncedCollider_ = {};
-#if defined(VX_TERRAIN_WITH_PHYSICS)
     TerrainCollider* collider = GetComponent<TerrainCollider>();
     if (!collider || !data_) return;
     collider->SetHeightfield(data_->GetHeightmapResolution(), data_->GetSize(), data_->GetHeightsData());
     syncedCollider_ = collider->GetId();
-#endif
 }
 
 bool Terrain::SyncColliderIfStale() {
-#if defined(VX_TERRAIN_WITH_PHYSICS)
     if (!data_) return false;
     TerrainCollider* collider = GetComponent<TerrainCollider>();
     if (!collider) return false;
     if (collider->GetId() == syncedCollider_ && data_->GetHeightsRevision() == syncedHeights_) return false;
     SyncCollider();
     return true;
-#else
-    return false;
-#endif
 }
 
 void Terrain::OnEnable() {

@@ -4,10 +4,8 @@
 #include "engine/terrain/Terrain.h"
 #include "engine/terrain/TerrainSystem.h"
 
-#if defined(VX_TERRAIN_WITH_PHYSICS)
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
-#endif
 
 #include <gtest/gtest.h>
 
@@ -158,7 +156,6 @@ TEST(Terrain, ChangeCounterFollowsHeightsDataAndPlacement) {
     EXPECT_EQ(t->GetChangeCount(), c3);
 }
 
-#if defined(VX_TERRAIN_WITH_PHYSICS)
 TEST(Terrain, SetHeightsUpdatesTheHeightfieldCollider) {
     Scene scene("T");
     auto d = FlatData(9, {16, 10, 16});
@@ -198,4 +195,3 @@ TEST(Terrain, RaysHitTheReshapedGround) {
     EXPECT_NEAR(hit.point.y, t->SampleHeight({15.3f, 0, 17.7f}), 1e-3f);
     EXPECT_NEAR(hit.point.y, 1.0f + 10.0f * 0.8f * 7.7f / 16.0f, 1e-3f);
 }
-#endif
