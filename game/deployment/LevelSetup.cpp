@@ -35,14 +35,18 @@ bool LevelSetup::InSandbox() const {
     return hub != nullptr && hub->IsSandboxScene();
 }
 
-void LevelSetup::Awake() {
-    // The hub does not know the deployment room: the level setup makes itself known.
+// The hub does not know the deployment room: the level setup makes itself known, when it wakes
+// and again when it starts (for a setup created before its hub).
+void LevelSetup::RegisterWithHub() {
     if (GameController* hub = GameController::_I.Get(); hub && &hub->GetScene() == &GetScene()) hub->_LevelSetup = this;
 }
 
+void LevelSetup::Awake() { RegisterWithHub(); }
+
 void LevelSetup::Start() {
-    // 0. The scene flow decides from this scene's number where the chapter ends; it starts
-    //    after the level setup (see ScenesController::Start).
+    // 0. Known to the hub; the scene flow, which starts after the level setup, decides from
+    //    this scene's number where the chapter ends (see ScenesController::Start).
+    RegisterWithHub();
     if (GameController* hub = GameController::_I.Get())
         if (ScenesController* flow = hub->_ScenesController.Get()) flow->_NumberOfLevel = _NumberOfLevel;
 

@@ -58,5 +58,6 @@ class LevelSetup : public vx::Behaviour {
 
 private:
     bool InSandbox() const;
+    void RegisterWithHub();
     void Apply(const LevelConfiguration& level, size_t index);
 };

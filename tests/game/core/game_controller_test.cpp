@@ -8,6 +8,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "game/core/Group.h"
+#include "game/deployment/LevelSetup.h"
 
 #include <algorithm>
 
@@ -126,4 +127,23 @@ TEST_F(GameControllerTest, GroupLineFollowsThePointerUntilRelease) {
     Frame({vx::InputEvent::PointerUp({740.0f, 360.0f})});
     EXPECT_FALSE(hub->_MovingGroup);
     EXPECT_FALSE(line->visible);
+}
+
+// The hub names the level setup without knowing the deployment room: the setup makes itself
+// known, whether it is created before the hub or after it.
+TEST_F(GameControllerTest, TheLevelSetupMakesItselfKnownToTheHub) {
+    for (const bool setupFirst : {true, false}) {
+        SCOPED_TRACE(setupFirst ? "setup created before the hub" : "setup created after the hub");
+        scene = std::make_unique<vx::Scene>("Scene_Battle_Test");
+        LevelSetup* setup = nullptr;
+        {
+            vx::Scene::BuildScope build(*scene);
+            if (setupFirst) setup = scene->CreateObject("LevelSetup")->AddComponent<LevelSetup>();
+            hub = scene->CreateObject("Hub")->AddComponent<GameController>();
+            if (!setupFirst) setup = scene->CreateObject("LevelSetup")->AddComponent<LevelSetup>();
+        }
+        Frame();
+        EXPECT_EQ(hub->_LevelSetup.Get(), setup);
+        scene.reset();
+    }
 }

@@ -1,0 +1,100 @@
+// The screens still to come (pause, tutorial, information boxes, ads, sandbox, first person)
+// are reached through one seam, game/core/ModulesToCome.h. Until they are written, a battle
+// that passes through every one of those calls behaves as a scene without those screens: no
+// soldier is deleted, turned or handed to a placement, the camera keeps its control, time
+// keeps running and no gold is paid.
+
+#include "tests/game/battle/BattleFixture.h"
+
+#include "engine/core/Time.h"
+#include "game/battle/BattleCommands.h"
+#include "game/battle/FactionController.h"
+#include "game/battle/ModeManager.h"
+#include "game/battle/Soldier.h"
+#include "game/battle/WinLossChecker.h"
+#include "game/cameras/CameraControls.h"
+#include "game/core/GameController.h"
+#include "game/core/SavedValues.h"
+#include "game/deployment/LongClickButton.h"
+
+using Faction = GlobalEnums::Faction;
+using GameMode = GlobalEnums::GameMode;
+
+namespace {
+
+using ScreensToCome = BattleFixture;
+
+int CountSoldiers(vx::Scene& scene) {
+    int n = 0;
+    for (Soldier* s : scene.FindObjectsOfType<Soldier>())
+        if (!s->GetGameObject().IsBeingDestroyed()) ++n;
+    return n;
+}
+
+// In a sandbox scene the press and the drag on a soldier ask the sandbox for its delete mode
+// and its edit tool; without a sandbox the answers are "not deleting" and "no tool".
+TEST_F(ScreensToCome, WithoutTheSandboxPressesAndDragsLeaveSoldiersAsTheyAre) {
+    Soldier* s = Spawn("roman_legionary", Faction::Ally, {0, 0, 0});
+    Run(0.2f);
+    SetMode(GameMode::Sandbox);
+    CameraControls* camera = hub->_CameraControls.Get();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_TRUE(camera->_Control);
+    const int soldiers = CountSoldiers(*scene);
+    const vx::Vec3 facing = s->GetTransform().GetForward();
+    const vx::Ref<Soldier> soldier = s;  // reads empty if the soldier is destroyed
+
+    s->OnPointerDown(vx::PointerEvent{});
+    vx::PointerEvent drag;
+    drag.delta = {40.0f, 0.0f};
+    s->OnDrag(drag);
+    Run(0.1f);
+
+    ASSERT_TRUE(soldier) << "deleted in a sandbox without a delete mode";
+    EXPECT_TRUE(camera->_Control);               // no edit tool holds the camera
+    EXPECT_EQ(CountSoldiers(*scene), soldiers);  // nothing copied or moved away
+    EXPECT_LT(vx::Distance(soldier->GetTransform().GetForward(), facing), 1e-4f);  // not turned
+}
+
+// A battle from deployment to the question menu, through the tutorial steps, the information
+// box, the rewarded and interstitial advertisements and the pause menus' hiding: the game
+// goes on as it does in a scene without those screens.
+TEST_F(ScreensToCome, ABattleRunsItsCourseThroughEveryCallOfTheSeam) {
+    SavedValues::_GamesWon = 9;  // an interstitial is due 2 s after the victory
+    SavedValues::_GameRated = 0;
+    const int32_t gold = SavedValues::_Gold;
+    SetMode(GameMode::Building);
+    const vx::Ref<Soldier> own = Spawn("roman_legionary", Faction::Ally, {-10, 0, 0}, 90.0f);
+    Soldier* foe = Spawn("barbarian_tribesman", Faction::Enemy, {40, 0, 0}, -90.0f);
+    Run(0.1f);
+
+    // The long press on a unit button asks for the unit's information box, which would stop
+    // the game; without it time runs on.
+    auto* button = scene->CreateObject("UnitButton")->AddComponent<LongClickButton>();
+    button->_Ranks = own->_Rank;
+    button->OnPointerDown(vx::PointerEvent{});
+    Run(0.8f);
+    EXPECT_GT(button->GetOpenCount(), 0);
+    EXPECT_EQ(vx::Time::TimeScale(), 1.0f);
+    button->OnPointerUp(vx::PointerEvent{});
+
+    // The rewarded advertisement's button pays nothing without an advertising manager.
+    EXPECT_TRUE(hub->CallOperation("PlayRewardedAd"));
+    EXPECT_EQ(SavedValues::_Gold, gold);
+
+    modes->StartBattle();  // tutorial step 7
+    ASSERT_EQ(modes->_GameMode, GameMode::Strategy);
+    hub->_Ally->GetBattleCommands()->SetCommandHoldPosition();  // tutorial step 9
+
+    // The victory hides the pause menus and takes the first-person controls; 2 s later the
+    // interstitial is shown. None of them stops time before the question menu.
+    scene->Destroy(&foe->GetGameObject());
+    Run(1.2f);
+    ASSERT_TRUE(hub->_GameEnded);
+    EXPECT_EQ(SavedValues::_Gold, gold + WinLossChecker::kVictoryGold);
+    Run(2.2f);
+    EXPECT_EQ(vx::Time::TimeScale(), 1.0f);
+    EXPECT_TRUE(own);  // the soldier fought on
+}
+
+}  // namespace
