@@ -1,5 +1,6 @@
 #include "bench/BenchUtil.h"
 
+#include "content/scenes/BattleScene.h"
 #include "engine/core/Scene.h"
 #include "engine/nav/Nav.h"
 
@@ -14,24 +15,10 @@ size_t HeapInUse() {
     return mi.uordblks + mi.hblkhd;
 }
 
-namespace {
-vx::NavBuildSettings BattleSettings() {
-    vx::NavBuildSettings settings;
-    settings.agentRadius = 0.5f;
-    settings.agentHeight = 2.2f;
-    settings.cellSize = 0.6f;
-    settings.cellHeight = 0.25f;
-    settings.tileSize = 64;
-    settings.agentClimb = 0.6f;
-    settings.maxEdgeLength = 24.0f;
-    return settings;
-}
-}  // namespace
-
 void ConfigureBattleNav(vx::Scene& scene) {
     vx::NavSystem& nav = scene.GetOrCreateSystem<vx::NavSystem>();
     nav.SetDeterministic(true);
-    nav.SetBuildSettings(BattleSettings());
+    nav.SetBuildSettings(content::BattleNavSettings());
 }
 
 void BuildFlatField(vx::Scene& scene, float size) {

@@ -17,7 +17,7 @@ namespace bench {
 // Bytes of heap in use now (malloc's own count).
 size_t HeapInUse();
 
-// The navigation settings of the battle scene (content/scenes/BattleScene.cpp).
+// The navigation settings of the battle scenes (content::BattleNavSettings).
 void ConfigureBattleNav(vx::Scene& scene);
 // A flat ground source of side `size` centred on the origin, and the mesh built over it now.
 void BuildFlatField(vx::Scene& scene, float size);

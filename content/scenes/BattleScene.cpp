@@ -36,14 +36,7 @@ public:
     void Awake() override {
         vx::NavSystem& nav = GetScene().GetOrCreateSystem<vx::NavSystem>();
         nav.SetDeterministic(true);
-        vx::NavBuildSettings settings;
-        settings.agentRadius = 0.5f;
-        settings.agentHeight = 2.2f;
-        settings.cellSize = 0.6f;
-        settings.cellHeight = 0.25f;
-        settings.tileSize = 64;
-        settings.agentClimb = 0.6f;
-        settings.maxEdgeLength = 24.0f;
+        const vx::NavBuildSettings settings = BattleNavSettings();
         nav.SetBuildSettings(settings);
         const vx::Vec3 mn(-halfSize, -2.0f, -halfSize), mx(halfSize, hillHeight + 4.0f, halfSize);
         nav.BuildNavMesh(settings, vx::Bounds::FromMinMax(mn, mx));
@@ -95,6 +88,18 @@ void WireSounds(AudioManager& a) {
 }
 
 }  // namespace
+
+vx::NavBuildSettings BattleNavSettings() {
+    vx::NavBuildSettings settings;
+    settings.agentRadius = 0.5f;
+    settings.agentHeight = 2.2f;
+    settings.cellSize = 0.6f;
+    settings.cellHeight = 0.25f;
+    settings.tileSize = 64;
+    settings.agentClimb = 0.6f;
+    settings.maxEdgeLength = 24.0f;
+    return settings;
+}
 
 void BuildBattleScene(vx::Scene& scene, const BattleSceneOptions& o) {
     vx::Scene::BuildScope scope(scene);

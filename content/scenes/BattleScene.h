@@ -5,6 +5,8 @@
 // (the scene's only ones), the battle screen (order buttons, banners, question menus,
 // notification line) and the scenery around the field.
 
+#include "engine/nav/NavSettings.h"
+
 #include <cstdint>
 
 namespace vx {
@@ -22,6 +24,11 @@ struct BattleSceneOptions {
 
 // Builds the battle into `scene` (which should be empty).
 void BuildBattleScene(vx::Scene& scene, const BattleSceneOptions& options);
+
+// The navigation mesh of every battle field, tuned once for the soldier's agent (radius 0.5,
+// height 2.2) and for build speed on fields of a few hundred units: used by the battle scenes
+// and by the benchmarks, so both walk on the same mesh.
+vx::NavBuildSettings BattleNavSettings();
 
 inline constexpr const char* kBattlePlainsScene = "Scene_Battle_Plains";
 

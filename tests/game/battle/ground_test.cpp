@@ -3,6 +3,8 @@
 
 #include "tests/game/battle/BattleFixture.h"
 
+#include "content/scenes/BattleScene.h"
+#include "engine/nav/Nav.h"
 #include "engine/terrain/Terrain.h"
 #include "engine/terrain/TerrainSystem.h"
 #include "game/battle/BattleCommands.h"
@@ -57,6 +59,22 @@ TEST_F(RollingField, SoldiersWalkOnTheGroundNotAboveOrInIt) {
     EXPECT_GT(samples, 100);
     EXPECT_GT(hilliest, 1.0f);  // the soldiers did cross the hills
     EXPECT_LT(worst, 0.1f);
+}
+
+// The battle field's mesh is built with the one set of battle settings the benchmarks use too.
+TEST_F(RollingField, TheFieldsMeshUsesTheBattleNavigationSettings) {
+    const vx::NavSystem* nav = scene->GetSystem<vx::NavSystem>();
+    ASSERT_NE(nav, nullptr);
+    const vx::NavBuildSettings& used = nav->GetBuildSettings();
+    const vx::NavBuildSettings battle = content::BattleNavSettings();
+    EXPECT_EQ(used.agentRadius, battle.agentRadius);
+    EXPECT_EQ(used.agentHeight, battle.agentHeight);
+    EXPECT_EQ(used.agentClimb, battle.agentClimb);
+    EXPECT_EQ(used.cellSize, battle.cellSize);
+    EXPECT_EQ(used.cellHeight, battle.cellHeight);
+    EXPECT_EQ(used.tileSize, battle.tileSize);
+    EXPECT_EQ(used.maxEdgeLength, battle.maxEdgeLength);
+    EXPECT_NE(battle.cellSize, vx::NavBuildSettings{}.cellSize);  // tuned, not the engine's defaults
 }
 
 }  // namespace
