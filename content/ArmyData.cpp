@@ -17,14 +17,11 @@ std::string WithRecord(const vx::JsonRecord& rec, std::string_view what) {
 bool ReadLanguageList(vx::JsonRecord& rec, std::string_view field, const std::string& fallback,
                       std::vector<std::string>& out) {
     out.assign(ArmyData::kLanguageCount, fallback);
-    const nlohmann::json* v = rec.Field(field);
-    if (v == nullptr) return true;
-    if (!v->is_array() || v->size() != ArmyData::kLanguageCount)
-        return rec.Fail(field, "expected a list of 14 texts, one per language");
-    for (size_t i = 0; i < v->size(); ++i) {
-        if (!(*v)[i].is_string()) return rec.Fail(field, "expected a list of 14 texts, one per language");
-        out[i] = (*v)[i].get<std::string>();
-    }
+    if (!rec.Has(field)) return true;
+    std::vector<std::string> texts;
+    if (!rec.StringList(field, texts)) return false;
+    if (texts.size() != ArmyData::kLanguageCount) return rec.Fail(field, "expected a list of 14 texts, one per language");
+    out = std::move(texts);
     return true;
 }
 
@@ -134,26 +131,26 @@ vx::Status ArmyData::Load(const std::string& dataDir, const std::vector<std::str
         rec.OptionalString("flag", army._Flag);
         rec.OptionalString("small_flag", army._SmallFlag);
         rec.OnlyFields({"name", "display_name", "flag", "small_flag", "units"});
-        const nlohmann::json* units = rec.Field("units");
-        if (rec.ok() && (units == nullptr || !units->is_array())) rec.Fail("units", "expected a list of unit ids");
+        const vx::JsonValue units = rec.Field("units");
+        if (rec.ok() && !units.IsArray()) rec.Fail("units", "expected a list of unit ids");
         if (rec.ok() && army._Name != name) rec.Fail("name", "must equal the file name \"" + name + "\"");
         const std::string what = "army \"" + name + "\"";
         if (!rec.ok()) return vx::Status::Fail(WithRecord(rec, what));
 
         // Entry r of _AllRanks must be the army's unit type of rank r.
-        for (size_t i = 0; i < units->size(); ++i) {
-            const std::string where = doc.Where(vx::JsonPointerChild("/units", i));
-            const nlohmann::json& u = (*units)[i];
-            if (!u.is_string())
+        for (size_t i = 0; i < units.Size(); ++i) {
+            const vx::JsonValue u = units.Element(i);
+            const std::string where = u.Where();
+            if (!u.IsString())
                 return vx::Status::Fail(where + ": field \"units\": entry " + std::to_string(i) +
                                         ": expected a unit id (" + what + ")");
-            Ranks* r = data.FindUnit(u.get<std::string>());
+            Ranks* r = data.FindUnit(u.GetString());
             if (r == nullptr)
                 return vx::Status::Fail(where + ": field \"units\": entry " + std::to_string(i) + ": unknown unit \"" +
-                                        u.get<std::string>() + "\" (" + what + ")");
+                                        u.GetString() + "\" (" + what + ")");
             if (static_cast<size_t>(r->_Rank) != i)
                 return vx::Status::Fail(where + ": field \"units\": entry " + std::to_string(i) + ": unit \"" +
-                                        u.get<std::string>() + "\" is a " + RankName(r->_Rank) + ", expected a " +
+                                        u.GetString() + "\" is a " + RankName(r->_Rank) + ", expected a " +
                                         (i < GlobalEnums::kRankCount ? RankName(static_cast<GlobalEnums::Rank>(i))
                                                                       : "unit type within the known ranks") +
                                         " (" + what + ")");

@@ -1,169 +1,169 @@
 #include "apps/vexilla-sim/Scenario.h"
 
+#include "engine/platform/DataDirectory.h"
+#include "engine/platform/Json.h"
+
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <initializer_list>
 #include <sstream>
-
-#include <nlohmann/json.hpp>
 
 namespace sim {
 namespace {
 
-using nlohmann::json;
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
-// Thrown inside the parser only; turned into the one-line error by ParseScenario.
-struct ScenarioError {
-    std::string message;
-};
-
-[[noreturn]] void Fail(const std::string& where, const std::string& what) {
-    throw ScenarioError{where + ": " + what};
-}
-
-void RejectUnknownKeys(const json& obj, const std::string& where,
-                       std::initializer_list<const char*> known) {
-    for (auto it = obj.begin(); it != obj.end(); ++it) {
-        bool found = false;
-        for (const char* k : known) found = found || it.key() == k;
-        if (!found) Fail(where, "unknown key \"" + it.key() + "\"");
+// An optional number within [lo, hi] (lo itself excluded when `loOpen`); a missing field keeps
+// `out`. Failures are kept in the record, naming file, line and field.
+void ReadNumber(vx::JsonRecord& rec, const char* field, float& out, double lo, double hi, bool loOpen = false) {
+    if (!rec.ok() || !rec.Has(field)) return;
+    const vx::JsonValue v = rec.Field(field);
+    if (!v.IsNumber()) {
+        rec.Fail(field, "bad number (expected a number, found " + v.Text() + ")");
+        return;
     }
-}
-
-// A finite number within [lo, hi]; `loOpen` excludes lo itself.
-float ReadNumber(const json& obj, const char* key, const std::string& where, float fallback,
-                 double lo, double hi, bool loOpen = false) {
-    auto it = obj.find(key);
-    if (it == obj.end()) return fallback;
-    const std::string at = where + "." + key;
-    if (!it->is_number()) Fail(at, "bad number (expected a number, got " + it->dump() + ")");
-    double v = it->get<double>();
-    if (!std::isfinite(v) || v < lo || v > hi || (loOpen && v == lo)) {
+    const double d = v.GetNumber();
+    if (!std::isfinite(d) || d < lo || d > hi || (loOpen && d == lo)) {
         std::ostringstream range;
-        range << "bad number " << it->dump() << " (expected " << (loOpen ? "more than " : "at least ")
-              << lo << " and at most " << hi << ")";
-        Fail(at, range.str());
+        range << "bad number " << v.Text() << " (expected " << (loOpen ? "more than " : "at least ") << lo
+              << " and at most " << hi << ")";
+        rec.Fail(field, range.str());
+        return;
     }
-    return static_cast<float>(v);
+    out = static_cast<float>(d);
 }
 
-int ReadCount(const json& obj, const char* key, const std::string& where, int fallback, int lo,
-              int hi) {
-    auto it = obj.find(key);
-    if (it == obj.end()) return fallback;
-    const std::string at = where + "." + key;
-    if (!it->is_number_integer())
-        Fail(at, "bad number (expected a whole number, got " + it->dump() + ")");
-    long long v = it->get<long long>();
-    if (v < lo || v > hi)
-        Fail(at, "bad number " + it->dump() + " (expected " + std::to_string(lo) + " to " +
-                     std::to_string(hi) + ")");
-    return static_cast<int>(v);
-}
-
-std::string ReadString(const json& obj, const char* key, const std::string& where,
-                       const std::string& fallback, bool required) {
-    auto it = obj.find(key);
-    const std::string at = where + "." + key;
-    if (it == obj.end()) {
-        if (required) Fail(at, "missing");
-        return fallback;
+// An optional whole number within [lo, hi].
+void ReadCount(vx::JsonRecord& rec, const char* field, int& out, int lo, int hi) {
+    if (!rec.ok() || !rec.Has(field)) return;
+    const vx::JsonValue v = rec.Field(field);
+    if (!v.IsInteger()) {
+        rec.Fail(field, "bad number (expected a whole number, found " + v.Text() + ")");
+        return;
     }
-    if (!it->is_string()) Fail(at, "expected a text, got " + it->dump());
-    std::string s = it->get<std::string>();
-    if (s.empty()) Fail(at, "empty text");
-    return s;
-}
-
-Side ReadSide(const json& obj, const std::string& where, Side fallback, bool required) {
-    if (!required && obj.find("side") == obj.end()) return fallback;
-    std::string s = ReadString(obj, "side", where, "", true);
-    if (s == "ally") return Side::Ally;
-    if (s == "enemy") return Side::Enemy;
-    Fail(where + ".side", "unknown side \"" + s + "\" (expected \"ally\" or \"enemy\")");
-}
-
-void ParseRoot(const json& root, Scenario& out) {
-    if (!root.is_object()) Fail("scenario", "expected a JSON object at the top");
-    RejectUnknownKeys(root, "scenario",
-                      {"map", "ally_army", "difficulty_multiplier", "soldiers", "orders", "max_seconds"});
-
-    if (auto it = root.find("map"); it != root.end()) {
-        if (!it->is_object()) Fail("map", "expected an object");
-        RejectUnknownKeys(*it, "map", {"size"});
-        out.mapSize = ReadNumber(*it, "size", "map", out.mapSize, 20.0, 4000.0);
+    const int64_t n = v.GetInteger();
+    if (n < lo || n > hi) {
+        rec.Fail(field, "bad number " + v.Text() + " (expected " + std::to_string(lo) + " to " + std::to_string(hi) + ")");
+        return;
     }
-    out.allyArmy = ReadString(root, "ally_army", "scenario", out.allyArmy, false);
-    out.difficultyMultiplier =
-        ReadNumber(root, "difficulty_multiplier", "scenario", out.difficultyMultiplier, 0.0, 10.0, true);
-    out.maxSeconds = ReadNumber(root, "max_seconds", "scenario", out.maxSeconds, 0.0, 86400.0, true);
+    out = static_cast<int>(n);
+}
 
-    auto soldiers = root.find("soldiers");
-    if (soldiers == root.end()) Fail("scenario.soldiers", "missing");
-    if (!soldiers->is_array()) Fail("scenario.soldiers", "expected an array");
-    const float half = out.mapSize * 0.5f;
-    long long total = 0;
-    for (size_t i = 0; i < soldiers->size(); ++i) {
-        const json& s = (*soldiers)[i];
-        const std::string where = "soldiers[" + std::to_string(i) + "]";
-        if (!s.is_object()) Fail(where, "expected an object");
-        RejectUnknownKeys(s, where, {"side", "unit", "x", "z", "yaw", "rows", "columns", "spacing"});
-        SoldierBlock b;
-        b.side = ReadSide(s, where, Side::Ally, true);
-        b.unit = ReadString(s, "unit", where, "", true);
-        b.x = ReadNumber(s, "x", where, 0.0f, -1e6, 1e6);
-        b.z = ReadNumber(s, "z", where, 0.0f, -1e6, 1e6);
-        b.yaw = ReadNumber(s, "yaw", where, b.side == Side::Ally ? 90.0f : -90.0f, -3600.0, 3600.0);
-        b.rows = ReadCount(s, "rows", where, 1, 1, 1000);
-        b.columns = ReadCount(s, "columns", where, 1, 1, 1000);
-        b.spacing = ReadNumber(s, "spacing", where, 2.0f, 0.0, 100.0, true);
-        total += static_cast<long long>(b.rows) * b.columns;
-        if (total > kMaxScenarioSoldiers)
-            Fail(where, "too many soldiers in the scenario (at most " +
-                            std::to_string(kMaxScenarioSoldiers) + ")");
-        // Every soldier of the block must stand on the battlefield.
-        for (int r : {0, b.rows - 1})
-            for (int c : {0, b.columns - 1}) {
-                float px, pz;
-                BlockSoldierPosition(b, r, c, px, pz);
-                if (std::fabs(px) > half - 1.0f || std::fabs(pz) > half - 1.0f) {
-                    std::ostringstream msg;
-                    msg << "block reaches (" << px << ", " << pz << "), outside the map (half size "
-                        << half << ")";
-                    Fail(where, msg.str());
-                }
+// A non-empty text; a missing optional field keeps `out`.
+void ReadText(vx::JsonRecord& rec, const char* field, std::string& out, bool required) {
+    if (!rec.ok()) return;
+    if (!rec.Has(field)) {
+        if (required) rec.String(field, out);  // reports the missing field
+        return;
+    }
+    std::string text;
+    if (!rec.String(field, text)) return;
+    if (text.empty()) {
+        rec.Fail(field, "empty text");
+        return;
+    }
+    out = text;
+}
+
+void ReadSide(vx::JsonRecord& rec, Side& out, bool required) {
+    if (!rec.ok() || (!required && !rec.Has("side"))) return;
+    std::string s;
+    ReadText(rec, "side", s, true);
+    if (!rec.ok()) return;
+    if (s == "ally") out = Side::Ally;
+    else if (s == "enemy") out = Side::Enemy;
+    else rec.Fail("side", "unknown side " + Quoted(s) + " (expected \"ally\" or \"enemy\")");
+}
+
+vx::Status ReadBlock(vx::JsonRecord& rec, const Scenario& scenario, long long& total, SoldierBlock& b) {
+    rec.OnlyFields({"side", "unit", "x", "z", "yaw", "rows", "columns", "spacing"});
+    ReadSide(rec, b.side, true);
+    ReadText(rec, "unit", b.unit, true);
+    b.unitWhere = rec.Field("unit").Where();
+    ReadNumber(rec, "x", b.x, -1e6, 1e6);
+    ReadNumber(rec, "z", b.z, -1e6, 1e6);
+    b.yaw = b.side == Side::Ally ? 90.0f : -90.0f;
+    ReadNumber(rec, "yaw", b.yaw, -3600.0, 3600.0);
+    ReadCount(rec, "rows", b.rows, 1, 1000);
+    ReadCount(rec, "columns", b.columns, 1, 1000);
+    ReadNumber(rec, "spacing", b.spacing, 0.0, 100.0, true);
+    if (!rec.ok()) return rec.status();
+
+    total += static_cast<long long>(b.rows) * b.columns;
+    if (total > kMaxScenarioSoldiers)
+        return vx::Status::Fail(rec.Where() + ": too many soldiers in the scenario (at most " +
+                                std::to_string(kMaxScenarioSoldiers) + ")");
+    // Every soldier of the block must stand on the battlefield.
+    const float half = scenario.mapSize * 0.5f;
+    for (int r : {0, b.rows - 1})
+        for (int c : {0, b.columns - 1}) {
+            float px, pz;
+            BlockSoldierPosition(b, r, c, px, pz);
+            if (std::fabs(px) > half - 1.0f || std::fabs(pz) > half - 1.0f) {
+                std::ostringstream msg;
+                msg << rec.Where() << ": block reaches (" << px << ", " << pz << "), outside the map (half size " << half
+                    << ")";
+                return vx::Status::Fail(msg.str());
             }
+        }
+    return vx::Status::Ok();
+}
+
+vx::Status ReadOrder(vx::JsonRecord& rec, TimedOrder& t) {
+    rec.OnlyFields({"at", "side", "order"});
+    ReadNumber(rec, "at", t.at, 0.0, 86400.0);
+    std::string name;
+    ReadText(rec, "order", name, true);
+    if (!rec.ok()) return rec.status();
+    if (name == "attack") t.order = OrderKind::Attack;
+    else if (name == "hold") t.order = OrderKind::Hold;
+    else if (name == "fall_back") t.order = OrderKind::FallBack;
+    else if (name == "enemy_offense") t.order = OrderKind::EnemyOffense;
+    else rec.Fail("order", "unknown order " + Quoted(name) + " (expected attack, hold, fall_back or enemy_offense)");
+    t.side = t.order == OrderKind::EnemyOffense ? Side::Enemy : Side::Ally;
+    ReadSide(rec, t.side, false);
+    if (rec.ok() && t.order == OrderKind::EnemyOffense && t.side != Side::Enemy)
+        rec.Fail("side", "enemy_offense is an order of the enemy side");
+    if (rec.ok() && t.side == Side::Enemy && t.order == OrderKind::FallBack)
+        rec.Fail("order", "fall_back is an order of the ally side");
+    return rec.status();
+}
+
+vx::Status ParseRoot(const vx::JsonDocument& doc, Scenario& out) {
+    vx::JsonRecord root(doc, "");
+    root.OnlyFields({"map", "ally_army", "difficulty_multiplier", "soldiers", "orders", "max_seconds"});
+    if (root.ok() && root.Has("map")) {
+        vx::JsonRecord map = root.Child("map");
+        map.OnlyFields({"size"});
+        ReadNumber(map, "size", out.mapSize, 20.0, 4000.0);
+        if (!map.ok()) return map.status();
+    }
+    ReadText(root, "ally_army", out.allyArmy, false);
+    out.allyArmyWhere = root.Has("ally_army") ? root.Field("ally_army").Where() : root.Where();
+    ReadNumber(root, "difficulty_multiplier", out.difficultyMultiplier, 0.0, 10.0, true);
+    ReadNumber(root, "max_seconds", out.maxSeconds, 0.0, 86400.0, true);
+
+    std::vector<vx::JsonRecord> soldiers;
+    root.Records("soldiers", soldiers);
+    if (!root.ok()) return root.status();
+    long long total = 0;
+    for (vx::JsonRecord& rec : soldiers) {
+        SoldierBlock b;
+        if (vx::Status st = ReadBlock(rec, out, total, b); !st) return st;
         out.soldiers.push_back(b);
     }
 
-    if (auto orders = root.find("orders"); orders != root.end()) {
-        if (!orders->is_array()) Fail("scenario.orders", "expected an array");
-        for (size_t i = 0; i < orders->size(); ++i) {
-            const json& o = (*orders)[i];
-            const std::string where = "orders[" + std::to_string(i) + "]";
-            if (!o.is_object()) Fail(where, "expected an object");
-            RejectUnknownKeys(o, where, {"at", "side", "order"});
+    if (root.Has("orders")) {
+        std::vector<vx::JsonRecord> orders;
+        if (!root.Records("orders", orders)) return root.status();
+        for (vx::JsonRecord& rec : orders) {
             TimedOrder t;
-            t.at = ReadNumber(o, "at", where, 0.0f, 0.0, 86400.0);
-            const std::string name = ReadString(o, "order", where, "", true);
-            if (name == "attack") t.order = OrderKind::Attack;
-            else if (name == "hold") t.order = OrderKind::Hold;
-            else if (name == "fall_back") t.order = OrderKind::FallBack;
-            else if (name == "enemy_offense") t.order = OrderKind::EnemyOffense;
-            else
-                Fail(where + ".order", "unknown order \"" + name +
-                                           "\" (expected attack, hold, fall_back or enemy_offense)");
-            t.side = ReadSide(o, where, t.order == OrderKind::EnemyOffense ? Side::Enemy : Side::Ally, false);
-            if (t.order == OrderKind::EnemyOffense && t.side != Side::Enemy)
-                Fail(where + ".side", "enemy_offense is an order of the enemy side");
-            if (t.side == Side::Enemy && t.order == OrderKind::FallBack)
-                Fail(where + ".order", "fall_back is an order of the ally side");
+            if (vx::Status st = ReadOrder(rec, t); !st) return st;
             out.orders.push_back(t);
         }
         std::stable_sort(out.orders.begin(), out.orders.end(),
                          [](const TimedOrder& a, const TimedOrder& b) { return a.at < b.at; });
     }
+    return vx::Status::Ok();
 }
 
 }  // namespace
@@ -178,40 +178,27 @@ void BlockSoldierPosition(const SoldierBlock& b, int row, int column, float& out
     outZ = b.z + fz * depth + rz * across;
 }
 
-bool ParseScenario(const std::string& text, Scenario& out, std::string& error) {
+bool ParseScenario(const std::string& text, const std::string& fileName, Scenario& out, std::string& error) {
     out = Scenario{};
-    json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        error = "scenario: not valid JSON (byte " + std::to_string(e.byte) + ")";
-        return false;
-    }
-    try {
-        ParseRoot(root, out);
-    } catch (const ScenarioError& e) {
-        error = e.message;
-        return false;
-    } catch (const json::exception& e) {
-        error = std::string("scenario: ") + e.what();
+    vx::JsonDocument doc;
+    vx::Status st = vx::JsonDocument::Parse(text, fileName, doc);
+    if (st) st = ParseRoot(doc, out);
+    if (!st) {
+        out = Scenario{};
+        error = st.error();
         return false;
     }
     return true;
 }
 
 bool LoadScenarioFile(const std::string& path, Scenario& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    out = Scenario{};
+    std::string text;
+    if (vx::Status st = vx::ReadWholeFile(path, text); !st) {
         error = "cannot read scenario file \"" + path + "\"";
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) {
-        error = "cannot read scenario file \"" + path + "\"";
-        return false;
-    }
-    return ParseScenario(ss.str(), out, error);
+    return ParseScenario(text, path, out, error);
 }
 
 }  // namespace sim

@@ -21,6 +21,7 @@ struct SoldierBlock {
     int rows = 1;          // 1..1000
     int columns = 1;       // 1..1000
     float spacing = 2.0f;  // distance between neighbours, world units, > 0
+    std::string unitWhere; // "file:line" of the unit's name, for checks made later
 };
 
 enum class OrderKind { Attack, Hold, FallBack, EnemyOffense };
@@ -35,6 +36,7 @@ struct TimedOrder {
 struct Scenario {
     float mapSize = 240.0f;             // side length of the square battlefield, world units
     std::string allyArmy = "romans";    // army of the player's side; the enemy gets the other
+    std::string allyArmyWhere;          // "file:line" of the army's name, for checks made later
     float difficultyMultiplier = 1.0f;  // scale of enemy health and damage, (0, 10]
     std::vector<SoldierBlock> soldiers;
     std::vector<TimedOrder> orders;     // sorted by `at` (stable)
@@ -44,10 +46,11 @@ struct Scenario {
 // Largest number of soldiers a scenario may create in total.
 constexpr int kMaxScenarioSoldiers = 20000;
 
-// Parses scenario text. On failure returns false and sets `error` to one line naming the problem
-// (for example `soldiers[2].unit: unknown unit "Dragon"`). Unit names are checked later against
-// the armies; here they must only be non-empty strings.
-bool ParseScenario(const std::string& text, Scenario& out, std::string& error);
+// Parses scenario text. On failure returns false and sets `error` to one line naming file, line
+// and field (for example `battle.json:7: field "rows": bad number 0 (expected 1 to 1000)`).
+// Unit and army names are checked later against the armies (their places are kept in
+// unitWhere and allyArmyWhere); here they must only be non-empty strings.
+bool ParseScenario(const std::string& text, const std::string& fileName, Scenario& out, std::string& error);
 
 // Reads and parses a scenario file; a missing or unreadable file is reported like a bad value.
 bool LoadScenarioFile(const std::string& path, Scenario& out, std::string& error);

@@ -76,7 +76,7 @@ bool RunBattle(const Scenario& scenario, uint64_t seed, SimResult& out, std::str
     ArmyData& armies = ArmyData::Default();
     Army* allyArmy = armies.FindArmy(scenario.allyArmy);
     if (!allyArmy) {
-        error = "scenario.ally_army: unknown army \"" + scenario.allyArmy + "\" (expected \"" + ArmyData::kRomans +
+        error = (scenario.allyArmyWhere.empty() ? std::string("scenario") : scenario.allyArmyWhere) + ": field \"ally_army\": unknown army \"" + scenario.allyArmy + "\" (expected \"" + ArmyData::kRomans +
                 "\" or \"" + ArmyData::kBarbarians + "\")";
         return false;
     }
@@ -89,7 +89,7 @@ bool RunBattle(const Scenario& scenario, uint64_t seed, SimResult& out, std::str
     std::vector<PlacedBlock> blocks;
     for (size_t i = 0; i < scenario.soldiers.size(); ++i) {
         const SoldierBlock& b = scenario.soldiers[i];
-        const std::string where = "soldiers[" + std::to_string(i) + "].unit";
+        const std::string where = (b.unitWhere.empty() ? std::string("scenario") : b.unitWhere) + ": field \"unit\"";
         GlobalEnums::Rank rank;
         if (!RankFromName(b.unit.c_str(), rank)) {
             error = where + ": unknown unit \"" + b.unit + "\"";

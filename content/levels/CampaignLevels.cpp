@@ -20,15 +20,7 @@ vx::Status Fail(const vx::JsonRecord& rec, const std::string& level) {
 }
 
 bool ReadVec(vx::JsonRecord& rec, std::string_view field, int size, float* out) {
-    const nlohmann::json* v = rec.Field(field);
-    if (v == nullptr) return rec.Fail(field, "is missing");
-    if (!v->is_array() || int(v->size()) != size)
-        return rec.Fail(field, "expected a list of " + std::to_string(size) + " numbers");
-    for (int i = 0; i < size; ++i) {
-        if (!(*v)[size_t(i)].is_number()) return rec.Fail(field, "expected a list of " + std::to_string(size) + " numbers");
-        out[i] = (*v)[size_t(i)].get<float>();
-    }
-    return true;
+    return rec.Floats(field, out, static_cast<size_t>(size));
 }
 
 template <class E>
@@ -120,12 +112,11 @@ const std::vector<std::string>& CampaignSceneNames() {
 vx::Status CampaignLevels::Parse(std::string_view text, const std::string& fileName, const std::vector<std::string>& scenes) {
     vx::JsonDocument doc;
     if (vx::Status st = vx::JsonDocument::Parse(text, fileName, doc); !st.ok()) return st;
-    const nlohmann::json* list = doc.At("/levels");
-    if (list == nullptr || !list->is_array())
-        return vx::Status::Fail(doc.Where("") + ": field \"levels\": expected a list of level records");
+    const vx::JsonValue list = doc.At("/levels");
+    if (!list.IsArray()) return vx::Status::Fail(doc.Where("") + ": field \"levels\": expected a list of level records");
     auto knownScene = [&](const std::string& s) { return std::find(scenes.begin(), scenes.end(), s) != scenes.end(); };
 
-    for (size_t i = 0; i < list->size(); ++i) {
+    for (size_t i = 0; i < list.Size(); ++i) {
         const std::string pointer = vx::JsonPointerChild("/levels", i);
         vx::JsonRecord rec(doc, pointer);
         CampaignLevel l;
@@ -162,12 +153,12 @@ vx::Status CampaignLevels::Parse(std::string_view text, const std::string& fileN
             !ReadSide(doc, vx::JsonPointerChild(pointer, "barbarians"), l.barbarians, error))
             return vx::Status::Fail(error + " (level \"" + l.name + "\")");
 
-        const nlohmann::json* enemy = rec.Field("enemy");
-        if (enemy == nullptr || !enemy->is_array() || enemy->empty()) {
+        const vx::JsonValue enemy = rec.Field("enemy");
+        if (!enemy.IsArray() || enemy.Size() == 0) {
             rec.Fail("enemy", "expected a non-empty list of enemy blocks");
             return Fail(rec, l.name);
         }
-        for (size_t b = 0; b < enemy->size(); ++b) {
+        for (size_t b = 0; b < enemy.Size(); ++b) {
             EnemyBlock block;
             if (!ReadBlock(doc, vx::JsonPointerChild(vx::JsonPointerChild(pointer, "enemy"), b), block, error))
                 return vx::Status::Fail(error + " (level \"" + l.name + "\")");

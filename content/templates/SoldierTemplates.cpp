@@ -10,6 +10,7 @@
 #include "engine/core/Template.h"
 #include "engine/nav/Nav.h"
 #include "engine/physics/Physics.h"
+#include "engine/platform/Json.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/battle/Firearm.h"
 #include "game/battle/MeleeSoldier.h"
@@ -18,17 +19,11 @@
 #include "game/battle/SoldierAnimations.h"
 #include "game/core/Bone.h"
 
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
-
-#include <nlohmann/json.hpp>
 
 namespace content {
 namespace {
-
-using nlohmann::json;
 
 // ---- authored numbers ---------------------------------------------------------------------
 
@@ -62,100 +57,139 @@ struct BodyDef {
     float markerLifetime = 1.5f, bloodLifetime = 1.0f;
 };
 
-struct DataError {
-    std::string message;
-};
-
-const json& Need(const json& obj, const char* key, const std::string& where) {
-    auto it = obj.find(key);
-    if (it == obj.end()) throw DataError{where + "." + key + ": missing"};
-    return *it;
+// Reads a list of three numbers into a vector.
+bool ReadVec3(vx::JsonRecord& rec, std::string_view field, vx::Vec3& out) {
+    float v[3];
+    if (!rec.Floats(field, v, 3)) return false;
+    out = {v[0], v[1], v[2]};
+    return true;
 }
 
-float Num(const json& obj, const char* key, const std::string& where) {
-    const json& v = Need(obj, key, where);
-    if (!v.is_number()) throw DataError{where + "." + key + ": expected a number"};
-    return v.get<float>();
+// An optional colour given as [r, g, b]; opaque. A missing colour leaves out unchanged.
+bool ReadColor(vx::JsonRecord& rec, std::string_view field, vx::Color& out) {
+    if (!rec.Has(field)) return true;
+    vx::Vec3 c;
+    if (!ReadVec3(rec, field, c)) return false;
+    out = {c.x, c.y, c.z, 1.0f};
+    return true;
 }
 
-vx::Vec3 Vec(const json& obj, const char* key, const std::string& where) {
-    const json& v = Need(obj, key, where);
-    if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
-        throw DataError{where + "." + key + ": expected three numbers"};
-    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+// The error of the first record that failed, or an empty text.
+std::string FirstError(std::initializer_list<const vx::JsonRecord*> records) {
+    for (const vx::JsonRecord* r : records)
+        if (!r->ok()) return r->error();
+    return {};
 }
 
-vx::Color Col(const json& obj, const char* key, const std::string& where) {
-    if (obj.find(key) == obj.end()) return {};
-    vx::Vec3 c = Vec(obj, key, where);
-    return {c.x, c.y, c.z, 1.0f};
-}
+// Reads the body file; the first problem is returned naming file, line and field.
+vx::Status ParseBody(const vx::JsonDocument& doc, BodyDef& d) {
+    vx::JsonRecord root(doc, "");
+    root.OnlyFields({"comment", "capsule", "agent", "body_parts", "ragdoll", "animation", "arrow", "selection",
+                     "marker_lifetime", "blood_lifetime"});
 
-BodyDef ParseBody(const json& root) {
-    BodyDef d;
-    const json& cap = Need(root, "capsule", "body");
-    d.capsuleRadius = Num(cap, "radius", "capsule");
-    d.capsuleHeight = Num(cap, "height", "capsule");
-    const json& agent = Need(root, "agent", "body");
-    d.agentRadius = Num(agent, "radius", "agent");
-    d.agentHeight = Num(agent, "height", "agent");
-    d.agentAcceleration = Num(agent, "acceleration", "agent");
-    d.agentAngularSpeed = Num(agent, "angular_speed", "agent");
-    d.avoidancePriority = static_cast<int>(Num(agent, "avoidance_priority", "agent"));
-    const json& parts = Need(root, "body_parts", "body");
-    if (!parts.is_array() || parts.empty()) throw DataError{"body.body_parts: expected a list of parts"};
-    for (size_t i = 0; i < parts.size(); ++i) {
-        const json& p = parts[i];
-        const std::string where = "body_parts[" + std::to_string(i) + "]";
+    vx::JsonRecord cap = root.Child("capsule");
+    cap.Float("radius", d.capsuleRadius);
+    cap.Float("height", d.capsuleHeight);
+    cap.OnlyFields({"radius", "height"});
+
+    vx::JsonRecord agent = root.Child("agent");
+    agent.Float("radius", d.agentRadius);
+    agent.Float("height", d.agentHeight);
+    agent.Float("acceleration", d.agentAcceleration);
+    agent.Float("angular_speed", d.agentAngularSpeed);
+    int32_t priority = d.avoidancePriority;
+    agent.Int("avoidance_priority", priority);
+    d.avoidancePriority = priority;
+    agent.OnlyFields({"radius", "height", "acceleration", "angular_speed", "avoidance_priority"});
+    if (std::string e = FirstError({&root, &cap, &agent}); !e.empty()) return vx::Status::Fail(e);
+
+    std::vector<vx::JsonRecord> parts;
+    if (root.Records("body_parts", parts) && parts.empty()) root.Fail("body_parts", "expected a list of parts");
+    if (!root.ok()) return root.status();
+    for (vx::JsonRecord& p : parts) {
         BodyPartDef b;
-        b.name = Need(p, "name", where).get<std::string>();
-        b.parent = Need(p, "parent", where).get<std::string>();
-        b.position = Vec(p, "position", where);
-        const std::string shape = Need(p, "shape", where).get<std::string>();
-        if (shape == "box") {
-            b.shape = BodyPartDef::Shape::Box;
-            b.size = Vec(p, "size", where);
-        } else if (shape == "sphere") {
-            b.shape = BodyPartDef::Shape::Sphere;
-            b.radius = Num(p, "radius", where);
-        } else if (shape == "capsule") {
-            b.shape = BodyPartDef::Shape::Capsule;
-            b.radius = Num(p, "radius", where);
-            b.height = Num(p, "height", where);
-        } else {
-            throw DataError{where + ".shape: unknown shape \"" + shape + "\""};
+        std::string shape;
+        p.String("name", b.name);
+        p.String("parent", b.parent);
+        ReadVec3(p, "position", b.position);
+        p.String("shape", shape);
+        if (p.ok()) {
+            if (shape == "box") {
+                b.shape = BodyPartDef::Shape::Box;
+                ReadVec3(p, "size", b.size);
+            } else if (shape == "sphere") {
+                b.shape = BodyPartDef::Shape::Sphere;
+                p.Float("radius", b.radius);
+            } else if (shape == "capsule") {
+                b.shape = BodyPartDef::Shape::Capsule;
+                p.Float("radius", b.radius);
+                p.Float("height", b.height);
+            } else {
+                p.Fail("shape", "unknown shape \"" + shape + "\" (expected box, sphere or capsule)");
+            }
         }
-        b.mass = Num(p, "mass", where);
-        b.head = p.value("head", false);
-        b.color = Col(p, "color", where);
+        p.Float("mass", b.mass);
+        p.OptionalBool("head", b.head);
+        ReadColor(p, "color", b.color);
+        p.OnlyFields({"name", "parent", "position", "shape", "size", "radius", "height", "mass", "head", "color"});
         bool parentKnown = b.parent.empty();
         for (const BodyPartDef& earlier : d.parts) parentKnown = parentKnown || earlier.name == b.parent;
-        if (!parentKnown) throw DataError{where + ".parent: \"" + b.parent + "\" is not an earlier part"};
+        if (p.ok() && !parentKnown) p.Fail("parent", "\"" + b.parent + "\" is not an earlier part");
+        if (!p.ok()) return p.status();
         d.parts.push_back(b);
     }
-    const json& ragdoll = Need(root, "ragdoll", "body");
-    d.ragdollDrag = Num(ragdoll, "drag", "ragdoll");
-    d.ragdollAngularDrag = Num(ragdoll, "angular_drag", "ragdoll");
-    const json& anim = Need(root, "animation", "body");
-    d.runLength = Num(anim, "run_length", "animation");
-    for (const json& t : Need(anim, "step_times", "animation")) d.stepTimes.push_back(t.get<float>());
-    d.meleeWhooshFraction = Num(anim, "melee_whoosh_fraction", "animation");
-    d.meleeHitFraction = Num(anim, "melee_hit_fraction", "animation");
-    d.rangedDrawFraction = Num(anim, "ranged_draw_fraction", "animation");
-    d.rangedLoadFraction = Num(anim, "ranged_load_fraction", "animation");
-    d.rangedFireFraction = Num(anim, "ranged_fire_fraction", "animation");
-    d.deadLength = Num(anim, "dead_length", "animation");
-    const json& arrow = Need(root, "arrow", "body");
-    d.arrowMass = Num(arrow, "mass", "arrow");
-    d.arrowSize = Vec(arrow, "size", "arrow");
-    d.arrowSpawn = Vec(arrow, "spawn", "arrow");
-    for (const json& s : Need(arrow, "impact_sounds", "arrow")) d.arrowImpactSounds.push_back(s.get<std::string>());
-    const json& sel = Need(root, "selection", "body");
-    d.selectionRadius = Num(sel, "radius", "selection");
-    d.selectionColor = Col(sel, "color", "selection");
-    d.markerLifetime = Num(root, "marker_lifetime", "body");
-    d.bloodLifetime = Num(root, "blood_lifetime", "body");
-    return d;
+
+    vx::JsonRecord ragdoll = root.Child("ragdoll");
+    ragdoll.Float("drag", d.ragdollDrag);
+    ragdoll.Float("angular_drag", d.ragdollAngularDrag);
+    ragdoll.OnlyFields({"drag", "angular_drag"});
+
+    vx::JsonRecord anim = root.Child("animation");
+    anim.Float("run_length", d.runLength);
+    anim.FloatList("step_times", d.stepTimes);
+    anim.Float("melee_whoosh_fraction", d.meleeWhooshFraction);
+    anim.Float("melee_hit_fraction", d.meleeHitFraction);
+    anim.Float("ranged_draw_fraction", d.rangedDrawFraction);
+    anim.Float("ranged_load_fraction", d.rangedLoadFraction);
+    anim.Float("ranged_fire_fraction", d.rangedFireFraction);
+    anim.Float("dead_length", d.deadLength);
+    anim.OnlyFields({"run_length", "step_times", "melee_whoosh_fraction", "melee_hit_fraction", "ranged_draw_fraction",
+                     "ranged_load_fraction", "ranged_fire_fraction", "dead_length"});
+
+    vx::JsonRecord arrow = root.Child("arrow");
+    arrow.Float("mass", d.arrowMass);
+    ReadVec3(arrow, "size", d.arrowSize);
+    ReadVec3(arrow, "spawn", d.arrowSpawn);
+    arrow.StringList("impact_sounds", d.arrowImpactSounds);
+    arrow.OnlyFields({"mass", "size", "spawn", "impact_sounds"});
+
+    vx::JsonRecord sel = root.Child("selection");
+    sel.Float("radius", d.selectionRadius);
+    ReadColor(sel, "color", d.selectionColor);
+    sel.OnlyFields({"radius", "color"});
+
+    root.Float("marker_lifetime", d.markerLifetime);
+    root.Float("blood_lifetime", d.bloodLifetime);
+    if (std::string e = FirstError({&ragdoll, &anim, &arrow, &sel, &root}); !e.empty()) return vx::Status::Fail(e);
+    return vx::Status::Ok();
+}
+
+vx::Status ParseBodyText(std::string_view text, const std::string& fileName, BodyDef& out) {
+    vx::JsonDocument doc;
+    if (vx::Status st = vx::JsonDocument::Parse(text, fileName, doc); !st) return st;
+    BodyDef d;
+    if (vx::Status st = ParseBody(doc, d); !st) return st;
+    out = std::move(d);
+    return vx::Status::Ok();
+}
+
+vx::Status LoadSoldierBody(const std::string& path, BodyDef& out) {
+    vx::JsonDocument doc;
+    if (vx::Status st = vx::JsonDocument::Load(path, doc); !st) return st;
+    BodyDef d;
+    if (vx::Status st = ParseBody(doc, d); !st) return st;
+    out = std::move(d);
+    return vx::Status::Ok();
 }
 
 // ---- shared state of the templates ----------------------------------------------------------
@@ -473,6 +507,11 @@ vx::GameObject* BuildSound(vx::Scene& scene, const std::string& name, const std:
 
 const BattleLayers& GetBattleLayers() { return LayersStore(); }
 
+vx::Status CheckSoldierBody(std::string_view text, const std::string& fileName) {
+    BodyDef unused;
+    return ParseBodyText(text, fileName, unused);
+}
+
 bool RegisterBattleTemplates(std::string& error) {
     static bool done = false;
     static std::string firstError;
@@ -482,23 +521,8 @@ bool RegisterBattleTemplates(std::string& error) {
     }
     done = true;
 
-    const std::string path = std::string(VX_CONTENT_DIR) + "/soldier_body.json";
-    try {
-        std::ifstream in(path);
-        if (!in) throw DataError{"cannot read"};
-        json root;
-        try {
-            root = json::parse(in);
-        } catch (const json::parse_error& e) {
-            throw DataError{"not valid JSON (byte " + std::to_string(e.byte) + ")"};
-        }
-        State().body = ParseBody(root);
-    } catch (const DataError& e) {
-        firstError = path + ": " + e.message;
-    } catch (const json::exception& e) {
-        firstError = path + ": " + e.what();
-    }
-    if (!firstError.empty()) {
+    if (vx::Status st = LoadSoldierBody(std::string(VX_CONTENT_DIR) + "/soldier_body.json", State().body); !st) {
+        firstError = st.error();
         error = firstError;
         return false;
     }

@@ -3,7 +3,10 @@
 // record's stats), the arrow, the group-order markers, the blood splash and the one-shot sound
 // objects of the sound table. Shapes and timings come from content/data/soldier_body.json.
 
+#include "engine/platform/Status.h"
+
 #include <string>
+#include <string_view>
 
 namespace content {
 
@@ -16,9 +19,12 @@ struct BattleLayers {
 };
 const BattleLayers& GetBattleLayers();
 
-// Registers every battle template (idempotent). Returns false and sets `error` (naming file
-// and field) when the body data cannot be read.
+// Registers every battle template (idempotent). Returns false and sets `error` (naming file,
+// line and field) when the body data cannot be read.
 bool RegisterBattleTemplates(std::string& error);
+// Reads the text of a soldier body file (as content/data/soldier_body.json) and reports its
+// first problem, naming `fileName`, line and field; the templates themselves are not touched.
+vx::Status CheckSoldierBody(std::string_view text, const std::string& fileName);
 
 // Names of the shared templates.
 inline constexpr const char* kArrowTemplate = "Arrow";

@@ -10,8 +10,6 @@
 namespace vx {
 namespace {
 
-using nlohmann::json;
-
 constexpr const char* kActions[] = {"pointer_down", "pointer_move", "pointer_up", "key_down", "key_up",
                                     "touch_down",   "touch_move",   "touch_up",   "wheel",    "text",
                                     "quit",         "click"};
@@ -27,29 +25,29 @@ std::string FormatNumber(double v) {
 }
 
 // Reads [x, y] (count 2) or [finger, x, y] (count 3) of numbers.
-bool NumberArray(const json& v, size_t count, double* out) {
-    if (!v.is_array() || v.size() != count) return false;
+bool NumberArray(const JsonValue& v, size_t count, double* out) {
+    if (!v.IsArray() || v.Size() != count) return false;
     for (size_t i = 0; i < count; ++i) {
-        if (!v[i].is_number()) return false;
-        out[i] = v[i].get<double>();
+        if (!v.Element(i).IsNumber()) return false;
+        out[i] = v.Element(i).GetNumber();
         if (!std::isfinite(out[i])) return false;
     }
     return true;
 }
 
 // Parses one event object; returns "" or the problem.
-std::string ParseEvent(const json& item, ScriptEvent& out) {
-    if (!item.is_object()) return std::string("expected an object, found ") + JsonTypeName(item);
+std::string ParseEvent(const JsonValue& item, ScriptEvent& out) {
+    if (!item.IsObject()) return std::string("expected an object, found ") + item.TypeName();
 
-    auto at = item.find("at");
-    if (at == item.end()) return "missing \"at\" (the time in seconds)";
-    if (!at->is_number()) return std::string("\"at\" must be a number of seconds, found ") + JsonTypeName(*at);
-    out.at = at->get<double>();
+    const JsonValue at = item.Member("at");
+    if (!at.Exists()) return "missing \"at\" (the time in seconds)";
+    if (!at.IsNumber()) return std::string("\"at\" must be a number of seconds, found ") + at.TypeName();
+    out.at = at.GetNumber();
     if (!std::isfinite(out.at) || out.at < 0.0) return "\"at\" must be zero or more seconds";
 
     // Exactly one action, and only the fields that go with it.
     std::string action;
-    for (const auto& [key, value] : item.items()) {
+    for (const std::string& key : item.Keys()) {
         bool isAction = false;
         for (const char* a : kActions) isAction = isAction || key == a;
         if (isAction) {
@@ -61,29 +59,28 @@ std::string ParseEvent(const json& item, ScriptEvent& out) {
     }
     if (action.empty()) return "no action (pointer_down/move/up, key_down/up, touch_down/move/up, wheel, text, quit or click)";
     const bool pointerAction = action.rfind("pointer_", 0) == 0;
-    if (item.contains("button") && !pointerAction) return "\"button\" belongs to pointer events only";
-    if (item.contains("if_present") && action != "click") return "\"if_present\" belongs to click events only";
-    if (auto note = item.find("note"); note != item.end() && !note->is_string()) return "\"note\" must be a string";
+    if (item.Member("button").Exists() && !pointerAction) return "\"button\" belongs to pointer events only";
+    if (item.Member("if_present").Exists() && action != "click") return "\"if_present\" belongs to click events only";
+    if (const JsonValue note = item.Member("note"); note.Exists() && !note.IsString()) return "\"note\" must be a string";
 
-    const json& v = item.at(action);
+    const JsonValue v = item.Member(action);
     InputEvent& e = out.event;
     if (pointerAction) {
         double xy[2];
         if (!NumberArray(v, 2, xy)) return "\"" + action + "\" must be [x, y] in pixels";
         int button = 0;
-        if (auto b = item.find("button"); b != item.end()) {
-            if (!b->is_number_integer() || b->get<int64_t>() < 0 || b->get<int64_t>() > 2)
-                return "\"button\" must be 0, 1 or 2";
-            button = static_cast<int>(b->get<int64_t>());
+        if (const JsonValue b = item.Member("button"); b.Exists()) {
+            if (!b.IsInteger() || b.GetInteger() < 0 || b.GetInteger() > 2) return "\"button\" must be 0, 1 or 2";
+            button = static_cast<int>(b.GetInteger());
         }
         Vec2 p(static_cast<float>(xy[0]), static_cast<float>(xy[1]));
         if (action == "pointer_down") e = InputEvent::PointerDown(p, button);
         else if (action == "pointer_move") e = InputEvent::PointerMove(p);
         else e = InputEvent::PointerUp(p, button);
     } else if (action == "key_down" || action == "key_up") {
-        if (!v.is_string()) return "\"" + action + "\" must be a key name such as \"Escape\"";
-        Key k = KeyFromName(v.get<std::string>());
-        if (k == Key::None) return "unknown key \"" + v.get<std::string>() + "\"";
+        if (!v.IsString()) return "\"" + action + "\" must be a key name such as \"Escape\"";
+        Key k = KeyFromName(v.GetString());
+        if (k == Key::None) return "unknown key \"" + v.GetString() + "\"";
         e = action == "key_down" ? InputEvent::KeyDown(k) : InputEvent::KeyUp(k);
     } else if (action.rfind("touch_", 0) == 0) {
         double fxy[3];
@@ -96,23 +93,23 @@ std::string ParseEvent(const json& item, ScriptEvent& out) {
         else e = InputEvent::TouchUp(finger, p);
     } else if (action == "wheel") {
         double d[2] = {0.0, 0.0};
-        if (v.is_number() && std::isfinite(v.get<double>())) d[1] = v.get<double>();
+        if (v.IsNumber() && std::isfinite(v.GetNumber())) d[1] = v.GetNumber();
         else if (!NumberArray(v, 2, d)) return "\"wheel\" must be dy or [dx, dy]";
         e = InputEvent::Wheel(Vec2(static_cast<float>(d[0]), static_cast<float>(d[1])));
     } else if (action == "text") {
-        if (!v.is_string()) return "\"text\" must be a string";
-        e = InputEvent::TextTyped(v.get<std::string>());
+        if (!v.IsString()) return "\"text\" must be a string";
+        e = InputEvent::TextTyped(v.GetString());
     } else if (action == "quit") {
-        if (!v.is_boolean() || !v.get<bool>()) return "\"quit\" must be true";
+        if (!v.IsBool() || !v.GetBool()) return "\"quit\" must be true";
         e = InputEvent::QuitRequest();
     } else {  // click
-        if (!v.is_string() || v.get<std::string>().empty()) return "\"click\" must name an object";
+        if (!v.IsString() || v.GetString().empty()) return "\"click\" must name an object";
         bool ifPresent = false;
-        if (auto f = item.find("if_present"); f != item.end()) {
-            if (!f->is_boolean()) return "\"if_present\" must be true or false";
-            ifPresent = f->get<bool>();
+        if (const JsonValue f = item.Member("if_present"); f.Exists()) {
+            if (!f.IsBool()) return "\"if_present\" must be true or false";
+            ifPresent = f.GetBool();
         }
-        e = InputEvent::Click(v.get<std::string>(), ifPresent);
+        e = InputEvent::Click(v.GetString(), ifPresent);
     }
     return "";
 }
@@ -123,16 +120,16 @@ Status ScriptPlayer::Parse(std::string_view text, std::string fileName, ScriptPl
     out = ScriptPlayer();
     JsonDocument doc;
     if (Status s = JsonDocument::Parse(text, fileName, doc); !s) return s;
-    if (!doc.Root().is_array())
-        return Status::Fail(doc.Where("") + ": a script is an array of events, found " + JsonTypeName(doc.Root()));
+    const JsonValue list = doc.Root();
+    if (!list.IsArray()) return Status::Fail(doc.Where("") + ": a script is an array of events, found " + list.TypeName());
 
     ScriptPlayer parsed;
-    const json& list = doc.Root();
-    for (size_t i = 0; i < list.size(); ++i) {
-        const std::string pointer = JsonPointerChild("", i);
+    for (size_t i = 0; i < list.Size(); ++i) {
+        const JsonValue item = list.Element(i);
+        const std::string& pointer = item.Pointer();
         ScriptEvent ev;
-        ev.line = doc.LineOf(pointer);
-        std::string problem = ParseEvent(list[i], ev);
+        ev.line = item.Line();
+        std::string problem = ParseEvent(item, ev);
         if (problem.empty() && !parsed.events_.empty() && ev.at < parsed.events_.back().at)
             problem = "\"at\" " + FormatNumber(ev.at) + " is earlier than the event before it (" +
                       FormatNumber(parsed.events_.back().at) + ")";

@@ -6,10 +6,53 @@
 #include <cmath>
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 namespace vx {
-namespace {
 
 using nlohmann::json;
+
+struct JsonDocument::Tree {
+    json root;
+};
+
+// The library value behind a JsonValue; nullptr for a value that does not exist.
+struct JsonAccess {
+    static const json* Node(const JsonValue& v) { return static_cast<const json*>(v.node_); }
+    static JsonValue Make(const JsonDocument* doc, const json* node, std::string pointer) {
+        return JsonValue(doc, node, std::move(pointer));
+    }
+};
+
+namespace {
+
+const char* TypeNameOf(const json& value) {
+    switch (value.type()) {
+        case json::value_t::null: return "null";
+        case json::value_t::object: return "an object";
+        case json::value_t::array: return "an array";
+        case json::value_t::string: return "a string";
+        case json::value_t::boolean: return "a boolean";
+        case json::value_t::number_integer:
+        case json::value_t::number_unsigned: return "an integer";
+        case json::value_t::number_float: return "a decimal number";
+        default: return "an unsupported value";
+    }
+}
+
+// Undoes a JSON pointer token's escapes ("~1" is '/', "~0" is '~').
+std::string UnescapeToken(std::string_view token) {
+    std::string out;
+    for (size_t i = 0; i < token.size(); ++i) {
+        if (token[i] == '~' && i + 1 < token.size() && (token[i + 1] == '0' || token[i + 1] == '1')) {
+            out += token[i + 1] == '1' ? '/' : '~';
+            ++i;
+        } else {
+            out += token[i];
+        }
+    }
+    return out;
+}
 
 // Line and column (1-based) of a byte offset.
 void LineColumn(std::string_view text, size_t offset, int& line, int& column) {
@@ -147,28 +190,77 @@ std::string JsonPointerChild(std::string_view parent, size_t index) {
     return std::string(parent) + "/" + std::to_string(index);
 }
 
-const char* JsonTypeName(const json& value) {
-    switch (value.type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::object: return "an object";
-        case json::value_t::array: return "an array";
-        case json::value_t::string: return "a string";
-        case json::value_t::boolean: return "a boolean";
-        case json::value_t::number_integer:
-        case json::value_t::number_unsigned: return "an integer";
-        case json::value_t::number_float: return "a decimal number";
-        default: return "an unsupported value";
-    }
+// ---------------------------------------------------------------------------------------------
+// JsonValue
+
+bool JsonValue::IsNull() const { return node_ && JsonAccess::Node(*this)->is_null(); }
+bool JsonValue::IsBool() const { return node_ && JsonAccess::Node(*this)->is_boolean(); }
+bool JsonValue::IsNumber() const { return node_ && JsonAccess::Node(*this)->is_number(); }
+bool JsonValue::IsInteger() const { return node_ && JsonAccess::Node(*this)->is_number_integer(); }
+bool JsonValue::IsString() const { return node_ && JsonAccess::Node(*this)->is_string(); }
+bool JsonValue::IsArray() const { return node_ && JsonAccess::Node(*this)->is_array(); }
+bool JsonValue::IsObject() const { return node_ && JsonAccess::Node(*this)->is_object(); }
+
+const char* JsonValue::TypeName() const { return node_ ? TypeNameOf(*JsonAccess::Node(*this)) : "nothing"; }
+
+bool JsonValue::GetBool() const { return IsBool() && JsonAccess::Node(*this)->get<bool>(); }
+
+double JsonValue::GetNumber() const { return IsNumber() ? JsonAccess::Node(*this)->get<double>() : 0.0; }
+
+int64_t JsonValue::GetInteger() const {
+    const json* v = JsonAccess::Node(*this);
+    if (!v || !v->is_number_integer()) return 0;
+    if (v->is_number_unsigned() && v->get<uint64_t>() > uint64_t(std::numeric_limits<int64_t>::max())) return 0;
+    return v->get<int64_t>();
+}
+
+std::string JsonValue::GetString() const { return IsString() ? JsonAccess::Node(*this)->get<std::string>() : ""; }
+
+size_t JsonValue::Size() const { return IsArray() || IsObject() ? JsonAccess::Node(*this)->size() : 0; }
+
+JsonValue JsonValue::Element(size_t index) const {
+    if (!IsArray() || index >= Size()) return {};
+    return JsonValue(doc_, &(*JsonAccess::Node(*this))[index], JsonPointerChild(pointer_, index));
+}
+
+JsonValue JsonValue::Member(std::string_view key) const {
+    if (!IsObject()) return {};
+    const json& object = *JsonAccess::Node(*this);
+    auto it = object.find(key);
+    if (it == object.end()) return {};
+    return JsonValue(doc_, &*it, JsonPointerChild(pointer_, key));
+}
+
+std::vector<std::string> JsonValue::Keys() const {
+    std::vector<std::string> keys;
+    if (!IsObject()) return keys;
+    for (const auto& [key, value] : JsonAccess::Node(*this)->items()) keys.push_back(key);
+    return keys;
+}
+
+int JsonValue::Line() const { return doc_ && node_ ? doc_->LineOf(pointer_) : 0; }
+
+std::string JsonValue::Where() const { return doc_ ? doc_->Where(pointer_) : std::string(); }
+
+std::string JsonValue::Text() const {
+    return node_ ? JsonAccess::Node(*this)->dump(-1, ' ', false, json::error_handler_t::replace) : std::string();
 }
 
 // ---------------------------------------------------------------------------------------------
 // JsonDocument
 
+JsonDocument::JsonDocument() : tree_(std::make_unique<Tree>()) {}
+JsonDocument::~JsonDocument() = default;
+JsonDocument::JsonDocument(JsonDocument&&) noexcept = default;
+JsonDocument& JsonDocument::operator=(JsonDocument&&) noexcept = default;
+
 Status JsonDocument::Parse(std::string_view text, std::string fileName, JsonDocument& out) {
     out = JsonDocument();
     out.fileName_ = std::move(fileName);
+    // The library reports syntax errors by exception; they are turned into a status here and
+    // never leave this function.
     try {
-        out.root_ = json::parse(text.begin(), text.end());
+        out.tree_->root = json::parse(text.begin(), text.end());
     } catch (const json::parse_error& e) {
         int line = 0, column = 0;
         // e.byte is the 1-based index of the last character read.
@@ -206,37 +298,53 @@ std::string JsonDocument::Where(std::string_view pointer) const {
     return line > 0 ? fileName_ + ":" + std::to_string(line) : fileName_;
 }
 
-const json* JsonDocument::At(std::string_view pointer) const {
-    try {
-        json::json_pointer p{std::string(pointer)};
-        if (!root_.contains(p)) return nullptr;
-        return &root_.at(p);
-    } catch (const json::exception&) {
-        return nullptr;
+JsonValue JsonDocument::Root() const {
+    if (!tree_) return {};
+    return JsonAccess::Make(this, &tree_->root, "");
+}
+
+JsonValue JsonDocument::At(std::string_view pointer) const {
+    JsonValue v = Root();
+    if (!pointer.empty() && pointer.front() != '/') return {};
+    while (!pointer.empty() && v.Exists()) {
+        pointer.remove_prefix(1);  // the '/'
+        const size_t end = std::min(pointer.find('/'), pointer.size());
+        const std::string token = UnescapeToken(pointer.substr(0, end));
+        pointer.remove_prefix(end);
+        if (v.IsObject()) {
+            v = v.Member(token);
+        } else if (v.IsArray()) {
+            size_t index = 0;
+            const auto [p, ec] = std::from_chars(token.data(), token.data() + token.size(), index);
+            if (ec != std::errc() || p != token.data() + token.size() || token.empty()) return {};
+            v = v.Element(index);
+        } else {
+            return {};
+        }
     }
+    return v;
 }
 
 // ---------------------------------------------------------------------------------------------
 // JsonRecord
 
 JsonRecord::JsonRecord(const JsonDocument& doc, std::string pointer) : doc_(&doc), pointer_(std::move(pointer)) {
-    const json* value = doc.At(pointer_);
-    if (!value) {
+    const JsonValue value = doc.At(pointer_);
+    if (!value.Exists()) {
         error_ = doc.FileName() + ": no value at " + (pointer_.empty() ? std::string("the top level") : pointer_);
-    } else if (!value->is_object()) {
-        error_ = Where() + ": expected an object, found " + JsonTypeName(*value);
+    } else if (!value.IsObject()) {
+        error_ = Where() + ": expected an object, found " + value.TypeName();
     } else {
         object_ = value;
     }
 }
 
-const json* JsonRecord::Field(std::string_view field) const {
-    if (!object_) return nullptr;
-    auto it = object_->find(field);
-    return it == object_->end() ? nullptr : &*it;
-}
+JsonRecord::JsonRecord(const JsonDocument& doc, std::string pointer, std::string error)
+    : doc_(&doc), pointer_(std::move(pointer)), error_(std::move(error)) {}
 
-bool JsonRecord::Has(std::string_view field) const { return Field(field) != nullptr; }
+JsonValue JsonRecord::Field(std::string_view field) const { return object_.Member(field); }
+
+bool JsonRecord::Has(std::string_view field) const { return Field(field).Exists(); }
 
 bool JsonRecord::Fail(std::string_view field, std::string_view problem) {
     if (!error_.empty()) return false;
@@ -246,11 +354,11 @@ bool JsonRecord::Fail(std::string_view field, std::string_view problem) {
     return false;
 }
 
-bool JsonRecord::Read(std::string_view field, bool optional, const json*& value) {
-    value = nullptr;
+bool JsonRecord::Read(std::string_view field, bool optional, JsonValue& value) {
+    value = {};
     if (!error_.empty()) return false;
     value = Field(field);
-    if (!value) {
+    if (!value.Exists()) {
         if (optional) return true;
         error_ = Where() + ": missing field \"" + std::string(field) + "\"";
         return false;
@@ -259,8 +367,9 @@ bool JsonRecord::Read(std::string_view field, bool optional, const json*& value)
 }
 
 bool JsonRecord::Int(std::string_view field, int32_t& out) {
-    const json* v;
-    if (!Read(field, false, v)) return false;
+    JsonValue value;
+    if (!Read(field, false, value)) return false;
+    const json* v = JsonAccess::Node(value);
     if (!v->is_number_integer()) {
         // 3.0 is accepted as 3; 3.5 is not.
         if (v->is_number_float()) {
@@ -271,7 +380,7 @@ bool JsonRecord::Int(std::string_view field, int32_t& out) {
                 return true;
             }
         }
-        return Fail(field, std::string("expected an integer, found ") + JsonTypeName(*v));
+        return Fail(field, std::string("expected an integer, found ") + TypeNameOf(*v));
     }
     bool inRange = v->is_number_unsigned() ? v->get<uint64_t>() <= uint64_t(std::numeric_limits<int32_t>::max())
                                            : (v->get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
@@ -282,29 +391,91 @@ bool JsonRecord::Int(std::string_view field, int32_t& out) {
 }
 
 bool JsonRecord::Float(std::string_view field, float& out) {
-    const json* v;
+    JsonValue v;
     if (!Read(field, false, v)) return false;
-    if (!v->is_number()) return Fail(field, std::string("expected a number, found ") + JsonTypeName(*v));
-    double d = v->get<double>();
+    if (!v.IsNumber()) return Fail(field, std::string("expected a number, found ") + v.TypeName());
+    double d = v.GetNumber();
     if (std::fabs(d) > std::numeric_limits<float>::max()) return Fail(field, "number out of the float range");
     out = static_cast<float>(d);
     return true;
 }
 
 bool JsonRecord::Bool(std::string_view field, bool& out) {
-    const json* v;
+    JsonValue v;
     if (!Read(field, false, v)) return false;
-    if (!v->is_boolean()) return Fail(field, std::string("expected true or false, found ") + JsonTypeName(*v));
-    out = v->get<bool>();
+    if (!v.IsBool()) return Fail(field, std::string("expected true or false, found ") + v.TypeName());
+    out = v.GetBool();
     return true;
 }
 
 bool JsonRecord::String(std::string_view field, std::string& out) {
-    const json* v;
+    JsonValue v;
     if (!Read(field, false, v)) return false;
-    if (!v->is_string()) return Fail(field, std::string("expected a string, found ") + JsonTypeName(*v));
-    out = v->get<std::string>();
+    if (!v.IsString()) return Fail(field, std::string("expected a string, found ") + v.TypeName());
+    out = v.GetString();
     return true;
+}
+
+bool JsonRecord::Floats(std::string_view field, float* out, size_t count) {
+    JsonValue v;
+    if (!Read(field, false, v)) return false;
+    const std::string expected = "expected a list of " + std::to_string(count) + " numbers";
+    if (!v.IsArray() || v.Size() != count) return Fail(field, expected + ", found " + v.Text());
+    for (size_t i = 0; i < count; ++i) {
+        const JsonValue e = v.Element(i);
+        if (!e.IsNumber() || std::fabs(e.GetNumber()) > std::numeric_limits<float>::max())
+            return Fail(field, expected + ", found " + v.Text());
+    }
+    for (size_t i = 0; i < count; ++i) out[i] = static_cast<float>(v.Element(i).GetNumber());
+    return true;
+}
+
+bool JsonRecord::FloatList(std::string_view field, std::vector<float>& out) {
+    JsonValue v;
+    if (!Read(field, false, v)) return false;
+    if (!v.IsArray()) return Fail(field, std::string("expected a list of numbers, found ") + v.TypeName());
+    std::vector<float> values;
+    for (size_t i = 0; i < v.Size(); ++i) {
+        const JsonValue e = v.Element(i);
+        if (!e.IsNumber() || std::fabs(e.GetNumber()) > std::numeric_limits<float>::max())
+            return Fail(field, "entry " + std::to_string(i) + ": expected a number, found " + e.TypeName());
+        values.push_back(static_cast<float>(e.GetNumber()));
+    }
+    out = std::move(values);
+    return true;
+}
+
+bool JsonRecord::StringList(std::string_view field, std::vector<std::string>& out) {
+    JsonValue v;
+    if (!Read(field, false, v)) return false;
+    if (!v.IsArray()) return Fail(field, std::string("expected a list of strings, found ") + v.TypeName());
+    std::vector<std::string> values;
+    for (size_t i = 0; i < v.Size(); ++i) {
+        const JsonValue e = v.Element(i);
+        if (!e.IsString()) return Fail(field, "entry " + std::to_string(i) + ": expected a string, found " + e.TypeName());
+        values.push_back(e.GetString());
+    }
+    out = std::move(values);
+    return true;
+}
+
+bool JsonRecord::Records(std::string_view field, std::vector<JsonRecord>& out) {
+    out.clear();
+    JsonValue v;
+    if (!Read(field, false, v)) return false;
+    if (!v.IsArray()) return Fail(field, std::string("expected a list of objects, found ") + v.TypeName());
+    out.reserve(v.Size());
+    for (size_t i = 0; i < v.Size(); ++i) out.emplace_back(*doc_, v.Element(i).Pointer());
+    return true;
+}
+
+JsonRecord JsonRecord::Child(std::string_view field) {
+    const std::string pointer = JsonPointerChild(pointer_, field);
+    JsonValue v;
+    if (!Read(field, false, v)) return JsonRecord(*doc_, pointer, error_);
+    JsonRecord child(*doc_, pointer);
+    if (!child.ok()) Fail(field, std::string("expected an object, found ") + v.TypeName());
+    return child;
 }
 
 bool JsonRecord::OptionalInt(std::string_view field, int32_t& out) {
@@ -323,10 +494,14 @@ bool JsonRecord::OptionalString(std::string_view field, std::string& out) {
     if (!ok()) return false;
     return !Has(field) || String(field, out);
 }
+bool JsonRecord::OptionalFloats(std::string_view field, float* out, size_t count) {
+    if (!ok()) return false;
+    return !Has(field) || Floats(field, out, count);
+}
 
 bool JsonRecord::OnlyFields(std::initializer_list<std::string_view> known) {
     if (!ok()) return false;
-    for (const auto& [key, value] : object_->items()) {
+    for (const std::string& key : object_.Keys()) {
         bool found = false;
         for (std::string_view k : known) found = found || k == key;
         if (!found) return Fail(key, "unknown field");
@@ -336,13 +511,13 @@ bool JsonRecord::OnlyFields(std::initializer_list<std::string_view> known) {
 
 Status JsonRecords(const JsonDocument& doc, std::string_view arrayPointer, std::vector<JsonRecord>& out) {
     out.clear();
-    const json* array = doc.At(arrayPointer);
+    const JsonValue array = doc.At(arrayPointer);
     std::string shown = arrayPointer.empty() ? std::string("top level") : "\"" + std::string(arrayPointer.substr(1)) + "\"";
-    if (!array) return Status::Fail(doc.FileName() + ": missing " + shown);
-    if (!array->is_array())
-        return Status::Fail(doc.Where(arrayPointer) + ": " + shown + " should be an array, found " + JsonTypeName(*array));
-    out.reserve(array->size());
-    for (size_t i = 0; i < array->size(); ++i) out.emplace_back(doc, JsonPointerChild(arrayPointer, i));
+    if (!array.Exists()) return Status::Fail(doc.FileName() + ": missing " + shown);
+    if (!array.IsArray())
+        return Status::Fail(doc.Where(arrayPointer) + ": " + shown + " should be an array, found " + array.TypeName());
+    out.reserve(array.Size());
+    for (size_t i = 0; i < array.Size(); ++i) out.emplace_back(doc, JsonPointerChild(arrayPointer, i));
     return Status::Ok();
 }
 

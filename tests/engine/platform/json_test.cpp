@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <random>
 
 #include <gmock/gmock.h>
@@ -46,7 +47,7 @@ TEST(JsonDocument, RefusesHostileNestingWithoutCrashing) {
     Status s = JsonDocument::Parse(deep, "deep.json", doc);
     ASSERT_FALSE(s);
     EXPECT_THAT(s.error(), ::testing::StartsWith("deep.json:2: nested deeper than"));
-    EXPECT_TRUE(doc.Root().is_null());
+    EXPECT_TRUE(doc.Root().IsNull());
     std::string fine = std::string(200, '[') + std::string(200, ']');
     EXPECT_TRUE(JsonDocument::Parse(fine, "ok.json", doc));
 }
@@ -144,6 +145,104 @@ TEST(JsonRecord, TypeAndRangeChecks) {
     EXPECT_FALSE(st);
     EXPECT_THAT(st.error(), HasSubstr("r.json:1"));
     EXPECT_FALSE(vx::JsonRecords(doc, "/Items", records));
+}
+
+// Values are read without the library's types: a missing member or element is a value that
+// does not exist, and every value knows its place.
+TEST(JsonValue, WalksTheTreeAndKnowsWhereEachValueIs) {
+    JsonDocument doc;
+    ASSERT_TRUE(JsonDocument::Parse(kUnits, "units.json", doc));
+    const vx::JsonValue items = doc.Root().Member("Items");
+    ASSERT_TRUE(items.IsArray());
+    EXPECT_EQ(items.Size(), 3u);
+    const vx::JsonValue archer = items.Element(1);
+    EXPECT_TRUE(archer.IsObject());
+    EXPECT_EQ(archer.Member("_Name").GetString(), "Sagittarius");
+    EXPECT_EQ(archer.Member("_Speed").GetInteger(), 2);
+    EXPECT_TRUE(archer.Member("_Speed").IsInteger());
+    EXPECT_FALSE(items.Element(0).Member("_Speed").IsInteger());  // 3.5
+    EXPECT_DOUBLE_EQ(items.Element(0).Member("_Speed").GetNumber(), 3.5);
+    EXPECT_EQ(archer.Member("_Health").Where(), "units.json:5");
+    EXPECT_EQ(archer.Member("_Health").Pointer(), "/Items/1/_Health");
+    EXPECT_EQ(archer.Member("_Health").Text(), "\"lots\"");
+    EXPECT_EQ(archer.Keys(), (std::vector<std::string>{"_Health", "_Name", "_Speed"}));
+    EXPECT_EQ(doc.At("/Items/2/_Helth").GetInteger(), 80);
+
+    // Nothing there: every question answers "no", 0 or "".
+    for (const vx::JsonValue& none : {items.Element(3), archer.Member("_Mana"), archer.Member("_Name").Member("x"),
+                                      doc.At("/Items/x"), doc.At("no-slash"), vx::JsonValue()}) {
+        EXPECT_FALSE(none.Exists());
+        EXPECT_FALSE(none.IsNull() || none.IsObject() || none.IsString() || none.IsNumber());
+        EXPECT_EQ(none.Size(), 0u);
+        EXPECT_EQ(none.GetString(), "");
+        EXPECT_EQ(none.GetNumber(), 0.0);
+        EXPECT_STREQ(none.TypeName(), "nothing");
+    }
+    EXPECT_EQ(JsonDocument().Root().IsNull(), true);
+}
+
+TEST(JsonRecord, ListsObjectsAndNestedRecords) {
+    JsonDocument doc;
+    ASSERT_TRUE(JsonDocument::Parse(R"({
+  "at": [1, 2.5, -3],
+  "short": [1, 2],
+  "times": [0.25, 0.5],
+  "names": ["a", "b"],
+  "mixed": ["a",
+            2],
+  "parts": [{"n": 1}, 7],
+  "agent": {"radius": 0.5},
+  "flag": true
+})", "body.json", doc));
+    JsonRecord r(doc, "");
+    float at[3] = {};
+    ASSERT_TRUE(r.Floats("at", at, 3));
+    EXPECT_EQ(at[1], 2.5f);
+    EXPECT_EQ(at[2], -3.0f);
+    std::vector<float> times;
+    std::vector<std::string> names;
+    EXPECT_TRUE(r.FloatList("times", times) && r.StringList("names", names));
+    EXPECT_EQ(times, (std::vector<float>{0.25f, 0.5f}));
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "b"}));
+    float kept[3] = {9, 9, 9};
+    EXPECT_TRUE(r.OptionalFloats("absent", kept, 3));
+    EXPECT_EQ(kept[0], 9.0f);
+
+    JsonRecord agent = r.Child("agent");
+    float radius = 0;
+    EXPECT_TRUE(agent.Float("radius", radius));
+    EXPECT_EQ(radius, 0.5f);
+    EXPECT_EQ(agent.Where(), "body.json:9");
+
+    std::vector<JsonRecord> parts;
+    ASSERT_TRUE(r.Records("parts", parts));
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_TRUE(parts[0].ok());
+    EXPECT_EQ(parts[1].error(), "body.json:8: expected an object, found an integer");
+    EXPECT_TRUE(r.ok());
+
+    // Each kind of list names the field and, where one entry is wrong, the line it is on.
+    struct Case {
+        std::function<bool(JsonRecord&)> read;
+        const char* error;
+    } cases[] = {
+        {[](JsonRecord& x) { float v[3]; return x.Floats("short", v, 3); },
+         "body.json:3: field \"short\": expected a list of 3 numbers, found [1,2]"},
+        {[](JsonRecord& x) { std::vector<std::string> v; return x.StringList("mixed", v); },
+         "body.json:6: field \"mixed\": entry 1: expected a string, found an integer"},
+        {[](JsonRecord& x) { std::vector<float> v; return x.FloatList("names", v); },
+         "body.json:5: field \"names\": entry 0: expected a number, found a string"},
+        {[](JsonRecord& x) { std::vector<JsonRecord> v; return x.Records("flag", v); },
+         "body.json:10: field \"flag\": expected a list of objects, found a boolean"},
+        {[](JsonRecord& x) { return x.Child("flag").ok(); },
+         "body.json:10: field \"flag\": expected an object, found a boolean"},
+        {[](JsonRecord& x) { return x.Child("legs").ok(); }, "body.json:1: missing field \"legs\""},
+    };
+    for (const Case& c : cases) {
+        JsonRecord x(doc, "");
+        EXPECT_FALSE(c.read(x));
+        EXPECT_EQ(x.error(), c.error);
+    }
 }
 
 TEST(JsonDocument, LoadNamesTheMissingFile) {

@@ -105,6 +105,22 @@ TEST(Layering, TheGameTalksToTheEngineNotToItsLibraries) {
     EXPECT_TRUE(found.empty()) << Join(found);
 }
 
+// The JSON library stays behind engine/platform/Json.h: no header shows it, and the game and its
+// content read every data file through that one reader.
+TEST(Layering, TheJsonLibraryStaysInsideThePlatform) {
+    std::vector<std::string> found;
+    for (const char* folder : {"engine", "game", "content", "apps"})
+        for (const fs::path& file : SourcesIn(folder)) {
+            const bool header = file.extension() == ".h" || file.extension() == ".hpp";
+            const bool reader = file.string().rfind("game/", 0) == 0 || file.string().rfind("content/", 0) == 0;
+            if (!header && !reader) continue;
+            for (const Include& inc : IncludesOf(file))
+                if (inc.target.rfind("nlohmann/", 0) == 0)
+                    found.push_back(file.string() + ":" + std::to_string(inc.line) + " includes " + inc.target);
+        }
+    EXPECT_TRUE(found.empty()) << Join(found);
+}
+
 // Nothing is compiled or linked because a header or a target happens to exist: a module is
 // used by including and linking it, and a missing one is a build error, not a silent skip.
 TEST(Layering, NothingIsSwitchedOnByAFilesExistence) {
