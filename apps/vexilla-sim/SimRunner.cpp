@@ -76,8 +76,9 @@ bool RunBattle(const Scenario& scenario, uint64_t seed, SimResult& out, std::str
     ArmyData& armies = ArmyData::Default();
     Army* allyArmy = armies.FindArmy(scenario.allyArmy);
     if (!allyArmy) {
-        error = (scenario.allyArmyWhere.empty() ? std::string("scenario") : scenario.allyArmyWhere) + ": field \"ally_army\": unknown army \"" + scenario.allyArmy + "\" (expected \"" + ArmyData::kRomans +
-                "\" or \"" + ArmyData::kBarbarians + "\")";
+        const std::string where = scenario.allyArmyWhere.empty() ? std::string("scenario") : scenario.allyArmyWhere;
+        error = where + ": field \"ally_army\": unknown army \"" + scenario.allyArmy + "\" (expected \"" +
+                ArmyData::kRomans + "\" or \"" + ArmyData::kBarbarians + "\")";
         return false;
     }
     const bool allyRomans = scenario.allyArmy == ArmyData::kRomans;

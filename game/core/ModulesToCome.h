@@ -20,7 +20,7 @@ namespace later {
 void HidePauseMenus();
 
 // ---- tutorial (TutorialController) ------------------------------------------------------------
-// The tutorial will be told the player has done this step (CheckTutorialIndex).
+// The tutorial, where the scene has one, will mark this step as done (CheckTutorialIndex).
 void ReportTutorialStep(int step);
 
 // ---- information boxes (InfoController) -------------------------------------------------------

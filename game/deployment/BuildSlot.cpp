@@ -144,7 +144,6 @@ void BuildSlot::CreateSoldier() {
         GetGameObject().SetActive(false);
     }
 
-    if (hub && GameController::RefAlive(hub->_TutorialController))
-        if (const FactionController* ally = hub->_Ally.Get())
-            if (ally->_FactionSoldiers.size() > kTutorialPlacedCount) later::ReportTutorialStep(kTutorialPlacedStep);
+    if (const FactionController* ally = hub ? hub->_Ally.Get() : nullptr)
+        if (ally->_FactionSoldiers.size() > kTutorialPlacedCount) later::ReportTutorialStep(kTutorialPlacedStep);
 }

@@ -25,5 +25,5 @@ void LongClickButton::Update() {
     GameController* hub = GameController::_I.Get();
     if (hub == nullptr) return;
     if (_Ranks) later::ShowUnitInfoBox(*_Ranks);
-    if (GameController::RefAlive(hub->_TutorialController)) later::ReportTutorialStep(kTutorialInfoStep);
+    later::ReportTutorialStep(kTutorialInfoStep);
 }
