@@ -12,6 +12,7 @@
 #include "game/deployment/LongClickButton.h"
 #include "game/deployment/MoneyManager.h"
 #include "game/deployment/Pictures.h"
+#include "game/deployment/StartBattleLock.h"
 
 #include <string>
 
@@ -46,6 +47,44 @@ vx::Button* CommandButton(vx::GameObject* parent, const char* name, const char* 
     Label(o, "Text", caption, 34, {0.5f, 0.5f}, size, {0, 0}, {0.15f, 0.1f, 0.05f, 1});
     if (target) b->AddOperation(target, operation);
     return b;
+}
+
+// The start button's locked look: a padlock badge on its top-left corner and a hint above it,
+// shown by StartBattleLock while soldiers are still needed before the battle may start.
+void AddStartBattleLock(vx::GameObject* canvas, vx::GameObject& button) {
+    const vx::Color badge{0.10f, 0.09f, 0.08f, 0.92f}, steel{0.86f, 0.84f, 0.80f, 1.0f};
+    vx::GameObject* mark = CreateImage(&button, "StartBattleLock", {0.0f, 1.0f}, {58, 58}, {6, -6}, badge);
+    auto* disc = mark->GetComponent<vx::UiImage>();
+    disc->cornerRadius = 29.0f;
+    disc->outlineWidth = 3.0f;
+    disc->outlineColor = steel;
+    disc->raycastTarget = false;
+    // The shackle: an open ring above the body.
+    vx::GameObject* shackle = CreateImage(mark, "Shackle", {0.5f, 0.5f}, {22, 26}, {0, 7}, {0, 0, 0, 0});
+    auto* ring = shackle->GetComponent<vx::UiImage>();
+    ring->cornerRadius = 10.0f;
+    ring->outlineWidth = 5.0f;
+    ring->outlineColor = steel;
+    ring->raycastTarget = false;
+    vx::GameObject* body = CreateImage(mark, "Body", {0.5f, 0.5f}, {32, 22}, {0, -7}, steel);
+    body->GetComponent<vx::UiImage>()->cornerRadius = 4.0f;
+    body->GetComponent<vx::UiImage>()->raycastTarget = false;
+    mark->SetActive(false);
+
+    // The hint sits just above the button, on two lines as wide as the button's column.
+    vx::GameObject* hint = CreateImage(canvas, "StartBattleHint", {1.0f, 0.0f}, {256, 78}, {-140, 246}, kPanel);
+    hint->GetComponent<vx::UiImage>()->cornerRadius = 14.0f;
+    hint->GetComponent<vx::UiImage>()->raycastTarget = false;
+    vx::Text* text = Label(hint, "Text", "", 27, {0.5f, 0.5f}, {236, 70}, {0, 0}, {1.0f, 0.93f, 0.78f, 1.0f});
+    text->wrap = true;
+    hint->SetActive(false);
+
+    auto* lock = button.AddComponent<StartBattleLock>();
+    lock->_Plate = button.GetComponent<vx::UiImage>();
+    if (vx::Transform* caption = button.GetTransform().Find("Text")) lock->_Caption = caption->GetGameObject().GetComponent<vx::Text>();
+    lock->_LockMark = mark;
+    lock->_Hint = hint;
+    lock->_HintText = text;
 }
 
 }  // namespace
@@ -144,6 +183,7 @@ CampaignUi BuildCampaignUi(vx::Scene& scene, GameController& hub, Army* army) {
     vx::Button* start =
         CommandButton(deploy, "StartBattleButton", "Battle!", {1.0f, 0.0f}, {230, 150}, {-140, 125}, modes, "StartBattle");
     StyleBattleButton(&start->GetGameObject(), {0.72f, 0.16f, 0.12f, 1.0f}, 48);
+    AddStartBattleLock(deploy, start->GetGameObject());
 
     // The deployment screen is up until the battle starts; the battle screen's order canvas
     // (the mode manager's _RtsCanvas) waits for it.

@@ -102,10 +102,7 @@ void ModeManager::StartBattle() {
     }
     if (_GameMode == GameMode::Sandbox && hub != nullptr) later::AutoSaveSandbox();
 
-    const bool deploying = _GameMode == GameMode::Building || _GameMode == GameMode::Sandbox;
-    const size_t ownSoldiers = ally != nullptr ? ally->_FactionSoldiers.size() : 0;
-    const bool allowed = SavedValues::_IsTutorialEnded != 0 || _Sandbox || ownSoldiers > kTutorialMinimumSoldiers;
-    if (!deploying || !allowed) return;
+    if (!CanStartBattle()) return;
 
     _GameMode = GameMode::Strategy;
     SetActive(_BuildingCanvas, false);
@@ -120,6 +117,19 @@ void ModeManager::StartBattle() {
     } else if (!_Sandbox) {
         DeleteGrid(_BuildArrayCreator);
     }
+}
+
+int32_t ModeManager::SoldiersNeededToStart() const {
+    if (SavedValues::_IsTutorialEnded != 0 || _Sandbox) return 0;
+    const FactionController* ally = AllySide();
+    const size_t ownSoldiers = ally != nullptr ? ally->_FactionSoldiers.size() : 0;
+    if (ownSoldiers > kTutorialMinimumSoldiers) return 0;
+    return static_cast<int32_t>(kTutorialMinimumSoldiers + 1 - ownSoldiers);
+}
+
+bool ModeManager::CanStartBattle() const {
+    const bool deploying = _GameMode == GameMode::Building || _GameMode == GameMode::Sandbox;
+    return deploying && SoldiersNeededToStart() == 0;
 }
 
 void ModeManager::ChangeToFps() {

@@ -57,6 +57,14 @@ class ModeManager : public vx::Behaviour {
     // Reloads the sandbox scene (from the auto-save after a sandbox battle).
     void BackToSandboxMode();
 
+    // ---- the start condition --------------------------------------------------------------
+    // Own soldiers still to deploy before StartBattle may start the battle: 0 once the
+    // tutorial has ended or in the sandbox, else enough for more than 4 registered with the
+    // player's side. The deployment panel shows it on the start button.
+    int32_t SoldiersNeededToStart() const;
+    // Whether StartBattle would start the battle now: deploying, and no soldier still needed.
+    bool CanStartBattle() const;
+
     // ---- mode changes ---------------------------------------------------------------------
     // Strategy -> Fps: the strategy camera's object is switched off.
     void ChangeToFps();

@@ -76,6 +76,8 @@ TEST_F(ModeManagerTest, StartBattleNeedsFiveSoldiersDuringTheTutorial) {
         for (int i = 0; i < 4; ++i) modes->CreateSoldierAt(unit, {float(i) * 2.0f, 0.0f, 0.0f}, i, 0, nullptr);
         Run(0.2f);  // the soldiers register 0.02 s after they start (0.1 s in the sandbox)
         ASSERT_EQ(ally->_FactionSoldiers.size(), 4u);
+        EXPECT_EQ(modes->SoldiersNeededToStart(), sandbox ? 0 : 1);
+        EXPECT_EQ(modes->CanStartBattle(), sandbox);
 
         modes->StartBattle();
         EXPECT_EQ(modes->_GameMode, sandbox ? GameMode::Strategy : GameMode::Building);
@@ -86,8 +88,10 @@ TEST_F(ModeManagerTest, StartBattleNeedsFiveSoldiersDuringTheTutorial) {
         // on the next press and forms a group of its own.
         modes->CreateSoldierAt(unit, {30.0f, 0.0f, 0.0f}, 4, 0, nullptr);
         Run(0.1f);
+        EXPECT_EQ(modes->SoldiersNeededToStart(), 0);
         modes->StartBattle();
         EXPECT_EQ(modes->_GameMode, GameMode::Strategy);
+        EXPECT_FALSE(modes->CanStartBattle());  // no second start
         EXPECT_TRUE(ally->_FactionSoldiers.back()->_HaveGroup);
         EXPECT_NE(ally->_FactionSoldiers.back()->_MyGroup, ally->_FactionSoldiers.front()->_MyGroup);
     }

@@ -1,0 +1,182 @@
+// The deployment screen of a campaign level as the player gets it: the start button says why
+// it does not start the battle yet, and the strategy camera shows the whole grid above the
+// deployment panel.
+#include "content/Content.h"
+#include "content/levels/CampaignLevels.h"
+#include "content/levels/CampaignScenes.h"
+#include "engine/anim/AnimationSystem.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/platform/DataDirectory.h"
+#include "engine/platform/Preferences.h"
+#include "engine/ui/Ui.h"
+#include "game/battle/FactionController.h"
+#include "game/battle/ModeManager.h"
+#include "game/battle/Soldier.h"
+#include "game/core/GameController.h"
+#include "game/core/SavedValues.h"
+#include "game/deployment/BuildArray.h"
+#include "game/deployment/BuildSlot.h"
+#include "game/deployment/StartBattleLock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using GameMode = GlobalEnums::GameMode;
+
+class DeploymentScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(content::RegisterContent(error)) << error;
+        vx::Log::SetQuiet(true);
+        std::string pattern = (std::filesystem::temp_directory_path() / "vx-deployment-screen-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dataDir = pattern;
+        vx::DataDirectory::SetCurrentRoot(dataDir);
+        SavedValues::ResetToInitialValues();
+        vx::PlayerPrefs::DeleteAll();
+    }
+    void TearDown() override {
+        scene.reset();
+        vx::Time::SetTimeScale(1.0f);
+        SavedValues::ResetToInitialValues();
+        vx::PlayerPrefs::DeleteAll();
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir, ec);
+        vx::DataDirectory::SetCurrentRoot(vx::DataDirectory::DefaultRoot());
+    }
+
+    // Builds the scene of a level for a side as the level selection hands it over (a new
+    // player: the tutorial has not ended).
+    void Start(const std::string& level, const std::string& side) {
+        scene.reset();
+        std::string error, sceneName;
+        ASSERT_TRUE(StartCampaignLevel(level, side, error, &sceneName)) << error;
+        scene = std::make_unique<vx::Scene>("Boot");
+        scene->MakeCurrent();
+        ASSERT_TRUE(scene->LoadNow(sceneName));
+        scene->GetOrCreateSystem<vx::AnimationSystem>().SetApplyPoses(false);
+        hub = GameController::_I.Get();
+        ASSERT_NE(hub, nullptr);
+        modes = hub->_ModeManager.Get();
+        ASSERT_NE(modes, nullptr);
+    }
+    void Run(float seconds) {
+        const int frames = static_cast<int>(seconds * 60.0f + 0.5f);
+        for (int i = 0; i < frames; ++i) scene->Step(1.0f / 60.0f);
+    }
+    bool Click(const std::string& name) { return scene->GetOrCreateSystem<vx::UiSystem>().ClickByName(name); }
+    bool IsShown(const std::string& name) const {
+        const vx::GameObject* o = scene->FindIncludingInactive(name);
+        return o != nullptr && o->IsActiveInHierarchy();
+    }
+    // The hint's text, shown or not.
+    const vx::Text* HintText() const {
+        const vx::GameObject* hint = scene->FindIncludingInactive("StartBattleHint");
+        const vx::Transform* text = hint ? hint->GetTransform().Find("Text") : nullptr;
+        return text ? text->GetGameObject().GetComponent<vx::Text>() : nullptr;
+    }
+    // The colour of the start button's plate.
+    vx::Color Plate() const {
+        const vx::GameObject* b = scene->FindIncludingInactive("StartBattleButton");
+        return b && b->GetComponent<vx::UiImage>() ? b->GetComponent<vx::UiImage>()->color : vx::Color{};
+    }
+    size_t OwnSoldiers() const { return hub->_Ally->_FactionSoldiers.size(); }
+
+    std::filesystem::path dataDir;
+    std::unique_ptr<vx::Scene> scene;
+    GameController* hub = nullptr;
+    ModeManager* modes = nullptr;
+};
+
+bool SameColor(vx::Color a, vx::Color b) {
+    return std::abs(a.r - b.r) < 1e-4f && std::abs(a.g - b.g) < 1e-4f && std::abs(a.b - b.b) < 1e-4f &&
+           std::abs(a.a - b.a) < 1e-4f;
+}
+
+TEST(StartBattleLockHint, SaysHowManySoldiersAreStillNeeded) {
+    EXPECT_EQ(StartBattleLock::HintFor(5), "Place 5 more soldiers to start");
+    EXPECT_EQ(StartBattleLock::HintFor(2), "Place 2 more soldiers to start");
+    EXPECT_EQ(StartBattleLock::HintFor(1), "Place 1 more soldier to start");
+}
+
+// A new player (tutorial not ended) needs more than four soldiers: until then the start
+// button is greyed with a lock mark and a hint counts down the soldiers still needed; a press
+// then changes nothing but the soldiers' grouping. The fifth soldier opens it, a removed one
+// locks it again, and the open button starts the battle.
+TEST_F(DeploymentScreen, TheStartButtonIsLockedAndSaysWhyUntilEnoughSoldiersStand) {
+    Start("Level1", "romans");
+    ASSERT_EQ(SavedValues::_IsTutorialEnded, 0);
+    Run(0.3f);
+    const vx::Color open{0.72f, 0.16f, 0.12f, 1.0f};  // the battle screen's red plate
+    BuildArray* grid = modes->_BuildArrayCreator.Get();
+    ASSERT_NE(grid, nullptr);
+
+    auto expectLocked = [&](int needed) {
+        SCOPED_TRACE("needed " + std::to_string(needed));
+        EXPECT_EQ(modes->SoldiersNeededToStart(), needed);
+        EXPECT_TRUE(IsShown("StartBattleLock"));
+        EXPECT_TRUE(IsShown("StartBattleHint"));
+        const vx::Text* hint = HintText();
+        ASSERT_NE(hint, nullptr);
+        EXPECT_EQ(hint->text, StartBattleLock::HintFor(needed));
+        EXPECT_FALSE(SameColor(Plate(), open));
+    };
+    expectLocked(5);
+    ASSERT_TRUE(Click("StartBattleButton"));  // pressable, but the battle does not start
+    EXPECT_EQ(modes->_GameMode, GameMode::Building);
+    expectLocked(5);
+
+    for (int placed = 1; placed <= 4; ++placed) {
+        grid->GetSlot(placed % 3, placed / 3)->CreateSoldier();
+        Run(0.05f);  // the soldier registers with its side 0.02 s after it starts
+        ASSERT_EQ(OwnSoldiers(), size_t(placed));
+        expectLocked(5 - placed);
+    }
+    grid->GetSlot(2, 2)->CreateSoldier();
+    Run(0.05f);
+    ASSERT_EQ(OwnSoldiers(), 5u);
+    EXPECT_EQ(modes->SoldiersNeededToStart(), 0);
+    EXPECT_FALSE(IsShown("StartBattleLock"));
+    EXPECT_FALSE(IsShown("StartBattleHint"));
+    EXPECT_TRUE(SameColor(Plate(), open));
+
+    // One soldier fewer: locked again.
+    Soldier* last = hub->_Ally->_FactionSoldiers.back().Get();
+    ASSERT_NE(last, nullptr);
+    scene->Destroy(&last->GetGameObject());
+    Run(0.05f);
+    expectLocked(1);
+    grid->GetSlot(2, 3)->CreateSoldier();
+    Run(0.05f);
+    EXPECT_FALSE(IsShown("StartBattleHint"));
+
+    ASSERT_TRUE(Click("StartBattleButton"));
+    EXPECT_EQ(modes->_GameMode, GameMode::Strategy);
+    EXPECT_FALSE(IsShown("DeploymentCanvas"));
+}
+
+// Once the tutorial has ended the battle may start with any army: the button is open from
+// the start.
+TEST_F(DeploymentScreen, AfterTheTutorialTheStartButtonIsOpenAtOnce) {
+    Start("Level2", "barbarians");
+    SavedValues::_IsTutorialEnded = 1;
+    Run(0.3f);
+    EXPECT_EQ(OwnSoldiers(), 0u);
+    EXPECT_EQ(modes->SoldiersNeededToStart(), 0);
+    EXPECT_FALSE(IsShown("StartBattleLock"));
+    EXPECT_FALSE(IsShown("StartBattleHint"));
+    ASSERT_TRUE(Click("StartBattleButton"));
+    EXPECT_EQ(modes->_GameMode, GameMode::Strategy);
+}
+
+}  // namespace
