@@ -22,8 +22,10 @@
 namespace content {
 
 // What one side of a level is given: where its camera stands and its deployment grid.
+// The camera's marker is this place, drawn back along the camera's view as far as the whole
+// grid needs to show above the deployment panel on the screen played (CampaignScenes).
 struct CampaignSide {
-    vx::Vec3 cameraPosition{0.0f};  // world units
+    vx::Vec3 cameraPosition{0.0f};  // world units; the preferred deployment view
     vx::Vec3 cameraEuler{0.0f};     // degrees
     vx::Vec2 gridOrigin{0.0f};      // world X, Z of slot [0][0] (the grid settles on the ground)
     int32_t rows = 3;               // along +X, towards the enemy [1, 12]

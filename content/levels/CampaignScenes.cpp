@@ -22,6 +22,7 @@
 #include "game/battle/Soldier.h"
 #include "game/battle/SoldierRecord.h"
 #include "game/battle/WinLossChecker.h"
+#include "game/cameras/CameraControls.h"
 #include "game/core/GameController.h"
 #include "game/core/SaveGame.h"
 #include "game/core/SavedValues.h"
@@ -400,9 +401,38 @@ Army* OpposingArmy() {
     return ArmyData::Default().FindArmy(SavedValues::_Faction == 1 ? ArmyData::kRomans : ArmyData::kBarbarians);
 }
 
-vx::GameObject* Marker(vx::Scene& scene, vx::GameObject* parent, const std::string& name, const CampaignSide& s) {
+// Where a side's strategy camera stands for the deployment: its authored place, drawn back
+// and down as far as needed for the whole grid - the slots' outer edges, and the soldiers
+// standing on the far ones - to show above the deployment panel on this screen, at the
+// camera's home field of view (its widest zoom). `panelTop` is the panel's top edge, 0..1 of
+// the screen height.
+vx::Vec3 DeploymentView(const CampaignSide& s, const vx::Terrain* terrain, float panelTop) {
+    constexpr float kSide = 0.02f, kAbovePanel = 0.02f, kTop = 0.03f;  // margins, 0..1 of the screen
+    constexpr float kStanding = 2.2f;                                   // a soldier's height
+    constexpr float kSlotLift = BuildSlot::kSettleLift - kSlotPictureDepth;      // slot picture over the ground
+    std::vector<vx::Vec3> points;
+    const float h = 0.5f * kSlotSize;
+    for (int r : {0, s.rows - 1})
+        for (int c : {0, s.columns - 1})
+            for (float dx : {-h, h})
+                for (float dz : {-h, h}) {
+                    const float x = s.gridOrigin.x + float(r) * s.spacing + dx;
+                    const float z = s.gridOrigin.y + float(c) * s.spacing + dz;
+                    const float ground = Ground(terrain, x, z) + kSlotLift;
+                    points.emplace_back(x, ground, z);
+                    points.emplace_back(x, ground + kStanding, z);
+                }
+    const float aspect = float(vx::Camera::ScreenWidth()) / float(vx::Camera::ScreenHeight());
+    const float bottom = std::clamp(panelTop, 0.0f, 0.8f) + kAbovePanel;
+    const vx::Rect band{kSide, bottom, 1.0f - 2.0f * kSide, std::max(1.0f - kTop - bottom, 0.05f)};
+    return vx::FramePointsInView(vx::Euler(s.cameraEuler.x, s.cameraEuler.y, s.cameraEuler.z), CameraControls::kHomeFov,
+                                 aspect, band, points, s.cameraPosition);
+}
+
+vx::GameObject* Marker(vx::Scene& scene, vx::GameObject* parent, const std::string& name, const CampaignSide& s,
+                       vx::Vec3 position) {
     vx::GameObject* o = scene.CreateObject(name, parent);
-    o->GetTransform().SetPosition(s.cameraPosition);
+    o->GetTransform().SetPosition(position);
     o->GetTransform().SetEulerAngles(s.cameraEuler);
     return o;
 }
@@ -481,7 +511,9 @@ bool BuildCampaignScene(vx::Scene& scene, const std::string& sceneName) {
 
     // The deployment panel, its controller and the money; the battle screen's order buttons
     // wait for the battle (see BattleScreen).
-    BuildCampaignUi(scene, *hub, PlayerArmy());
+    const CampaignUi ui = BuildCampaignUi(scene, *hub, PlayerArmy());
+    const vx::Vec2 screen(float(vx::Camera::ScreenWidth()), float(vx::Camera::ScreenHeight()));
+    const float panelTop = DeploymentPanelTop(ui, screen) / screen.y;
 
     // One configuration per hosted level; the objects of the level being started.
     vx::GameObject* levelRoot = scene.CreateObject("Levels");
@@ -498,8 +530,10 @@ bool BuildCampaignScene(vx::Scene& scene, const std::string& sceneName) {
         c._MapMaxXpositionROMANS = l->romans.panMax;
         c._MapMinXpositionBARBARIAN = l->barbarians.panMin;
         c._MapMaxXpositionBARBARIAN = l->barbarians.panMax;
-        c._CameraPositionROMANS = Marker(scene, levelRoot, l->name + "_CameraRomans", l->romans);
-        c._CameraPositionBARBARIANS = Marker(scene, levelRoot, l->name + "_CameraBarbarians", l->barbarians);
+        c._CameraPositionROMANS =
+            Marker(scene, levelRoot, l->name + "_CameraRomans", l->romans, DeploymentView(l->romans, terrain, panelTop));
+        c._CameraPositionBARBARIANS = Marker(scene, levelRoot, l->name + "_CameraBarbarians", l->barbarians,
+                                             DeploymentView(l->barbarians, terrain, panelTop));
 
         vx::GameObject* romans = scene.CreateObject(l->name + "_Romans", levelRoot);
         vx::GameObject* barbarians = scene.CreateObject(l->name + "_Barbarians", levelRoot);

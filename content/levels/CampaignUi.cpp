@@ -14,6 +14,7 @@
 #include "game/deployment/Pictures.h"
 #include "game/deployment/StartBattleLock.h"
 
+#include <algorithm>
 #include <string>
 
 namespace content {
@@ -97,6 +98,19 @@ vx::GameObject* BuildFadePanel(vx::Scene& scene) {
     // buttons and soldiers under it; the flow lets the pointer through once it is clear.
     fade->GetComponent<vx::CanvasGroup>()->alpha = 1.0f;
     return fade;
+}
+
+float DeploymentPanelTop(const CampaignUi& ui, vx::Vec2 screen) {
+    const vx::Canvas* canvas = ui.deploymentCanvas ? ui.deploymentCanvas->GetComponent<vx::Canvas>() : nullptr;
+    if (canvas == nullptr) return 0.0f;
+    const float scale = canvas->ComputeScale(screen);
+    float top = 0.0f;
+    for (const vx::Transform* child : ui.deploymentCanvas->GetTransform().GetChildren()) {
+        const vx::RectTransform* rt = child->GetGameObject().GetComponent<vx::RectTransform>();
+        if (rt == nullptr || rt->anchorMax.y > 0.0f) continue;  // not held at the bottom edge
+        top = std::max(top, rt->GetOffsetMax().y * scale);
+    }
+    return top;
 }
 
 CampaignUi BuildCampaignUi(vx::Scene& scene, GameController& hub, Army* army) {

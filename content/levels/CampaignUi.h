@@ -4,6 +4,8 @@
 // "StartBattleButton"). The order buttons, banners and question menus after the battle are the
 // battle screen's (content/ui/BattleCanvas.h), shared with every battle scene.
 
+#include "engine/math/Math.h"
+
 namespace vx {
 class GameObject;
 class Scene;
@@ -24,5 +26,8 @@ struct CampaignUi {
 CampaignUi BuildCampaignUi(vx::Scene& scene, GameController& hub, Army* army);
 // A full-screen black panel tagged "UIfade" on its own top canvas.
 vx::GameObject* BuildFadePanel(vx::Scene& scene);
+// How high the deployment panel's elements along the bottom of the screen (unit buttons,
+// start button and its hint) reach on a screen of `screen` pixels, in pixels from the bottom.
+float DeploymentPanelTop(const CampaignUi& ui, vx::Vec2 screen);
 
 }  // namespace content

@@ -5,6 +5,10 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace vx {
 
 namespace {
@@ -95,6 +99,41 @@ Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
     const Vec3 view(nx * screen.z * tanHalf * GetAspect(), ny * screen.z * tanHalf, screen.z);
     const Transform& t = GetTransform();
     return t.GetPosition() + t.GetRotation() * view;
+}
+
+Vec3 FramePointsInView(Quat rotation, float fieldOfView, float aspect, Rect band, std::span<const Vec3> points,
+                       Vec3 preferred) {
+    if (points.empty() || !(band.width > 0.0f) || !(band.height > 0.0f)) return preferred;
+    const Vec3 right = rotation * Vec3s::Right, up = rotation * Vec3s::Up, forward = rotation * Vec3s::Forward;
+    const float tanV = std::tan(Clamp(fieldOfView, 1.0f, 179.0f) * kDeg2Rad * 0.5f);
+    const float tanH = tanV * std::max(aspect, 1e-4f);
+    // The band's edges in normalised device coordinates (-1..1).
+    const float left = 2.0f * band.x - 1.0f, rightEdge = 2.0f * (band.x + band.width) - 1.0f;
+    const float bottom = 2.0f * band.y - 1.0f, top = 2.0f * (band.y + band.height) - 1.0f;
+    // Inward normals of the four planes through the camera that bound the band.
+    const Vec3 nBottom = up - forward * (bottom * tanV), nTop = forward * (top * tanV) - up;
+    const Vec3 nLeft = right - forward * (left * tanH), nRight = forward * (rightEdge * tanH) - right;
+    // Each plane's slack at `preferred`: the least distance of a point inside it.
+    float eBottom = std::numeric_limits<float>::max(), eTop = eBottom, eLeft = eBottom, eRight = eBottom;
+    for (const Vec3& w : points) {
+        const Vec3 d = w - preferred;
+        eBottom = std::min(eBottom, Dot(nBottom, d));
+        eTop = std::min(eTop, Dot(nTop, d));
+        eLeft = std::min(eLeft, Dot(nLeft, d));
+        eRight = std::min(eRight, Dot(nRight, d));
+    }
+    // Standing at preferred + b * up + g * forward the slacks become
+    //   bottom: eBottom - b + bottom*tanV*g    top: eTop + b - top*tanV*g
+    //   left:   eLeft + left*tanH*g            right: eRight - rightEdge*tanH*g
+    // and all must stay >= 0. The view forward g is as large as they allow, at most 0 ...
+    float g = 0.0f;
+    g = std::min(g, (eBottom + eTop) / ((top - bottom) * tanV));
+    if (left < 0.0f) g = std::min(g, eLeft / (-left * tanH));
+    if (rightEdge > 0.0f) g = std::min(g, eRight / (rightEdge * tanH));
+    // ... and the step along up the smallest that fits the band at that distance.
+    const float bMax = eBottom + bottom * tanV * g, bMin = top * tanV * g - eTop;
+    const float b = Clamp(0.0f, bMin, std::max(bMin, bMax));
+    return preferred + up * b + forward * g;
 }
 
 void Camera::OnEnable() { GetScene().GetOrCreateSystem<Renderer>().Register(this); }

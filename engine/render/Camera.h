@@ -6,6 +6,8 @@
 #include "engine/core/Behaviour.h"
 #include "engine/math/Math.h"
 
+#include <span>
+
 namespace vx {
 
 enum class CameraClear : uint8_t {
@@ -68,5 +70,15 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 };
+
+// Where a camera of a fixed orientation must stand to frame points: the position nearest
+// `preferred` from which every one of `points` (in front of the camera) projects inside
+// `band` (0..1 of the viewport, origin bottom-left) at `fieldOfView` (vertical, degrees) and
+// `aspect`. The camera moves only along its own up and forward axes, never closer than
+// `preferred` along its view; its sideways place is kept, so the band must hold the view's
+// centre line horizontally. `preferred` itself when it frames them already, there are no
+// points or the band is empty. Cost O(points).
+Vec3 FramePointsInView(Quat rotation, float fieldOfView, float aspect, Rect band, std::span<const Vec3> points,
+                       Vec3 preferred);
 
 }  // namespace vx

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace vx {
 namespace {
 
@@ -83,6 +86,58 @@ TEST_F(CameraRays, ViewportRectLimitsThePixelArea) {
     ExpectVec(cam->ScreenPointToRay({150, 50}).direction, {0, 0, 1});
     ExpectVec(cam->ScreenPointToRay({200, 50}).direction, Normalize(Vec3(1, 0, 1)));
     EXPECT_NEAR(cam->WorldToScreenPoint({0, 0, 5}).x, 150.0f, 1e-3f);
+}
+
+// Framing points from a fixed orientation: the camera moves back and up or down as little as
+// it takes for every point to fall inside the band, and not at all when they are inside.
+TEST_F(CameraRays, FramePointsInViewMovesTheCameraJustEnough) {
+    struct Case {
+        const char* what;
+        Vec3 euler;
+        Vec3 preferred;
+        Rect band;
+        std::vector<Vec3> points;
+    };
+    // A ground patch that runs off the bottom-left of a tilted view, seen from either side,
+    // and a small one already in view.
+    const std::vector<Vec3> patch = {{-40, 0, -20}, {-22, 0, -20}, {-40, 0, 20}, {-22, 0, 20},
+                                     {-40, 2, 20},  {-22, 2, 20},  {-31, 0, 0}};
+    const Case cases[] = {
+        {"tilted, patch runs off", {28, 0, 0}, {-6, 41, -70}, {0.02f, 0.26f, 0.96f, 0.7f}, patch},
+        {"from the other side", {28, 180, 0}, {-6, 41, 70}, {0.02f, 0.26f, 0.96f, 0.7f}, patch},
+        {"steep and turned", {60, 35, 0}, {-30, 25, -25}, {0.1f, 0.1f, 0.8f, 0.8f}, patch},
+        {"already framed", {28, 0, 0}, {-6, 41, -70}, {0.0f, 0.0f, 1.0f, 1.0f}, {{-10, 0, 0}, {0, 0, 5}}},
+    };
+    cam->fieldOfView = 30.0f;
+    const float aspect = cam->GetAspect();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Quat rotation = Euler(c.euler.x, c.euler.y, c.euler.z);
+        const Vec3 p = FramePointsInView(rotation, 30.0f, aspect, c.band, c.points, c.preferred);
+        cam->GetTransform().SetPositionAndRotation(p, rotation);
+        const Vec3 forward = rotation * Vec3s::Forward, right = rotation * Vec3s::Right;
+        EXPECT_NEAR(Dot(p - c.preferred, right), 0.0f, 1e-3f) << "moved sideways";
+        EXPECT_LE(Dot(p - c.preferred, forward), 1e-4f) << "moved closer";
+        // Every point in the band; the nearest to an edge on it (no closer view would do).
+        float leastMargin = 1e9f;
+        for (const Vec3& w : c.points) {
+            const Vec3 v = cam->WorldToViewportPoint(w);
+            ASSERT_GT(v.z, 0.0f);
+            const float margin = std::min({v.x - c.band.x, c.band.x + c.band.width - v.x, v.y - c.band.y,
+                                           c.band.y + c.band.height - v.y});
+            EXPECT_GE(margin, -1e-4f) << w.x << " " << w.y << " " << w.z;
+            leastMargin = std::min(leastMargin, margin);
+        }
+        if (Distance(p, c.preferred) < 1e-4f) {
+            EXPECT_STREQ(c.what, "already framed");
+            EXPECT_GT(leastMargin, 0.0f);
+        } else {
+            EXPECT_NEAR(leastMargin, 0.0f, 1e-3f) << "farther back than needed";
+        }
+    }
+    // Nothing to frame, or no band: the preferred place.
+    ExpectVec(FramePointsInView(Euler(28, 0, 0), 30.0f, 2.0f, {0, 0, 1, 1}, {}, {1, 2, 3}), {1, 2, 3});
+    ExpectVec(FramePointsInView(Euler(28, 0, 0), 30.0f, 2.0f, {0, 0.5f, 1, 0}, patch, {1, 2, 3}), {1, 2, 3});
 }
 
 TEST(CameraMain, PrefersTheEnabledMainCameraTag) {

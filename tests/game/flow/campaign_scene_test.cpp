@@ -146,11 +146,19 @@ TEST_F(CampaignSceneTest, OneStrategyCameraStandsAtTheLevelsMarkerWithinItsPanLi
         const CampaignSide& side = Side();
         EXPECT_FLOAT_EQ(camera->_LeftStop, side.panMin);
         EXPECT_FLOAT_EQ(camera->_RightStop, side.panMax);
-        EXPECT_LT(vx::Distance(camera->GetTransform().GetPosition(), side.cameraPosition), 0.01f);
-        EXPECT_LT(vx::Distance(camera->_StartPosition, side.cameraPosition), 0.01f);
+        // The marker: the level's authored view, drawn straight back (never sideways, never
+        // closer) where the grid needs more room above the deployment panel.
+        const vx::GameObject* marker =
+            scene->FindIncludingInactive(std::string(c[0]) + (SavedValues::_Faction == 1 ? "_CameraBarbarians" : "_CameraRomans"));
+        ASSERT_NE(marker, nullptr);
+        const vx::Vec3 at = marker->GetTransform().GetPosition();
+        EXPECT_LT(vx::Distance(camera->GetTransform().GetPosition(), at), 0.01f);
+        EXPECT_LT(vx::Distance(camera->_StartPosition, at), 0.01f);
         const vx::Vec3 forward = camera->GetTransform().GetForward();
         const vx::Vec3 expected = vx::Euler(side.cameraEuler.x, side.cameraEuler.y, side.cameraEuler.z) * vx::Vec3(0, 0, 1);
         EXPECT_GT(vx::Dot(forward, expected), 0.999f);
+        EXPECT_NEAR(at.x, side.cameraPosition.x, 0.01f);
+        EXPECT_LE(vx::Dot(at - side.cameraPosition, expected), 0.01f);
     }
 }
 

@@ -10,10 +10,13 @@
 #include "engine/core/Time.h"
 #include "engine/platform/DataDirectory.h"
 #include "engine/platform/Preferences.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Ui.h"
 #include "game/battle/FactionController.h"
 #include "game/battle/ModeManager.h"
 #include "game/battle/Soldier.h"
+#include "game/cameras/CameraControls.h"
 #include "game/core/GameController.h"
 #include "game/core/SavedValues.h"
 #include "game/deployment/BuildArray.h"
@@ -22,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -177,6 +182,70 @@ TEST_F(DeploymentScreen, AfterTheTutorialTheStartButtonIsOpenAtOnce) {
     EXPECT_FALSE(IsShown("StartBattleHint"));
     ASSERT_TRUE(Click("StartBattleButton"));
     EXPECT_EQ(modes->_GameMode, GameMode::Strategy);
+}
+
+// Where the deployment view fails, if anywhere: the first corner of a corner slot's picture
+// that projects outside the screen or onto the deployment panel, seen from the camera's home
+// view at its widest zoom. Empty when the whole grid shows.
+std::string GridOutOfView(const vx::Scene& scene, const ModeManager& modes, const CameraControls& controls) {
+    vx::Camera* camera = modes._RtsCamera.Get();
+    const BuildArray* grid = modes._BuildArrayCreator.Get();
+    if (camera == nullptr || grid == nullptr) return "no camera or grid";
+    // The panel's top, as laid out on this screen (the hint counts while it is shown).
+    float panelTop = 0.0f;
+    for (const char* name : {"UnitPanel", "StartBattleButton", "StartBattleHint"}) {
+        const vx::GameObject* o = scene.Find(name);
+        const vx::RectTransform* rt = o ? o->GetComponent<vx::RectTransform>() : nullptr;
+        if (rt != nullptr) panelTop = std::max(panelTop, rt->GetScreenRect().y + rt->GetScreenRect().height);
+    }
+    if (panelTop <= 0.0f) return "no deployment panel laid out";
+    const float panel = panelTop / float(vx::Camera::ScreenHeight());
+
+    camera->GetTransform().SetPosition(controls._StartPosition);  // the home view ...
+    camera->fieldOfView = CameraControls::kMaxFov;                 // ... zoomed out all the way
+    const int rows = grid->_ArrayWidth, columns = grid->_ArrayHeight;
+    for (int r : {0, rows - 1})
+        for (int c : {0, columns - 1}) {
+            const BuildSlot* slot = grid->GetSlot(r, c);
+            const vx::MeshRenderer* picture = slot ? slot->_SlotPicture.Get() : nullptr;
+            if (picture == nullptr) return "no slot picture at " + std::to_string(r) + "," + std::to_string(c);
+            for (float x : {-0.5f, 0.5f})
+                for (float y : {-0.5f, 0.5f}) {
+                    const vx::Vec3 v = camera->WorldToViewportPoint(picture->GetTransform().TransformPoint({x, y, 0.0f}));
+                    if (v.z <= 0.0f || v.x < 0.0f || v.x > 1.0f || v.y > 1.0f || v.y < panel)
+                        return "slot " + std::to_string(r) + "," + std::to_string(c) + " corner at (" + std::to_string(v.x) +
+                               ", " + std::to_string(v.y) + ") with the panel's top at " + std::to_string(panel);
+                }
+        }
+    return "";
+}
+
+// Every level on either side shows its whole grid above the deployment panel when the
+// deployment starts, at the widest zoom the strategy camera allows - on a wide screen, and
+// for the largest grids also on a tablet's and a tall phone's.
+TEST_F(DeploymentScreen, EveryLevelsDeploymentViewShowsItsWholeGridAboveThePanel) {
+    static_assert(CameraControls::kMaxFov >= CameraControls::kHomeFov, "the home view must be within the zoom");
+    struct Screen {
+        int width, height;
+        bool allLevels;
+    };
+    const Screen screens[] = {{1280, 720, true}, {1024, 768, false}, {2400, 1080, false}};
+    for (const Screen& screen : screens) {
+        vx::Camera::SetScreenSize(screen.width, screen.height);
+        for (const content::CampaignLevel& level : content::CampaignLevels::Default().Levels()) {
+            if (!screen.allLevels && level.romans.rows * level.romans.columns < 6 * 12) continue;
+            for (const char* side : {"romans", "barbarians"}) {
+                SCOPED_TRACE(level.name + " " + side + " on " + std::to_string(screen.width) + "x" +
+                             std::to_string(screen.height));
+                Start(level.name, side);
+                Run(0.3f);  // slots settled, the camera's home view recorded, the panel laid out
+                const CameraControls* controls = hub->_CameraControls.Get();
+                ASSERT_NE(controls, nullptr);
+                EXPECT_EQ(GridOutOfView(*scene, *modes, *controls), "");
+            }
+        }
+    }
+    vx::Camera::SetScreenSize(1280, 720);
 }
 
 }  // namespace
