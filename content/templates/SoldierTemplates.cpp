@@ -12,6 +12,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/platform/Json.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleEmitter.h"
 #include "game/battle/Firearm.h"
 #include "game/battle/MeleeSoldier.h"
 #include "game/battle/Projectile.h"
@@ -474,7 +475,7 @@ vx::GameObject* BuildArrow(vx::Scene& scene) {
     return root;
 }
 
-// An effect that removes itself after a while (markers, blood).
+// An effect that removes itself after a while (order markers).
 class SelfDestruct : public vx::Behaviour {
     VX_OPERATIONS(SelfDestruct, vx::Behaviour, VX_OP(Expire))
 public:
@@ -489,6 +490,40 @@ vx::GameObject* BuildEffect(vx::Scene& scene, const char* name, vx::Mesh mesh, v
     r->unlit = true;
     r->castShadows = false;
     root->AddComponent<SelfDestruct>()->lifetime = lifetime;
+    return root;
+}
+
+// The blood of a hit: a burst of drops sprayed up and away from the blow (behind the one hit,
+// whose rotation the copy takes), falling as drawn-out drops, landing as small splats on the ground
+// and fading there; the object goes with its last drop. `lifetime` is a drop's longest life.
+vx::GameObject* BuildBlood(vx::Scene& scene, float lifetime) {
+    vx::GameObject* root = scene.CreateObject(kBloodTemplate);
+    auto* spray = root->AddComponent<vx::ParticleEmitter>();
+    spray->looping = false;
+    spray->duration = 0.02f;
+    spray->rateOverTime = 0.0f;
+    spray->burstCount = 12;
+    spray->maxParticles = 12;
+    spray->shape = vx::EmitterShape::Cone;
+    spray->shapeRadius = 0.12f;
+    spray->coneAngle = 35.0f;
+    spray->shapeRotation = {-55.0f, 180.0f, 0.0f};
+    spray->startSpeed = 4.0f;
+    spray->speedVariation = 0.6f;
+    spray->gravityModifier = 1.0f;
+    spray->drag = 0.3f;
+    spray->startLifetime = lifetime;
+    spray->lifetimeVariation = 0.2f;
+    spray->startSize = spray->endSize = 0.13f;
+    spray->sizeVariation = 0.5f;
+    spray->startColor = {0.55f, 0.02f, 0.02f, 1.0f};
+    spray->endColor = {0.30f, 0.01f, 0.01f, 0.0f};
+    spray->fadeStart = 0.45f;
+    spray->renderMode = vx::ParticleRenderMode::Drop;
+    spray->lengthScale = 0.06f;
+    spray->landOnGround = true;
+    spray->landedSizeScale = 3.2f;
+    spray->destroyWhenDone = true;
     return root;
 }
 
@@ -578,9 +613,7 @@ bool RegisterBattleTemplates(std::string& error) {
     vx::TemplateRegistry::Register(kAttackMarkerTemplate, [marker](vx::Scene& scene) {
         return BuildEffect(scene, kAttackMarkerTemplate, *looks::OrderMarkerMesh(true), {}, marker);
     });
-    vx::TemplateRegistry::Register(kBloodTemplate, [blood](vx::Scene& scene) {
-        return BuildEffect(scene, kBloodTemplate, vx::MeshBuilder::Sphere(0.15f, 8, 4), {0.6f, 0.02f, 0.02f, 1.0f}, blood);
-    });
+    vx::TemplateRegistry::Register(kBloodTemplate, [blood](vx::Scene& scene) { return BuildBlood(scene, blood); });
 
     // The one-shot sounds of the sound table.
     static const std::pair<const char*, const char*> kSounds[] = {

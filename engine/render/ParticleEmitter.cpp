@@ -2,6 +2,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/render/Renderer.h"
+#include "engine/terrain/TerrainSystem.h"
 
 #include <algorithm>
 #include <atomic>
@@ -70,6 +71,11 @@ void ParticleEmitter::SpawnOne(const Mat4& toWorld) {
             break;
         }
     }
+    if (shapeRotation != Vec3(0.0f)) {
+        const Quat turn = Euler(shapeRotation.x, shapeRotation.y, shapeRotation.z);
+        localPos = turn * localPos;
+        localDir = turn * localDir;
+    }
     Particle p;
     const float speed = startSpeed * (1.0f - Clamp01(speedVariation) * Random01());
     if (worldSpace) {
@@ -80,6 +86,7 @@ void ParticleEmitter::SpawnOne(const Mat4& toWorld) {
         p.velocity = localDir * speed;
     }
     p.lifetime = std::max(startLifetime * (1.0f - Clamp01(lifetimeVariation) * Random01()), 1e-3f);
+    if (sizeVariation > 0.0f) p.sizeScale = 1.0f - Clamp01(sizeVariation) * Random01();
     particles_.push_back(p);
 }
 
@@ -96,6 +103,8 @@ void ParticleEmitter::Simulate(float dt) {
     // Age and move the live particles; dead ones leave by swapping in the last.
     const Vec3 gravity = Vec3(0.0f, -9.81f * gravityModifier, 0.0f);
     const float keep = std::max(0.0f, 1.0f - drag * dt);
+    const bool land = landOnGround && worldSpace;
+    const TerrainSystem* terrains = land ? GetScene().GetSystem<TerrainSystem>() : nullptr;
     for (size_t i = 0; i < particles_.size();) {
         Particle& p = particles_[i];
         p.age += dt;
@@ -104,8 +113,20 @@ void ParticleEmitter::Simulate(float dt) {
             particles_.pop_back();
             continue;
         }
-        p.velocity = (p.velocity + gravity * dt) * keep;
-        p.position += p.velocity * dt;
+        if (!p.landed) {
+            p.velocity = (p.velocity + gravity * dt) * keep;
+            p.position += p.velocity * dt;
+            // A falling particle that reaches the ground stays where it met it.
+            if (land && p.velocity.y < 0.0f) {
+                const float under = terrains ? terrains->GroundHeightAt(p.position, groundHeight) : groundHeight;
+                const float ground = under + groundOffset;
+                if (p.position.y <= ground) {
+                    p.position.y = ground;
+                    p.velocity = Vec3(0.0f);
+                    p.landed = true;
+                }
+            }
+        }
         ++i;
     }
     // Emit by rate while playing.
@@ -125,11 +146,18 @@ void ParticleEmitter::Simulate(float dt) {
 }
 
 Color ParticleEmitter::ColorOf(const Particle& p) const {
-    return Color::Lerp(startColor, endColor, p.age / p.lifetime);
+    const float t = Clamp01(p.age / p.lifetime), hold = Clamp01(fadeStart);
+    return Color::Lerp(startColor, endColor, hold < 1.0f ? Clamp01((t - hold) / (1.0f - hold)) : 0.0f);
 }
 
 float ParticleEmitter::SizeOf(const Particle& p) const {
-    return LerpUnclamped(startSize, endSize, Clamp01(p.age / p.lifetime));
+    const float size = LerpUnclamped(startSize, endSize, Clamp01(p.age / p.lifetime)) * p.sizeScale;
+    return p.landed ? size * landedSizeScale : size;
+}
+
+float ParticleEmitter::GroundUnder(Vec3 world) const {
+    const TerrainSystem* terrains = GetScene().GetSystem<TerrainSystem>();
+    return terrains ? terrains->GroundHeightAt(world, groundHeight) : groundHeight;
 }
 
 void ParticleEmitter::OnEnable() {

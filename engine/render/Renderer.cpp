@@ -578,14 +578,19 @@ bool Renderer::Render() {
                 const Vec3 pos = Vec3(toWorld * Vec4(p.position, 1.0f));
                 const float s = e->SizeOf(p) * 0.5f;
                 const uint32_t rgba = Pack(e->ColorOf(p));
-                if (e->renderMode == ParticleRenderMode::Stretched && LengthSq(p.velocity) > 1e-8f) {
+                if (p.landed) {
+                    // A flat round splat lying on the ground.
+                    const Vec3 ax = Vec3s::Right * s, az = Vec3s::Forward * s;
+                    quad(pos - ax - az, pos + ax - az, pos + ax + az, pos - ax + az, 1.0f, rgba);
+                } else if (e->renderMode != ParticleRenderMode::Billboard && LengthSq(p.velocity) > 1e-8f) {
                     const Vec3 vel = glm::mat3(toWorld) * p.velocity;
                     const Vec3 axis = Normalize(vel);
                     Vec3 side = Cross(axis, v.position - pos);
                     side = LengthSq(side) > 1e-10f ? Normalize(side) * s : right * s;
                     const float half = (e->SizeOf(p) + Length(vel) * e->lengthScale) * 0.5f;
+                    const float round = e->renderMode == ParticleRenderMode::Drop ? 1.0f : 0.0f;
                     quad(pos - axis * half - side, pos - axis * half + side, pos + axis * half + side,
-                         pos + axis * half - side, 0.0f, rgba);
+                         pos + axis * half - side, round, rgba);
                 } else {
                     // Round puffs fade where they cut into the ground or a body, so a bank of
                     // fog shows no hard edge along the terrain.

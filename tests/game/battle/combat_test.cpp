@@ -8,6 +8,9 @@
 #include "engine/core/Template.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleEmitter.h"
+#include "engine/terrain/TerrainSystem.h"
 #include "game/battle/FactionController.h"
 #include "game/battle/MeleeSoldier.h"
 #include "game/battle/CorpseFall.h"
@@ -44,7 +47,7 @@ TEST_F(Combat, AMeleeStrikeMissesATargetThatSteppedAway) {
     EXPECT_EQ(CountObjects(content::kBloodTemplate), 1);
 
     // The target steps out of reach before the next hit frame: the blow strikes the air.
-    Run(1.5f);  // the blood splash is gone
+    Run(2.6f);  // the blood has landed, faded and gone
     ASSERT_EQ(CountObjects(content::kBloodTemplate), 0);
     t->GetTransform().SetPosition(a->GetPosition() + vx::Vec3(a->_AttackDistance + 1.5f, 0, 0));
     const int32_t before = t->_Health;
@@ -54,6 +57,52 @@ TEST_F(Combat, AMeleeStrikeMissesATargetThatSteppedAway) {
     EXPECT_EQ(t->_Health, before);
     EXPECT_EQ(CountObjects(content::kBloodTemplate), 0);
     EXPECT_FALSE(a->_Attacking);
+}
+
+// The blood of a hit is a spray of drops, not a ball: they fly as drawn-out drops, fall, land on the
+// ground under them and stay there until they have faded, and the effect is gone after its
+// drops' lifetime.
+TEST_F(Combat, BloodSpraysFallsOntoTheGroundAndFades) {
+    SetMode(GameMode::Strategy);
+    auto* a = SpawnAs<MeleeSoldier>("roman_legionary", Faction::Ally, {0, 0, 0}, 90.0f);
+    Soldier* t = Spawn("barbarian_tribesman", Faction::Enemy, {2, 0, 0}, -90.0f);
+    ASSERT_TRUE(a && t);
+    Run(0.05f);
+    a->_Range = t->_Range = 1.0f;
+    a->_NearestEnemySoldier = t;
+    a->TakeDamageAnimKey();
+    vx::GameObject* blood = scene->Find(content::kBloodTemplate);
+    ASSERT_NE(blood, nullptr);
+    EXPECT_EQ(blood->GetComponent<vx::MeshRenderer>(), nullptr);
+    vx::ParticleEmitter* spray = blood->GetComponent<vx::ParticleEmitter>();
+    ASSERT_NE(spray, nullptr);
+    Run(1.0f / 60.0f);
+    ASSERT_GT(spray->GetParticleCount(), 0);
+    EXPECT_EQ(spray->renderMode, vx::ParticleRenderMode::Drop);
+
+    const vx::TerrainSystem* terrains = scene->GetSystem<vx::TerrainSystem>();
+    ASSERT_NE(terrains, nullptr);
+    auto groundUnder = [&](vx::Vec3 p) { return terrains->GroundHeightAt(p, -1000.0f) + spray->groundOffset; };
+    const int drops = spray->GetParticleCount();
+    float highest = -1e9f;
+    for (const auto& p : spray->GetParticles()) {
+        EXPECT_FALSE(p.landed);
+        highest = std::max(highest, p.position.y);
+    }
+    EXPECT_GT(highest, groundUnder(t->GetPosition()) + 1.5f);  // thrown from above the wound
+    // Every drop stays above the ground while it falls and comes to lie on it.
+    for (int frame = 0; frame < 100; ++frame) {
+        Run(1.0f / 60.0f);
+        ASSERT_EQ(spray->GetParticleCount(), drops) << "a drop ended before it could fade on the ground";
+        for (const auto& p : spray->GetParticles()) EXPECT_GE(p.position.y, groundUnder(p.position) - 1e-3f);
+    }
+    for (const auto& p : spray->GetParticles()) {
+        EXPECT_TRUE(p.landed);
+        EXPECT_NEAR(p.position.y, groundUnder(p.position), 1e-3f);
+        EXPECT_LT(spray->ColorOf(p).a, 1.0f);  // fading by now
+    }
+    Run(1.0f);
+    EXPECT_EQ(CountObjects(content::kBloodTemplate), 0);
 }
 
 TEST_F(Combat, DamageToTheDeadIsIgnoredAndZeroHealthKills) {
