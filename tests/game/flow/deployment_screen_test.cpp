@@ -27,10 +27,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -52,6 +54,7 @@ protected:
     }
     void TearDown() override {
         scene.reset();
+        vx::Camera::SetScreenSize(1280, 720);
         vx::Time::SetTimeScale(1.0f);
         SavedValues::ResetToInitialValues();
         vx::PlayerPrefs::DeleteAll();
@@ -220,32 +223,58 @@ std::string GridOutOfView(const vx::Scene& scene, const ModeManager& modes, cons
     return "";
 }
 
+// The levels and sides to look at: one of each set of levels that share the map and the
+// side's camera and grid (those get the same view), with grids of at least `minSlots` slots.
+std::vector<std::pair<std::string, std::string>> DistinctDeployments(int minSlots) {
+    std::vector<std::pair<std::string, std::string>> out;
+    std::vector<std::string> seen;
+    for (const content::CampaignLevel& level : content::CampaignLevels::Default().Levels())
+        for (const char* side : {"romans", "barbarians"}) {
+            const content::CampaignSide& s = std::string(side) == "romans" ? level.romans : level.barbarians;
+            if (s.rows * s.columns < minSlots) continue;
+            char key[256];
+            std::snprintf(key, sizeof key, "%s %s %g %g %g %g %g %g %g %g %d %d %g", level.scene.c_str(), side,
+                          s.cameraPosition.x, s.cameraPosition.y, s.cameraPosition.z, s.cameraEuler.x, s.cameraEuler.y,
+                          s.cameraEuler.z, s.gridOrigin.x, s.gridOrigin.y, s.rows, s.columns, s.spacing);
+            if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+            seen.emplace_back(key);
+            out.emplace_back(level.name, side);
+        }
+    return out;
+}
+
 // Every level on either side shows its whole grid above the deployment panel when the
-// deployment starts, at the widest zoom the strategy camera allows - on a wide screen, and
-// for the largest grids also on a tablet's and a tall phone's.
+// deployment starts, at the widest zoom the strategy camera allows.
 TEST_F(DeploymentScreen, EveryLevelsDeploymentViewShowsItsWholeGridAboveThePanel) {
     static_assert(CameraControls::kMaxFov >= CameraControls::kHomeFov, "the home view must be within the zoom");
-    struct Screen {
-        int width, height;
-        bool allLevels;
-    };
-    const Screen screens[] = {{1280, 720, true}, {1024, 768, false}, {2400, 1080, false}};
-    for (const Screen& screen : screens) {
-        vx::Camera::SetScreenSize(screen.width, screen.height);
-        for (const content::CampaignLevel& level : content::CampaignLevels::Default().Levels()) {
-            if (!screen.allLevels && level.romans.rows * level.romans.columns < 6 * 12) continue;
-            for (const char* side : {"romans", "barbarians"}) {
-                SCOPED_TRACE(level.name + " " + side + " on " + std::to_string(screen.width) + "x" +
-                             std::to_string(screen.height));
-                Start(level.name, side);
-                Run(0.3f);  // slots settled, the camera's home view recorded, the panel laid out
-                const CameraControls* controls = hub->_CameraControls.Get();
-                ASSERT_NE(controls, nullptr);
-                EXPECT_EQ(GridOutOfView(*scene, *modes, *controls), "");
-            }
+    const auto deployments = DistinctDeployments(0);
+    ASSERT_GE(deployments.size(), 50u);  // the campaign's variety, not a handful
+    for (const auto& [level, side] : deployments) {
+        SCOPED_TRACE(level + " " + side);
+        Start(level, side);
+        Run(0.3f);  // slots settled, the camera's home view recorded, the panel laid out
+        const CameraControls* controls = hub->_CameraControls.Get();
+        ASSERT_NE(controls, nullptr);
+        EXPECT_EQ(GridOutOfView(*scene, *modes, *controls), "");
+    }
+}
+
+// The view follows the screen it is played on: the largest grids show whole on a tablet's
+// narrower screen and on a tall phone's too.
+TEST_F(DeploymentScreen, TheLargestGridsShowWholeOnNarrowAndTallScreens) {
+    const auto deployments = DistinctDeployments(6 * 12);
+    ASSERT_FALSE(deployments.empty());
+    for (const vx::Vec2 screen : {vx::Vec2(1024, 768), vx::Vec2(2400, 1080)}) {
+        vx::Camera::SetScreenSize(int(screen.x), int(screen.y));
+        for (const auto& [level, side] : deployments) {
+            SCOPED_TRACE(level + " " + side + " on " + std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
+            Start(level, side);
+            Run(0.3f);
+            const CameraControls* controls = hub->_CameraControls.Get();
+            ASSERT_NE(controls, nullptr);
+            EXPECT_EQ(GridOutOfView(*scene, *modes, *controls), "");
         }
     }
-    vx::Camera::SetScreenSize(1280, 720);
 }
 
 }  // namespace
