@@ -107,11 +107,14 @@ int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& 
     }
 
     if (!options.dataDir.empty()) DataDirectory::SetCurrentRoot(options.dataDir);
-    PlayerPrefs::Open(DataDirectory::Current());
     if (options.printPrefs) {
-        std::fputs(PlayerPrefs::Store().FormatLines().c_str(), stdout);
+        // Only reads: a damaged store is reported and left as it is.
+        PreferenceStore store;
+        if (Status st = store.ReadOnly(DataDirectory::Current()); !st) return fail(st.error(), 2);
+        std::fputs(store.FormatLines().c_str(), stdout);
         return 0;
     }
+    PlayerPrefs::Open(DataDirectory::Current());
 
     Random::Seed(options.seed);
     if (hooks.beforeStart && !hooks.beforeStart(options, error)) return fail(error, 2);

@@ -226,6 +226,23 @@ Status PreferenceStore::Deserialize(std::string_view text) {
 // ---------------------------------------------------------------------------------------------
 // Binding to a file
 
+Status PreferenceStore::ReadOnly(const DataDirectory& dir, std::string_view fileName) {
+    dir_.reset();
+    fileName_.clear();
+    lastBackup_.clear();
+    entries_.clear();
+    dirty_ = false;
+    const std::string name(fileName);
+    if (!dir.Exists(name)) return Status::Ok();
+    std::string text;
+    if (Status read = dir.Read(name, text); !read) return Status::Fail("unreadable preference store: " + read.error());
+    Status status = Deserialize(text);
+    if (status) return status;
+    std::filesystem::path where;
+    if (!dir.Resolve(name, where)) where = name;
+    return Status::Fail(where.string() + ": damaged preference store (" + status.error() + ")");
+}
+
 bool PreferenceStore::Open(const DataDirectory& dir, std::string fileName) {
     dir_.emplace(dir);
     fileName_ = std::move(fileName);

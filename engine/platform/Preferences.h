@@ -9,6 +9,8 @@
 // - A damaged or unreadable file never stops the game: it is moved aside to a backup beside it
 //   ("prefs.bak-<UTC time>"), the reason goes to the log, and the store starts empty so every
 //   reader takes its defaults.
+// - Commands that only look at the store (--print-prefs) use ReadOnly(): it never renames,
+//   writes or creates a file, and reports a damaged store instead of setting it aside.
 // - Main thread only.
 #pragma once
 
@@ -36,6 +38,10 @@ public:
     // Returns false only when an existing file could not be used.
     bool Open(const DataDirectory& dir, std::string fileName = "prefs.json");
     bool IsBound() const { return dir_.has_value(); }
+    // Loads dir/fileName without binding the store to it and without touching any file: a
+    // missing file gives an empty store; a damaged or unreadable one fails, naming the file and
+    // the problem, and leaves the store empty. Save() afterwards keeps everything in memory.
+    Status ReadOnly(const DataDirectory& dir, std::string_view fileName = "prefs.json");
     // Name of the backup made by the last Open() ("" when none was needed).
     const std::string& LastBackup() const { return lastBackup_; }
 

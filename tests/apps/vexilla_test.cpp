@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -82,16 +84,31 @@ TEST_F(Vexilla, ScriptClicksOnUnknownNamesExitThreeUnlessOptional) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
-TEST_F(Vexilla, PrintPrefsShowsTheStoredValuesAndSurvivesADamagedStore) {
+TEST_F(Vexilla, PrintPrefsOnlyReadsEvenADamagedStore) {
     fs::create_directories(dir / "data");
-    std::ofstream(dir / "data" / "prefs.json") << "{ this is not json";
+    const std::string damaged = "{ this is not json";
+    std::ofstream(dir / "data" / "prefs.json", std::ios::binary) << damaged;
     RunResult r = Run("--print-prefs");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("prefs.json"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("damaged"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(vxtest::ReadAll(dir / "data" / "prefs.json"), damaged);
+    std::vector<std::string> files;
+    for (auto& e : fs::directory_iterator(dir / "data")) files.push_back(e.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"prefs.json"});
+
+    // A good store is printed as key=value lines; no store at all prints nothing and creates nothing.
+    std::ofstream(dir / "data" / "prefs.json")
+        << R"({"format": "vexilla-prefs", "version": 1, "entries": [{"int": 50, "key": "GoldKey"}]})";
+    r = Run("--print-prefs");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "GoldKey=50\n");
+    r = Run("--print-prefs --data-dir '" + (dir / "fresh").string() + "'");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "");
-    bool backup = false;
-    for (auto& e : fs::directory_iterator(dir / "data"))
-        backup |= e.path().filename().string().rfind("prefs.bak", 0) == 0;
-    EXPECT_TRUE(backup);
+    EXPECT_FALSE(fs::exists(dir / "fresh"));
 }
 
 }  // namespace

@@ -228,6 +228,43 @@ TEST_F(PreferencesTest, UnreadableStoreIsMovedAsideToo) {
     EXPECT_TRUE(fs::is_regular_file(temp.path() / "prefs.json"));
 }
 
+// A look at the store changes nothing on disk: a good file is read, a damaged one is reported
+// (naming the file) and left exactly as it was, with no backup and nothing created.
+TEST_F(PreferencesTest, ReadOnlyLoadReportsDamageAndTouchesNoFile) {
+    PreferenceStore written;
+    ASSERT_TRUE(written.Open(dir));
+    written.SetInt("GoldKey", 7);
+    ASSERT_TRUE(written.Save());
+    PreferenceStore good;
+    good.SetInt("Stale", 1);
+    ASSERT_TRUE(good.ReadOnly(dir));
+    EXPECT_EQ(good.GetInt("GoldKey"), 7);
+    EXPECT_FALSE(good.HasKey("Stale"));
+    EXPECT_FALSE(good.IsBound());
+
+    const std::string text = "{ this is not json";
+    std::ofstream(temp.path() / "prefs.json", std::ios::binary) << text;
+    const auto stamp = fs::last_write_time(temp.path() / "prefs.json");
+    PreferenceStore damaged;
+    vx::Status st = damaged.ReadOnly(dir);
+    ASSERT_FALSE(st);
+    EXPECT_THAT(st.error(), HasSubstr("prefs.json"));
+    EXPECT_THAT(st.error(), HasSubstr("damaged"));
+    EXPECT_EQ(damaged.Count(), 0u);
+    damaged.SetInt("GoldKey", 1);
+    EXPECT_TRUE(damaged.Save());  // in memory only
+    EXPECT_EQ(Slurp(temp.path() / "prefs.json"), text);
+    EXPECT_EQ(fs::last_write_time(temp.path() / "prefs.json"), stamp);
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 1);
+
+    vx::test::TempDir empty;
+    DataDirectory missing(empty.path() / "never");
+    PreferenceStore none;
+    EXPECT_TRUE(none.ReadOnly(missing));
+    EXPECT_EQ(none.Count(), 0u);
+    EXPECT_FALSE(fs::exists(empty.path() / "never"));
+}
+
 TEST_F(PreferencesTest, FloatTextIsShortestAndExact) {
     EXPECT_EQ(PreferenceStore::FormatFloat(0.45f), "0.45");
     EXPECT_EQ(PreferenceStore::FormatFloat(1.0f), "1");
