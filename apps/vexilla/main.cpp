@@ -3,6 +3,7 @@
 #include "content/levels/CampaignScenes.h"
 #include "engine/app/App.h"
 #include "engine/ui/UiSystem.h"
+#include "game/battle/BattleReport.h"
 #include "game/core/SaveGame.h"
 #include "game/core/SavedValues.h"
 
@@ -50,6 +51,9 @@ int main(int argc, char** argv) {
         }
         return true;
     };
+    hooks.optionHelp = {{"--level LevelN", "start that campaign level (Level1 to Level54) in its map"},
+                        {"--side romans|barbarians", "the side to play with --level (default romans)"}};
+    hooks.reportFields.push_back(FillBattleReport);
     hooks.clickByName = [](vx::Scene&, const std::string& name) { return vx::UiSystem::ClickByNameInCurrent(name); };
     return vx::RunApp(argc, argv, "vexilla", hooks);
 }

@@ -10,11 +10,14 @@
 #include "engine/input/ScriptPlayer.h"
 #include "engine/platform/DataDirectory.h"
 #include "engine/platform/Preferences.h"
+#include "engine/platform/RunReport.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/window/Window.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -23,6 +26,30 @@
 namespace vx {
 
 namespace {
+
+// The shared options, as --help shows them.
+const AppOptionHelp kSharedOptions[] = {
+    {"--headless", "run without a window (fixed 1/60 s frames; 600 unless --frames or --script)"},
+    {"--scene NAME", "start in a registered scene (--list-scenes lists them)"},
+    {"--data-dir DIR", "keep progress and options in DIR instead of the usual folder"},
+    {"--script FILE", "play timed input events from a JSON file"},
+    {"--screenshot FILE", "write a PNG of the last frame (window runs)"},
+    {"--report FILE", "write the end of the run as one JSON object"},
+    {"--frames N", "stop after N frames (fixed 1/60 s frames, also in a window)"},
+    {"--seed N", "seed the run's random numbers (default 1)"},
+    {"--print-prefs", "print the stored progress and options as key=value lines (only reads)"},
+    {"--list-scenes", "print the registered scene names"},
+    {"--help", "print this usage"},
+};
+
+// The engine's fields of the run report.
+void FillEngineReport(Scene& scene, int64_t frames, double seconds, ReportObject& report) {
+    report.SetString("scene", scene.GetName());
+    report.SetInt("frames", frames);
+    report.SetNumber("seconds", std::round(seconds * 1000.0) / 1000.0);  // whole milliseconds
+    UiSystem* ui = scene.GetSystem<UiSystem>();
+    report.SetStrings("panels", ui ? ui->VisibleCanvasNames() : std::vector<std::string>{});
+}
 
 bool ParseInt(std::string_view text, int64_t& out) {
     if (text.empty()) return false;
@@ -66,6 +93,11 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, const AppHooks& hooks
         } else if (a == "--screenshot") {
             if (!value(v)) return false;
             o.screenshotPath = v;
+        } else if (a == "--report") {
+            if (!value(v)) return false;
+            o.reportPath = v;
+        } else if (a == "--help") {
+            o.help = true;
         } else if (a == "--frames" || a == "--seed") {
             if (!value(v)) return false;
             int64_t n = 0;
@@ -90,6 +122,18 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, const AppHooks& hooks
     return true;
 }
 
+std::string AppUsage(std::string_view programName, const AppHooks& hooks) {
+    std::vector<const AppOptionHelp*> lines;
+    for (const AppOptionHelp& h : kSharedOptions) lines.push_back(&h);
+    for (const AppOptionHelp& h : hooks.optionHelp) lines.push_back(&h);
+    size_t width = 0;
+    for (const AppOptionHelp* h : lines) width = std::max(width, h->option.size());
+    std::string out = "usage: " + std::string(programName) + " [options]\n";
+    for (const AppOptionHelp* h : lines)
+        out += "  " + h->option + std::string(width + 2 - h->option.size(), ' ') + h->text + "\n";
+    return out;
+}
+
 int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& hooks) {
     const std::string prog(programName);
     auto fail = [&](const std::string& msg, int code) {
@@ -100,6 +144,10 @@ int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& 
     AppOptions options;
     std::string error;
     if (!ParseAppOptions(argc, argv, options, hooks, error)) return fail(error, 2);
+    if (options.help) {
+        std::fputs(AppUsage(prog, hooks).c_str(), stdout);
+        return 0;
+    }
 
     if (options.listScenes) {
         for (const std::string& name : SceneRegistry::Names()) std::printf("%s\n", name.c_str());
@@ -115,6 +163,10 @@ int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& 
         return 0;
     }
     PlayerPrefs::Open(DataDirectory::Current());
+
+    // A report that could not be written is found out now, not after a long run.
+    if (!options.reportPath.empty())
+        if (Status st = CheckFileWritable(options.reportPath); !st) return fail("--report: " + st.error(), 2);
 
     Random::Seed(options.seed);
     if (hooks.beforeStart && !hooks.beforeStart(options, error)) return fail(error, 2);
@@ -171,6 +223,21 @@ int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& 
     auto last = Clock::now();
     std::vector<InputEvent> events;
     int exitCode = 0;
+    int64_t framesRun = 0;
+    double secondsRun = 0.0;
+    auto writeReport = [&]() {
+        if (options.reportPath.empty()) return true;
+        RunReport report;
+        ReportObject root = report.Root();
+        FillEngineReport(scene, framesRun, secondsRun, root);
+        for (const auto& fill : hooks.reportFields)
+            if (fill) fill(scene, root);
+        if (Status st = report.Write(options.reportPath); !st) {
+            fail("--report: " + st.error(), 2);
+            return false;
+        }
+        return true;
+    };
     for (int64_t frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
         float dt = options.frameTime;
         // Play in a window follows the clock; a counted or scripted window run (screenshots,
@@ -196,10 +263,13 @@ int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& 
             if (!found && !c.ifPresent) {
                 std::fprintf(stderr, "%s: script click: no active object named '%s'\n", prog.c_str(),
                              c.objectName.c_str());
+                writeReport();
                 return 3;
             }
         }
         scene.Step(dt);
+        ++framesRun;
+        secondsRun += dt;
         if (input.quitRequested() || (window && window->IsCloseRequested())) break;
         if (hooks.shouldQuit && hooks.shouldQuit(scene)) break;
     }
@@ -212,6 +282,7 @@ int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& 
             exitCode = fail("could not write screenshot '" + options.screenshotPath + "'", 1);
         }
     }
+    if (!writeReport()) exitCode = 2;
     return exitCode;
 }
 

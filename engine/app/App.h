@@ -10,10 +10,12 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vx {
 
 class Scene;
+class ReportObject;
 
 struct AppOptions {
     bool headless = false;
@@ -21,13 +23,21 @@ struct AppOptions {
     std::string dataDir;          // persistent data directory; empty: the platform default
     std::string scriptPath;       // timed input events (JSON)
     std::string screenshotPath;   // PNG of the last frame (windowed only)
+    std::string reportPath;       // JSON report of the run's end (see RunReport)
     int64_t frames = -1;          // frames to run; -1: until quit (headless default: 600)
     uint64_t seed = 1;            // the run's random seed
     bool printPrefs = false;      // print the stored preferences and exit
     bool listScenes = false;      // print the registered scene names and exit
+    bool help = false;            // print the usage and exit
     float frameTime = 1.0f / 60.0f;  // headless seconds per frame
     int width = 1280;             // window or headless screen size, pixels
     int height = 720;
+};
+
+// One line of the usage: the option with its argument, and what it does.
+struct AppOptionHelp {
+    std::string option;  // "--level LevelN"
+    std::string text;    // "start that campaign level"
 };
 
 // Game-specific parts of a run.
@@ -35,6 +45,8 @@ struct AppHooks {
     // Extra options: return the number of argv entries consumed at i (0: unknown option),
     // or -1 after writing an error.
     std::function<int(int argc, char** argv, int i, std::string& error)> parseOption;
+    // The extra options' lines of the usage (--help), in the order they are shown.
+    std::vector<AppOptionHelp> optionHelp;
     // Called once the data directory and preferences are ready, before the first scene loads.
     // May change the scene to start in; returns false (after writing an error) to exit 2.
     std::function<bool(AppOptions& options, std::string& error)> beforeStart;
@@ -42,13 +54,20 @@ struct AppHooks {
     std::function<bool(Scene& scene, const std::string& objectName)> clickByName;
     // Called after each frame (for example to stop when a battle ended).
     std::function<bool(Scene& scene)> shouldQuit;
+    // Fill the game's fields of the run report (--report) when the run ends, after the
+    // engine's own (scene, frames, seconds, panels); each module adds one.
+    std::vector<std::function<void(Scene& scene, ReportObject& report)>> reportFields;
 };
+
+// The usage text: one line per option, the shared ones and then the hooks'.
+std::string AppUsage(std::string_view programName, const AppHooks& hooks);
 
 // Parses the shared options (see README). Returns false with a one-line error.
 bool ParseAppOptions(int argc, char** argv, AppOptions& out, const AppHooks& hooks, std::string& error);
 
-// Runs the app: 0 on a normal end, 2 on bad options, a missing scene or no display,
-// 3 when a script clicks a name that matches nothing.
+// Runs the app: 0 on a normal end (and for --help), 2 on bad options, a missing scene, no
+// display or a report file that cannot be written, 3 when a script clicks a name that matches
+// nothing.
 int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& hooks);
 
 }  // namespace vx

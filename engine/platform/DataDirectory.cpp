@@ -133,6 +133,22 @@ Status WriteFileAtomic(const fs::path& file, std::string_view bytes) {
     return Status::Ok();
 }
 
+Status CheckFileWritable(const fs::path& file) {
+    if (file.filename().empty()) return Status::Fail("cannot write " + Quote(file) + ": no file name");
+    std::error_code ec;
+    if (fs::is_directory(file, ec)) return Status::Fail("cannot write " + Quote(file) + ": it is a folder");
+    const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    if (!fs::is_directory(dir, ec)) return Status::Fail("cannot write " + Quote(file) + ": no folder " + Quote(dir));
+    // The same first step as WriteFileAtomic: a new file beside the target.
+    const fs::path probe = dir / ("." + file.filename().string() + ".probe-" + std::to_string(::getpid()) + "-" +
+                                  std::to_string(g_tempCounter.fetch_add(1)));
+    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return Status::Fail("cannot write " + Quote(file) + ": " + ErrnoText(errno));
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return Status::Ok();
+}
+
 // ---------------------------------------------------------------------------------------------
 // DataDirectory
 

@@ -29,6 +29,9 @@ Status ReadWholeFile(const std::filesystem::path& file, std::string& out);
 // Atomically replaces a file given by a real path (temp + fsync + rename + directory fsync).
 // The parent directory must exist.
 Status WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes);
+// Whether WriteFileAtomic could replace `file` now: its folder exists and takes a new file, and
+// `file` is not a folder. Leaves nothing behind. For output paths checked before a long run.
+Status CheckFileWritable(const std::filesystem::path& file);
 
 // One entry of a folder listing.
 struct DirectoryEntry {

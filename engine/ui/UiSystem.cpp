@@ -246,6 +246,25 @@ const UiSystem::Node* UiSystem::FindNode(const GameObject* object) const {
     return nullptr;
 }
 
+std::vector<std::string> UiSystem::VisibleCanvasNames() const {
+    std::vector<std::string> names;
+    std::vector<const GameObject*> seen;
+    for (const Node& n : nodes_) {
+        if (n.alpha <= 0.0f || !n.ref || n.object->IsBeingDestroyed()) continue;
+        bool draws = false;
+        for (Graphic* g : n.object->GetComponents<Graphic>()) draws |= g->IsActiveAndEnabled();
+        if (!draws) continue;
+        // The outermost canvas above the element.
+        const GameObject* root = nullptr;
+        for (const Transform* t = &n.object->GetTransform(); t; t = t->GetParent())
+            if (t->GetGameObject().GetComponent<Canvas>()) root = &t->GetGameObject();
+        if (!root || std::find(seen.begin(), seen.end(), root) != seen.end()) continue;
+        seen.push_back(root);
+        names.push_back(root->GetName());
+    }
+    return names;
+}
+
 UiHit UiSystem::Raycast(Vec2 p) const {
     for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) {
         const Node& n = *it;

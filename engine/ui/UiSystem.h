@@ -29,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -97,6 +98,10 @@ public:
     void Unregister(Canvas* canvas);
     void Register(Selectable* s);
     void Unregister(Selectable* s);
+
+    // Names of the root canvases that showed something in the last layout (an enabled graphic
+    // with an opacity above 0), in drawing order: the screen's panels as the player sees them.
+    std::vector<std::string> VisibleCanvasNames() const;
 
     // Per-element results of the last layout, in drawing order.
     struct Node {

@@ -65,6 +65,26 @@ TEST_F(Vexilla, BadCommandLinesGiveOneLineAndExitTwo) {
     }
 }
 
+TEST_F(Vexilla, HelpPrintsTheUsageWithOneLinePerOption) {
+    RunResult r = Run("--help");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind("usage: vexilla", 0), 0u) << r.out;
+    for (const char* option : {"--headless", "--scene", "--data-dir", "--script", "--screenshot", "--report", "--frames",
+                               "--seed", "--print-prefs", "--list-scenes", "--help", "--level", "--side"}) {
+        int lines = 0;
+        std::istringstream in(r.out);
+        for (std::string line; std::getline(in, line);)
+            lines += line.rfind(std::string("  ") + option + " ", 0) == 0;
+        EXPECT_EQ(lines, 1) << option << " in:\n" << r.out;
+    }
+    // Wherever it stands, and even in a headless line, it only prints.
+    r = Run("--headless --scene Scene_Battle_Plains --help");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out.rfind("usage: vexilla", 0), 0u);
+    EXPECT_FALSE(fs::exists(dir / "data"));
+}
+
 TEST_F(Vexilla, MalformedScriptIsRejectedBeforeTheRunWithItsLine) {
     fs::path script = Write("bad.json", "[\n  {\"at\": 0.5, \"pointer_down\": [1, 2]},\n  {\"at\": \"soon\", \"quit\": true}\n]\n");
     RunResult r = Run("--headless --scene Scene_Battle_Plains --script '" + script.string() + "'");

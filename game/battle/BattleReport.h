@@ -1,0 +1,16 @@
+#pragma once
+// BattleReport: the battle's fields of the run report (--report). Written when the run ends:
+//   "mode"    "building", "sandbox", "rts" (the battle under the strategy camera) or "fps"
+//             (the player fights as one soldier); null in a scene without a mode manager
+//   "winner"  "ally" or "enemy" once the battle end check has decided, else null
+//   "ally", "enemy"  {"alive": soldiers in the side's registry, "health": their total health,
+//             "units": {record name: {"count": alive of that type, "health", "damage": the
+//             current values of the first of them}}}
+// Soldiers without a unit record are counted under "".
+
+namespace vx {
+class Scene;
+class ReportObject;
+}  // namespace vx
+
+void FillBattleReport(vx::Scene& scene, vx::ReportObject& report);
