@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
     std::string error;
@@ -31,15 +32,32 @@ int main(int argc, char** argv) {
         (a == "--level" ? level : side) = argv[i + 1];
         return 2;
     };
+    hooks.optionHelp = {
+        {"--level LevelN", "start that campaign level (Level1 to Level54) in its map"},
+        {"--side romans|barbarians", "the side to play it on (default romans); kept for the next start"},
+    };
     hooks.beforeStart = [](vx::AppOptions& options, std::string& err) {
-        if (!side.empty() && level.empty()) {
-            err = "--side needs --level";
+        // A campaign map named without a level opens the first level it hosts.
+        std::string start = level;
+        if (start.empty() && !options.scene.empty()) {
+            const std::vector<std::string> hosted = content::LevelsOfScene(options.scene);
+            if (!hosted.empty()) start = hosted.front();
+        }
+        if (!side.empty() && start.empty()) {
+            err = "--side needs --level (or --scene of a campaign map)";
             return false;
         }
-        if (!level.empty()) {
+        if (!start.empty()) {
             std::string scene;
-            if (!StartCampaignLevel(level, side.empty() ? "romans" : side, err, &scene)) return false;
+            if (!StartCampaignLevel(start, side.empty() ? "romans" : side, err, &scene)) return false;
+            if (!options.scene.empty() && options.scene != scene) {
+                err = start + " is played in " + scene + ", not in " + options.scene;
+                return false;
+            }
             options.scene = scene;
+            // The side chosen is kept, so a later start without a choice carries on with it.
+            SaveGame::Save();
+            return true;
         }
         if (options.scene.empty()) {
             // No menu to choose from yet: carry on with the campaign where the player stands,
@@ -51,8 +69,6 @@ int main(int argc, char** argv) {
         }
         return true;
     };
-    hooks.optionHelp = {{"--level LevelN", "start that campaign level (Level1 to Level54) in its map"},
-                        {"--side romans|barbarians", "the side to play with --level (default romans)"}};
     hooks.reportFields.push_back(FillBattleReport);
     hooks.clickByName = [](vx::Scene&, const std::string& name) { return vx::UiSystem::ClickByNameInCurrent(name); };
     return vx::RunApp(argc, argv, "vexilla", hooks);

@@ -563,6 +563,12 @@ std::string SceneOfLevel(const std::string& level) {
     return l ? l->scene : std::string();
 }
 
+std::vector<std::string> LevelsOfScene(const std::string& sceneName) {
+    std::vector<std::string> names;
+    for (const CampaignLevel* l : CampaignLevels::Default().HostedBy(sceneName)) names.push_back(l->name);
+    return names;
+}
+
 bool RegisterCampaignScenes(std::string& error) {
     const vx::Status& st = CampaignLevels::DefaultStatus();
     if (!st.ok()) {

@@ -9,6 +9,7 @@
 // limits), and - for the level being started - its placed enemy soldiers.
 
 #include <string>
+#include <vector>
 
 namespace vx {
 class Scene;
@@ -28,6 +29,8 @@ void BuildLobbyScene(vx::Scene& scene);
 
 // The scene that hosts a level ("" when the level is unknown).
 std::string SceneOfLevel(const std::string& level);
+// The levels a scene hosts, in campaign order (none for a scene that is no campaign map).
+std::vector<std::string> LevelsOfScene(const std::string& sceneName);
 
 }  // namespace content
 

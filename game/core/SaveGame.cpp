@@ -40,6 +40,8 @@ const Scalar* Scalars(size_t& count) {
         {"SandboxAdTimerKey", &S::_SandboxAdTimer, nullptr, Missing::Keep},
         {"_Language", &S::_Language, nullptr, Missing::Keep},
         {"_LanguageChoosed", &S::_LanguageChoosed, nullptr, Missing::Keep},
+        // The campaign side last chosen, so a start without a choice carries on with it.
+        {"FactionKey", &S::_Faction, nullptr, Missing::Keep},
     };
     count = sizeof(kScalars) / sizeof(kScalars[0]);
     return kScalars;
@@ -116,6 +118,7 @@ void KeepInRange() {
     clamp(S::_Difficulty, 0, 2);
     clamp(S::_Language, 0, 13);
     clamp(S::_LanguageChoosed, 0, 1);
+    clamp(S::_Faction, 0, 1);
     clamp(S::_LevelUnlockedUs, 1, INT32_MAX);
     clamp(S::_LevelUnlockedUk, 1, INT32_MAX);
     clamp(S::_SandboxAdTimer, 0, INT32_MAX);

@@ -3,6 +3,7 @@
 #include "tests/apps/BinaryRun.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdlib>
@@ -129,6 +130,60 @@ TEST_F(Vexilla, PrintPrefsOnlyReadsEvenADamagedStore) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(fs::exists(dir / "fresh"));
+}
+
+// A campaign map named without a level opens the first level it hosts, with its enemy on the
+// field (the level data says which level that is), instead of an empty deployment.
+TEST_F(Vexilla, ACampaignMapWithoutALevelOpensItsFirstHostedLevel) {
+    std::ifstream in(std::string(VX_SOURCE_DIR_PATH) + "/content/data/levels/chapter1.json");
+    const nlohmann::json chapter = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(chapter.is_object());
+    for (const char* map : {"Scene_Battle_Meadow", "Scene_Battle_Forest", "Scene_Battle_Hills", "Scene_Battle_Marsh"}) {
+        int first = 0;
+        for (const nlohmann::json& l : chapter["levels"])
+            if (l["scene"] == map && first == 0) first = l["number"];
+        ASSERT_GT(first, 0) << map;
+        const fs::path report = dir / "report.json";
+        RunResult r = Run(std::string("--headless --scene ") + map + " --frames 30 --report '" + report.string() + "'");
+        ASSERT_EQ(r.exitCode, 0) << map << ": " << r.err;
+        EXPECT_NE(r.err.find("PLAYING LEVEL WITH INDEX : " + std::to_string(first) + "\n"), std::string::npos)
+            << map << ": " << r.err;
+        std::ifstream rin(report);
+        const nlohmann::json j = nlohmann::json::parse(rin, nullptr, false);
+        ASSERT_TRUE(j.is_object()) << map;
+        EXPECT_EQ(j["scene"], map);
+        EXPECT_GT(j["enemy"]["alive"].get<int>(), 0) << map;
+    }
+    // A level and a map that does not host it, or a side without a level, are refused.
+    RunResult r = Run("--headless --scene Scene_Battle_Forest --level Level1");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("Level1 is played in Scene_Battle_Meadow"), std::string::npos) << r.err;
+    r = Run("--headless --scene Scene_Battle_Skirmish --side romans");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("--side needs --level"), std::string::npos) << r.err;
+}
+
+// The side chosen for a level is stored, and a start without a choice carries on with it, at
+// that side's highest open level.
+TEST_F(Vexilla, APlainStartCarriesOnWithTheSideLastChosen) {
+    fs::create_directories(dir / "data");
+    std::ofstream(dir / "data" / "prefs.json") << R"({"format": "vexilla-prefs", "version": 1, "entries": [)"
+                                               << R"({"int": 5, "key": "LevelUnlockedUkKey"}, {"int": 2, "key": "LevelUnlockedUsKey"}]})";
+    struct Case {
+        const char* side;
+        const char* stored;
+        int resumed;
+    } cases[] = {{"romans", "FactionKey=0", 5}, {"barbarians", "FactionKey=1", 2}, {"romans", "FactionKey=0", 5}};
+    for (const Case& c : cases) {
+        RunResult r = Run(std::string("--headless --level Level1 --side ") + c.side + " --frames 5");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        r = Run("--print-prefs");
+        EXPECT_NE(r.out.find(std::string(c.stored) + "\n"), std::string::npos) << c.side << ": " << r.out;
+        r = Run("--headless --frames 5");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.err.find("PLAYING LEVEL WITH INDEX : " + std::to_string(c.resumed) + "\n"), std::string::npos)
+            << c.side << ": " << r.err;
+    }
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ TEST_F(SaveGameTest, SaveWritesEveryKeyInOrderWithItsKindAndValue) {
     S::_SandboxAdTimer = 335;
     S::_Language = 13;
     S::_LanguageChoosed = 1;
+    S::_Faction = 0;
     S::_UsSlotUnits = {4, 3, 2, 1, 6, 5};
     S::_UkSlotUnits = {1, 1, 2, 2, 0, 7};
     S::_UsUnitsUnlocked = {1, 1, 1, 1, 1, 0, 1, 0};
@@ -87,6 +88,7 @@ TEST_F(SaveGameTest, SaveWritesEveryKeyInOrderWithItsKindAndValue) {
         {"SandboxAdTimerKey", vx::PrefKind::Int, "335"},
         {"_Language", vx::PrefKind::Int, "13"},
         {"_LanguageChoosed", vx::PrefKind::Int, "1"},
+        {"FactionKey", vx::PrefKind::Int, "0"},
     };
     const int us[] = {4, 3, 2, 1, 6, 5}, uk[] = {1, 1, 2, 2, 0, 7};
     for (int i = 0; i < 6; ++i) {
@@ -161,6 +163,7 @@ TEST_F(SaveGameTest, RoundTripThroughTheFileKeepsExactValues) {
     SavedValues::_LookSensitivity = 0.45f;
     SavedValues::_UsSlotUnits = {2, 0, 0, 0, 0, 1};
     SavedValues::_UkSlotUnits = {3, 3, 0, 0, 0, 0};
+    SavedValues::_Faction = 0;  // the Romans, not the first start's side
     const float multiplier = SavedValues::_DifficultyMultiplier;
     SaveGame::Save();
 
@@ -173,6 +176,7 @@ TEST_F(SaveGameTest, RoundTripThroughTheFileKeepsExactValues) {
     EXPECT_EQ(SavedValues::_LookSensitivity, 0.45f);
     EXPECT_EQ(SavedValues::_UsSlotUnits, (std::vector<int32_t>{2, 0, 0, 0, 0, 1}));
     EXPECT_EQ(SavedValues::_UkSlotUnits, (std::vector<int32_t>{3, 3, 0, 0, 0, 0}));
+    EXPECT_EQ(SavedValues::_Faction, 0);
 
     // Leave the process-wide store unbound for the other tests.
     store = vx::PreferenceStore();
@@ -195,6 +199,7 @@ TEST_F(SaveGameTest, LoadKeepsDamagedValuesInRange) {
         {"SoundVolumeKey", 5, &S::_SoundVolume, 1},   {"LevelUnlockedUsKey", 0, &S::_LevelUnlockedUs, 1},
         {"UsSlotUnitsKey2", 42, &S::_UsSlotUnits[2], 0}, {"UkSlotUnitsKey0", -3, &S::_UkSlotUnits[0], 0},
         {"UkSlotUnitsKey1", 7, &S::_UkSlotUnits[1], 7},  // the last unit type of an army: valid
+        {"FactionKey", 5, &S::_Faction, 1},              {"FactionKey", -1, &S::_Faction, 0},
         {"UsUnitLevelsKey4", 0, &S::_UsUnitLevels[4], 1}, {"UkUnitsUnlockedKey6", 9, &S::_UkUnitsUnlocked[6], 1},
     };
     for (const IntCase& c : ints) {
