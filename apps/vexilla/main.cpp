@@ -2,7 +2,6 @@
 #include "content/Content.h"
 #include "content/levels/CampaignScenes.h"
 #include "engine/app/App.h"
-#include "engine/ui/UiSystem.h"
 #include "game/battle/BattleReport.h"
 #include "game/core/SaveGame.h"
 #include "game/core/SavedValues.h"
@@ -70,6 +69,5 @@ int main(int argc, char** argv) {
         return true;
     };
     hooks.reportFields.push_back(FillBattleReport);
-    hooks.clickByName = [](vx::Scene&, const std::string& name) { return vx::UiSystem::ClickByNameInCurrent(name); };
     return vx::RunApp(argc, argv, "vexilla", hooks);
 }

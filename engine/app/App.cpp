@@ -238,6 +238,11 @@ int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& 
         }
         return true;
     };
+    ScriptTaps taps;
+    const ScriptTaps::Locate locate = [&scene](const std::string& name, Vec2& at) {
+        UiSystem* ui = scene.GetSystem<UiSystem>();
+        return ui && ui->TapPoint(name, at);
+    };
     for (int64_t frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
         float dt = options.frameTime;
         // Play in a window follows the clock; a counted or scripted window run (screenshots,
@@ -251,22 +256,25 @@ int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& 
         }
         events.clear();
         if (hasScript) {
-            // Events come due by the time the frame ends.
+            // Events come due by the time the frame ends; clicks by name become taps.
             double t = scene.GetTime().unscaledTime + dt;
-            for (InputEvent& e : script.Poll(t)) events.push_back(std::move(e));
-        }
-        if (window) window->PollEvents(events);
-        InputState& input = Input::State();
-        input.BeginFrame(events, dt);
-        for (const ClickRequest& c : input.clicks()) {
-            bool found = hooks.clickByName && hooks.clickByName(scene, c.objectName);
-            if (!found && !c.ifPresent) {
-                std::fprintf(stderr, "%s: script click: no active object named '%s'\n", prog.c_str(),
-                             c.objectName.c_str());
+            for (InputEvent& e : script.Poll(t)) {
+                if (e.type == InputEventType::Click)
+                    taps.Add(e);
+                else
+                    events.push_back(std::move(e));
+            }
+            std::string missing;
+            if (!taps.Frame(locate, events, missing)) {
+                std::fprintf(stderr, "%s: script click: no active object named '%s' on the screen\n", prog.c_str(),
+                             missing.c_str());
                 writeReport();
                 return 3;
             }
         }
+        if (window) window->PollEvents(events);
+        InputState& input = Input::State();
+        input.BeginFrame(events, dt);
         scene.Step(dt);
         ++framesRun;
         secondsRun += dt;

@@ -50,8 +50,6 @@ struct AppHooks {
     // Called once the data directory and preferences are ready, before the first scene loads.
     // May change the scene to start in; returns false (after writing an error) to exit 2.
     std::function<bool(AppOptions& options, std::string& error)> beforeStart;
-    // Presses and releases on the named UI element or scene object; false when nothing matches.
-    std::function<bool(Scene& scene, const std::string& objectName)> clickByName;
     // Called after each frame (for example to stop when a battle ended).
     std::function<bool(Scene& scene)> shouldQuit;
     // Fill the game's fields of the run report (--report) when the run ends, after the

@@ -207,7 +207,6 @@ void InputState::Reset() {
     hasPrimaryFinger_ = false;
     horizontal_ = vertical_ = 0.0f;
     text_.clear();
-    clicks_.clear();
     quit_ = false;
 }
 
@@ -220,7 +219,6 @@ void InputState::BeginFrame(std::span<const InputEvent> events, float unscaledDt
     pointerAtFrameStart_ = pointer_;
     wheel_ = Vec2(0.0f);
     text_.clear();
-    clicks_.clear();
     blockedFingers_.clear();
 
     // 2. Age the touches: finished ones leave, the rest stand still until an event moves them.
@@ -275,7 +273,7 @@ void InputState::Apply(const InputEvent& e, bool synthetic) {
         case InputEventType::Wheel: wheel_ += e.wheel; break;
         case InputEventType::Text: text_ += e.text; break;
         case InputEventType::Quit: quit_ = true; break;
-        case InputEventType::Click: clicks_.push_back({e.text, e.ifPresent}); break;
+        case InputEventType::Click: break;  // not input: the app plays it as a tap
         case InputEventType::Resize:
             SetScreenSize(static_cast<int>(e.position.x), static_cast<int>(e.position.y));
             break;

@@ -63,7 +63,8 @@ enum class InputEventType : uint8_t {
     Wheel,        // wheel (x, y); positive y scrolls up
     Text,         // text typed (UTF-8)
     Quit,         // the window was asked to close
-    Click,        // text = object name to click; ifPresent = skip quietly when absent
+    Click,        // text = object name to click; ifPresent = skip quietly when absent. A script's
+                  // request, played as a tap by the app (ScriptTaps); the input state ignores it
     Resize,       // position = new screen size in pixels
     FocusLost,    // releases every key and button and cancels every touch
 };
@@ -106,12 +107,6 @@ struct Touch {
     Vec2 deltaPosition{0.0f, 0.0f};  // movement since the previous frame (zero when Began)
     float deltaTime = 0.0f;          // unscaled seconds between its last two changes (0 when Began)
     TouchPhase phase = TouchPhase::Canceled;
-};
-
-// A click on a named object requested by a script; the UI resolves names.
-struct ClickRequest {
-    std::string objectName;
-    bool ifPresent = false;
 };
 
 // Smoothing of the keyboard axes "Horizontal" and "Vertical" (per second, like a spring-less
@@ -202,8 +197,6 @@ public:
     // --- Other events of this frame ------------------------------------------------------------
     // Text typed this frame (UTF-8).
     const std::string& inputString() const { return text_; }
-    // Clicks on named objects asked for this frame, in order.
-    const std::vector<ClickRequest>& clicks() const { return clicks_; }
     // True once a quit was asked for (stays true until Reset).
     bool quitRequested() const { return quit_; }
 
@@ -264,7 +257,6 @@ private:
 
     // others
     std::string text_;
-    std::vector<ClickRequest> clicks_;
     bool quit_ = false;
 };
 

@@ -154,4 +154,33 @@ std::vector<InputEvent> ScriptPlayer::Poll(double unscaledTime) {
     return due;
 }
 
+void ScriptTaps::Add(const InputEvent& click) {
+    if (click.type == InputEventType::Click) queued_.push_back(click);
+}
+
+bool ScriptTaps::Frame(const Locate& locate, std::vector<InputEvent>& out, std::string& missing) {
+    if (releasing_) {
+        // A press and a release in one frame would hide the release from the frame after it.
+        out.push_back(InputEvent::PointerUp(at_));
+        releasing_ = false;
+        return true;
+    }
+    while (!queued_.empty()) {
+        InputEvent click = std::move(queued_.front());
+        queued_.pop_front();
+        Vec2 p{0.0f};
+        if (!locate || !locate(click.text, p)) {
+            if (click.ifPresent) continue;
+            missing = click.text;
+            return false;
+        }
+        at_ = p;
+        out.push_back(InputEvent::PointerMove(p));
+        out.push_back(InputEvent::PointerDown(p));
+        releasing_ = true;
+        return true;
+    }
+    return true;
+}
+
 }  // namespace vx

@@ -19,7 +19,9 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Status.h"
 
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +54,30 @@ public:
 private:
     std::vector<ScriptEvent> events_;
     size_t next_ = 0;
+};
+
+// ScriptTaps: a script's clicks on named objects played as a player's taps, so nothing that
+// reads the input can tell a script from a hand. When a click is taken up, the pointer moves
+// to the object's tap point and the primary button goes down; the next frame it comes up
+// there. Taps run one after another in script order, two frames each.
+class ScriptTaps {
+public:
+    // Finds where the named object would be tapped; false when it is not on the screen.
+    using Locate = std::function<bool(const std::string& name, Vec2& screen)>;
+
+    // Queues a Click event (other events are ignored).
+    void Add(const InputEvent& click);
+    // Appends this frame's pointer events to `out`. A click whose object is not found is
+    // skipped when it is if_present; otherwise the call returns false with its name in
+    // `missing` (and the click is dropped).
+    bool Frame(const Locate& locate, std::vector<InputEvent>& out, std::string& missing);
+    // True when no tap is queued or half done.
+    bool Idle() const { return queued_.empty() && !releasing_; }
+
+private:
+    std::deque<InputEvent> queued_;
+    bool releasing_ = false;  // the button is down; it comes up next frame
+    Vec2 at_{0.0f};
 };
 
 }  // namespace vx

@@ -2,6 +2,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr float kDragThreshold = 10.0f;      // pixels before a press becomes a drag
 constexpr double kDoublePressTime = 0.3;     // seconds between presses counted as one double
-constexpr int kClickByNamePointer = -1000;   // pointer id of script clicks
 
 using Hook = void (Behaviour::*)(const PointerEvent&);
 
@@ -484,49 +484,36 @@ void UiSystem::ReadInput() {
 
 }
 
-void UiSystem::DeliverDirect(GameObject* object, Vec2 screen, Vec3 world) {
-    PointerEvent e;
-    e.position = e.pressPosition = screen;
-    e.pointerId = kClickByNamePointer;
-    e.worldPosition = world;
-    ObjectRef ref(object);
-    GameObject* target = Bubble(object, &Behaviour::OnPointerDown, e);
-    if (target) CallOn(target, &Behaviour::OnPointerUp, e);
-    if (ref) Bubble(ref.Get(), &Behaviour::OnPointerClick, e);
+bool UiSystem::TapPoint(std::string_view name, Vec2& screen) {
+    GameObject* o = GetScene().Find(name);
+    if (!o || o->IsBeingDestroyed() || !o->IsActiveInHierarchy()) return false;
+    // Laid out now: elements made since this frame's layout have a place too.
+    const Vec2 size = GetScreenSize();
+    Layout(size);
+    auto onScreen = [&](Vec2 p) { return p.x >= 0.0f && p.y >= 0.0f && p.x < size.x && p.y < size.y; };
+    if (const Node* n = FindNode(o)) {
+        const Rect r = n->clipped ? Intersect(n->rect, n->clip) : n->rect;
+        if (r.width <= 0.0f || r.height <= 0.0f) return false;  // clipped away
+        screen = {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+        return onScreen(screen);
+    }
+    if (o->GetComponent<RectTransform>()) return false;  // a UI element on no drawn canvas
+    Camera* cam = Camera::Main();
+    if (!cam || &cam->GetScene() != &GetScene()) return false;
+    Vec3 centre = o->GetTransform().GetPosition();
+    if (Collider* c = o->GetComponentInChildren<Collider>(); c && c->IsInWorld()) centre = c->GetBounds().center;
+    const Vec3 s = cam->WorldToScreenPoint(centre);
+    if (s.z <= 0.0f) return false;  // behind the camera
+    screen = {s.x, s.y};
+    return onScreen(screen);
 }
 
 bool UiSystem::ClickByName(std::string_view name) {
-    GameObject* o = GetScene().Find(name);
-    if (!o || o->IsBeingDestroyed()) return false;
-    EnsureLayout();
-    if (const Node* n = FindNode(o)) {
-        Rect r = n->clipped ? Intersect(n->rect, n->clip) : n->rect;
-        Vec2 c{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
-        bool isUi = false;
-        Vec3 world;
-        GameObject* hit = HitObject(c, isUi, world);
-        if (IsSelfOrDescendant(hit, o)) {
-            PointerState& p = StateFor(kClickByNamePointer, 0);
-            Deliver(p, c, true);
-            Deliver(p, c, false);
-            return true;
-        }
-        // Covered, or not a raycast target itself: the press goes to the element directly.
-        DeliverDirect(o, c, world);
-        return true;
-    }
-    Vec2 screen{0.0f};
-    if (Camera* cam = Camera::Main()) {
-        Vec3 s = cam->WorldToScreenPoint(o->GetTransform().GetPosition());
-        screen = {s.x, s.y};
-    }
-    DeliverDirect(o, screen, o->GetTransform().GetPosition());
+    Vec2 p;
+    if (!TapPoint(name, p)) return false;
+    ProcessPointer(-1, p, true);
+    ProcessPointer(-1, p, false);
     return true;
-}
-
-bool UiSystem::ClickByNameInCurrent(std::string_view name) {
-    UiSystem* ui = Current();
-    return ui && ui->ClickByName(name);
 }
 
 // ---- focus ------------------------------------------------------------------------------------

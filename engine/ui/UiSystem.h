@@ -14,8 +14,9 @@
 //                  first object from the hit upward that handles them
 //               4. wheel to the scroll list under the pointer; typed text and editing keys to
 //                  the focused input field
-//               (clicks by name that a script asks for are resolved by the app loop through
-//               ClickByNameInCurrent, once each, before the frame is stepped)
+//               (a script's click by name is no special input: the app loop asks TapPoint
+//               where the object is on the screen and moves and presses the mouse there,
+//               like a player's tap)
 //   LateFrame   tints, layout, and the overlay batches for the renderer (before it draws)
 //
 // IsPointerOverUI() tells game code whether the pointer is over a blocking UI element, so a
@@ -72,14 +73,19 @@ public:
     // The same on the current scene; false without a scene or UI.
     static bool IsPointerOverUI(int pointerId = -1);
 
-    // --- direct pointer input (scripts, tests, ClickByName) ---
+    // --- pointer input by position or name (scripts, tests) ---
     // Processes one pointer state now: moves pointer `pointerId` to `screen` with the primary
     // button held or not, delivering whatever hooks that implies.
     void ProcessPointer(int pointerId, Vec2 screen, bool pressed, int button = 0);
-    // Press and release at the centre of the named active UI element, or on the named active
-    // scene object. False when no active object has that name.
+    // Where a player would tap to press the named active object: the centre of a UI element's
+    // visible rectangle, or a scene object's centre (its collider's, when it has one) as the
+    // main camera shows it. False when no active object has that name or that point is not
+    // on the screen. What the tap then hits is decided by the ordinary hit test, so an object
+    // under a panel gets nothing, as it would from a player.
+    bool TapPoint(std::string_view name, Vec2& screen);
+    // For tests without an input loop: the mouse pressed and released at once at the named
+    // object's tap point (see TapPoint). False when TapPoint finds no point.
     bool ClickByName(std::string_view name);
-    static bool ClickByNameInCurrent(std::string_view name);
 
     // --- focus ---
     InputField* GetFocusedInputField() const;
@@ -126,7 +132,6 @@ private:
     void ReadInput();
     void Deliver(PointerState& p, Vec2 screen, bool held);
     void UpdateHover(PointerState& p, GameObject* hit, Vec2 screen);
-    void DeliverDirect(GameObject* object, Vec2 screen, Vec3 world);
     GameObject* HitObject(Vec2 screen, bool& isUi, Vec3& world) const;
     void ApplyTints();
     void Draw();

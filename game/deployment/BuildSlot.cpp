@@ -25,14 +25,6 @@ constexpr size_t kTutorialPlacedCount = 3;
 bool Paused() { return vx::Time::TimeScale() <= 0.0f; }
 
 int FingerCount() { return vx::Input::State().touchCount(); }
-
-// A pointer that is neither the mouse nor a finger on the screen: a click by name.
-bool IsScriptedTap(const vx::PointerEvent& e) {
-    if (e.pointerId == vx::kMouseFingerId) return false;
-    for (const vx::Touch& t : vx::Input::State().touches())
-        if (t.fingerId == e.pointerId) return false;
-    return true;
-}
 }  // namespace
 
 void BuildSlot::Start() {
@@ -118,8 +110,8 @@ void BuildSlot::OnPointerExit(const vx::PointerEvent&) {
 
 void BuildSlot::OnPointerUp(const vx::PointerEvent&) {}
 
-void BuildSlot::OnPointerClick(const vx::PointerEvent& e) {
-    if (FingerCount() == 1 || IsScriptedTap(e)) CreateSoldier();
+void BuildSlot::OnPointerClick(const vx::PointerEvent&) {
+    if (FingerCount() == 1) CreateSoldier();
 }
 
 void BuildSlot::Update() {

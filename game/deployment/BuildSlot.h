@@ -7,8 +7,8 @@
 // deactivated; deleting the soldier shows it again.
 //
 // A tap is a release over the slot on which the press began while exactly one finger is on
-// the screen (the lifting one), or a click on the slot by name from a script. A mouse release
-// with no touch places nothing.
+// the screen (the lifting one; the mouse's button counts as a finger where the strategy camera
+// has switched that on). A mouse release with no touch places nothing.
 
 #include "engine/core/Behaviour.h"
 #include "engine/math/Math.h"

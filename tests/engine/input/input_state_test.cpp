@@ -144,16 +144,16 @@ TEST(InputPointer, WheelTextClicksQuitAndResizeArePerFrame) {
     EXPECT_EQ(in.mouseScrollDelta(), Vec2(0.5f, 3));
     EXPECT_FLOAT_EQ(in.GetAxis("Mouse ScrollWheel"), 0.3f);
     EXPECT_EQ(in.inputString(), "Camp");
-    ASSERT_EQ(in.clicks().size(), 1u);
-    EXPECT_EQ(in.clicks()[0].objectName, "StartButton");
-    EXPECT_TRUE(in.clicks()[0].ifPresent);
+    // A click by name is no input of its own (the app plays it as a tap): nothing is pressed.
+    EXPECT_FALSE(in.pointerPresent());
+    EXPECT_FALSE(in.GetMouseButtonDown(0));
+    EXPECT_EQ(in.touchCount(), 0);
     EXPECT_EQ(in.screenWidth(), 800);
     EXPECT_EQ(in.screenHeight(), 600);
     EXPECT_FALSE(in.quitRequested());
     Frame(in, {InputEvent::QuitRequest()});
     EXPECT_EQ(in.mouseScrollDelta(), Vec2(0, 0));
     EXPECT_EQ(in.inputString(), "");
-    EXPECT_TRUE(in.clicks().empty());
     EXPECT_TRUE(in.quitRequested());
     Frame(in);
     EXPECT_TRUE(in.quitRequested());  // a quit request is not forgotten

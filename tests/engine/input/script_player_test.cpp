@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -154,6 +155,53 @@ TEST(ScriptPlayer, LoadReadsAFileAndNamesItInErrors) {
     ASSERT_FALSE(s);
     EXPECT_THAT(s.error(), HasSubstr("missing.json"));
     std::filesystem::remove_all(dir);
+}
+
+// Clicks become taps one after another: pointer to the spot and button down, then button up
+// the frame after; a name with nothing on the screen is skipped when optional, else it stops.
+TEST(ScriptTaps, ClicksArePlayedAsTapsTwoFramesEachInOrder) {
+    const std::map<std::string, Vec2> places = {{"A", {10, 20}}, {"B", {30, 40}}};
+    const vx::ScriptTaps::Locate locate = [&](const std::string& name, Vec2& at) {
+        auto it = places.find(name);
+        if (it == places.end()) return false;
+        at = it->second;
+        return true;
+    };
+    vx::ScriptTaps taps;
+    EXPECT_TRUE(taps.Idle());
+    taps.Add(InputEvent::Click("A"));
+    taps.Add(InputEvent::KeyDown(vx::Key::A));  // not a click: ignored
+    taps.Add(InputEvent::Click("Gone", true));
+    taps.Add(InputEvent::Click("B"));
+    taps.Add(InputEvent::Click("Gone"));
+    struct Step {
+        std::vector<InputEventType> types;
+        Vec2 at;
+    } expected[] = {
+        {{InputEventType::PointerMove, InputEventType::PointerDown}, {10, 20}},
+        {{InputEventType::PointerUp}, {10, 20}},
+        {{InputEventType::PointerMove, InputEventType::PointerDown}, {30, 40}},  // "Gone" skipped
+        {{InputEventType::PointerUp}, {30, 40}},
+    };
+    for (const Step& step : expected) {
+        std::vector<InputEvent> out;
+        std::string missing;
+        ASSERT_TRUE(taps.Frame(locate, out, missing)) << missing;
+        ASSERT_EQ(out.size(), step.types.size());
+        for (size_t i = 0; i < out.size(); ++i) {
+            EXPECT_EQ(out[i].type, step.types[i]);
+            EXPECT_EQ(out[i].position, step.at);
+            EXPECT_EQ(out[i].button, 0);
+        }
+    }
+    std::vector<InputEvent> out;
+    std::string missing;
+    EXPECT_FALSE(taps.Frame(locate, out, missing));
+    EXPECT_EQ(missing, "Gone");
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(taps.Idle());
+    EXPECT_TRUE(taps.Frame(locate, out, missing));
+    EXPECT_TRUE(out.empty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ui_test_util.h"
 
+#include "engine/input/ScriptPlayer.h"
 #include "engine/physics/Physics.h"
 
 namespace vx::test {
@@ -13,13 +14,18 @@ public:
     void OnPointerDown(const PointerEvent& e) override {
         ++downs;
         lastWorld = e.worldPosition;
+        lastPointer = e.pointerId;
     }
     void OnPointerUp(const PointerEvent&) override { ++ups; }
-    void OnPointerClick(const PointerEvent&) override { ++clicks; }
+    void OnPointerClick(const PointerEvent& e) override {
+        ++clicks;
+        lastPointer = e.pointerId;
+    }
     void OnPointerEnter(const PointerEvent&) override { ++enters; }
     void OnPointerExit(const PointerEvent&) override { ++exits; }
     int downs = 0, ups = 0, clicks = 0, enters = 0, exits = 0, battles = 0;
     Vec3 lastWorld{0.0f};
+    int lastPointer = 12345;  // no pointer yet
 };
 
 class EventsTest : public UiFixture {};
@@ -245,20 +251,79 @@ TEST_F(SceneClickTest, ClickByNamePressesUiElementsAndSceneObjects) {
     EXPECT_TRUE(Ui().ClickByName("Soldier"));
     EXPECT_EQ(log->clicks, 1);
     EXPECT_EQ(log->downs, 1);
+    EXPECT_EQ(log->lastPointer, -1);  // the mouse, as any player's click
     EXPECT_FALSE(Ui().ClickByName("NoSuchThing"));
     b->SetActive(false);
     EXPECT_FALSE(Ui().ClickByName("StartButton"));
-    // As the app loop resolves a script's click: on the current scene, before the frame.
-    b->SetActive(true);
-    Input::State().BeginFrame(std::vector<InputEvent>{InputEvent::Click("StartButton")}, kDt);
-    for (const ClickRequest& c : Input::State().clicks()) EXPECT_TRUE(UiSystem::ClickByNameInCurrent(c.objectName));
-    scene.Step(kDt);
-    EXPECT_EQ(clicks, 2);  // once, not again by the frame
-    // A button under a full-screen blocker still gets the scripted click.
-    UiBuilder::CreatePanel(canvas, "Blocker");
+}
+
+// Where a named object is tapped: the centre of a UI element, a scene object's collider as the
+// camera shows it; nothing for what is hidden or off the screen.
+TEST_F(SceneClickTest, TapPointsAreWhereThePlayerSeesTheObject) {
+    UiBuilder::CreateButton(canvas, "StartButton", "Start", {0.0f, 0.0f}, {300.0f, 100.0f}, {200.0f, 100.0f});
     Frame();
-    EXPECT_TRUE(Ui().ClickByName("StartButton"));
-    EXPECT_EQ(clicks, 3);
+    Vec2 p;
+    ASSERT_TRUE(Ui().TapPoint("StartButton", p));
+    EXPECT_NEAR(p.x, 200.0f, 0.5f);
+    EXPECT_NEAR(p.y, 100.0f, 0.5f);
+    ASSERT_TRUE(Ui().TapPoint("Soldier", p));  // the box at the origin, straight ahead
+    EXPECT_NEAR(p.x, 960.0f, 0.5f);
+    EXPECT_NEAR(p.y, 540.0f, 0.5f);
+    soldier->GetTransform().SetPosition({0.0f, 0.0f, -20.0f});  // behind the camera
+    Frame();
+    EXPECT_FALSE(Ui().TapPoint("Soldier", p));
+    soldier->GetTransform().SetPosition({500.0f, 0.0f, 0.0f});  // far off to the side
+    Frame();
+    EXPECT_FALSE(Ui().TapPoint("Soldier", p));
+    soldier->SetActive(false);
+    EXPECT_FALSE(Ui().TapPoint("Soldier", p));
+}
+
+// A script's click, as the app loop plays it: the pointer moves to the tap point and the button
+// goes down one frame and up the next, so the press and the click arrive like a player's. A
+// button under a full-screen panel does not get it; the panel does.
+TEST_F(SceneClickTest, AScriptClickIsAnOrdinaryTapThroughTheInputState) {
+    GameObject* b = UiBuilder::CreateButton(canvas, "StartButton", "Start", {0.0f, 0.0f}, {300.0f, 100.0f}, {200.0f, 100.0f});
+    auto* buttonLog = b->AddComponent<PointerLog>();
+    int clicks = 0;
+    b->GetComponent<Button>()->AddListener([&] { ++clicks; });
+    Frame();
+    ScriptTaps taps;
+    const ScriptTaps::Locate locate = [&](const std::string& name, Vec2& at) { return Ui().TapPoint(name, at); };
+    auto frame = [&] {
+        std::vector<InputEvent> events;
+        std::string missing;
+        EXPECT_TRUE(taps.Frame(locate, events, missing)) << missing;
+        Frame(events);
+    };
+    taps.Add(InputEvent::Click("StartButton"));
+    frame();
+    EXPECT_EQ(buttonLog->downs, 1);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(Input::State().GetMouseButton(0));
+    frame();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(buttonLog->lastPointer, -1);
+    EXPECT_TRUE(taps.Idle());
+
+    GameObject* blocker = UiBuilder::CreatePanel(canvas, "Blocker");
+    auto* blockerLog = blocker->AddComponent<PointerLog>();
+    Frame();
+    taps.Add(InputEvent::Click("StartButton"));
+    frame();
+    frame();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(blockerLog->clicks, 1);
+
+    // A click on a name with nothing on the screen fails, unless it may be skipped.
+    std::vector<InputEvent> events;
+    std::string missing;
+    taps.Add(InputEvent::Click("NoSuchThing", true));
+    EXPECT_TRUE(taps.Frame(locate, events, missing));
+    EXPECT_TRUE(events.empty());
+    taps.Add(InputEvent::Click("NoSuchThing"));
+    EXPECT_FALSE(taps.Frame(locate, events, missing));
+    EXPECT_EQ(missing, "NoSuchThing");
 }
 
 }  // namespace

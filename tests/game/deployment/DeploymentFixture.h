@@ -132,13 +132,20 @@ protected:
         scene->Step(1.0f / 60.0f);
     }
 
-    // A tap on a slot as a script click does it.
+    // A tap on a slot as the UI delivers it: the tapping finger is on the screen while the
+    // slot gets its press, release and click, and lifted afterwards. No frame is stepped.
     void Tap(BuildSlot* slot) {
+        constexpr int kFinger = 7;
+        const vx::Vec2 at{5.0f, 715.0f};
+        vx::Input::State().BeginFrame(std::vector<vx::InputEvent>{vx::InputEvent::TouchDown(kFinger, at)}, 1.0f / 60.0f);
         vx::PointerEvent e;
-        e.pointerId = -1000;
+        e.pointerId = kFinger;
+        e.position = e.pressPosition = at;
         slot->OnPointerDown(e);
         slot->OnPointerUp(e);
         slot->OnPointerClick(e);
+        vx::Input::State().BeginFrame(std::vector<vx::InputEvent>{vx::InputEvent::TouchUp(kFinger, at)}, 1.0f / 60.0f);
+        vx::Input::State().BeginFrame({}, 1.0f / 60.0f);
     }
 
     size_t AllySoldierCount() const { return scene->FindObjectsOfType<Soldier>().size() - EnemyCount(); }
