@@ -1,5 +1,6 @@
 #include "engine/app/App.h"
 
+#include "engine/app/FramePacer.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/ClipLibrary.h"
@@ -12,6 +13,7 @@
 #include "engine/platform/Preferences.h"
 #include "engine/platform/RunReport.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/FrameTimeDisplay.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/window/Window.h"
 
@@ -186,6 +188,8 @@ int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& 
         WindowDef def;
         def.width = options.width;
         def.height = options.height;
+        // Fixed-frame runs go as fast as they can; play waits for the display.
+        def.vsync = !(options.frames >= 0 || hasScript);
         window = Window::Open(def, &error);
         if (!window)
             return fail("cannot open a window (" + error + "); run with --headless, or use vexilla-sim for battles", 2);
@@ -221,6 +225,14 @@ int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& 
     const bool fixedFrames = options.frames >= 0 || hasScript;
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
+    // Play in a window is paced to the display; fixed frames never wait.
+    std::unique_ptr<FramePacer> pacer;
+    if (window && !fixedFrames)
+        pacer = std::make_unique<FramePacer>(FramePacer::SystemClock(),
+                                             FramePacer::IntervalFor(window->GetRefreshRate(), window->IsVsyncOn()));
+    FrameTimeDisplay& frameTimes = scene.GetOrCreateSystem<FrameTimeDisplay>();
+    auto frameStart = Clock::now();
+    double lastWork = 0.0;
     std::vector<InputEvent> events;
     int exitCode = 0;
     int64_t framesRun = 0;
@@ -244,6 +256,11 @@ int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& 
         return ui && ui->TapPoint(name, at);
     };
     for (int64_t frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+        {
+            const auto now = Clock::now();
+            if (frame > 0) frameTimes.Record(std::chrono::duration<double>(now - frameStart).count(), lastWork);
+            frameStart = now;
+        }
         float dt = options.frameTime;
         // Play in a window follows the clock; a counted or scripted window run (screenshots,
         // recordings) steps fixed frames like a headless one, so it shows the same moment
@@ -278,6 +295,8 @@ int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& 
         scene.Step(dt);
         ++framesRun;
         secondsRun += dt;
+        lastWork = std::chrono::duration<double>(Clock::now() - frameStart).count();
+        if (pacer) pacer->EndFrame();
         if (input.quitRequested() || (window && window->IsCloseRequested())) break;
         if (hooks.shouldQuit && hooks.shouldQuit(scene)) break;
     }

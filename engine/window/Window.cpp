@@ -54,7 +54,12 @@ std::unique_ptr<Window> Window::Open(const WindowDef& def, std::string* error) {
                             std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10));
         return nullptr;
     }
-    SDL_GL_SetSwapInterval(def.vsync ? 1 : 0);
+    // Vsync paces the frames to the display where the driver honours it; the app's frame cap
+    // covers the rest.
+    if (def.vsync)
+        w->vsync_ = SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() != 0;
+    else
+        SDL_GL_SetSwapInterval(0);
     SDL_StartTextInput();
     w->translator_ = std::make_unique<SdlEventTranslator>();
     w->UpdateSize();
@@ -99,6 +104,12 @@ void Window::SetTitle(const std::string& title) { SDL_SetWindowTitle(window_, ti
 void Window::SetFullscreen(bool fullscreen) {
     SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     UpdateSize();
+}
+
+int Window::GetRefreshRate() const {
+    SDL_DisplayMode mode;
+    if (SDL_GetWindowDisplayMode(window_, &mode) != 0 || mode.refresh_rate <= 0) return 0;
+    return mode.refresh_rate;
 }
 
 bool Window::MakeCurrent() { return SDL_GL_MakeCurrent(window_, context_) == 0; }

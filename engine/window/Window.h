@@ -28,7 +28,7 @@ struct WindowDef {
     bool resizable = true;
     bool hidden = false;     // for tests and offscreen rendering
     bool fullscreen = false; // desktop-sized borderless full screen
-    bool vsync = true;
+    bool vsync = true;       // wait for the display when presenting (where the driver can)
 };
 
 class Window : public RenderSurface {
@@ -49,6 +49,11 @@ public:
     void SetTitle(const std::string& title);
     // Switches between windowed and desktop full screen.
     void SetFullscreen(bool fullscreen);
+    // True when the driver accepted vsync (presenting waits for the display, where the driver
+    // really does so; a virtual display may accept it and not wait).
+    bool IsVsyncOn() const { return vsync_; }
+    // The display's refresh rate in Hz, 0 when unknown.
+    int GetRefreshRate() const;
 
     // RenderSurface
     bool MakeCurrent() override;
@@ -64,6 +69,7 @@ private:
     std::unique_ptr<SdlEventTranslator> translator_;
     int width_ = 0, height_ = 0;
     bool closeRequested_ = false;
+    bool vsync_ = false;
 };
 
 }  // namespace vx

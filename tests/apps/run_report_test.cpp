@@ -128,6 +128,17 @@ TEST_F(RunReport, AScriptsQuitEndsTheRunAndTheReportSaysWhen) {
     EXPECT_DOUBLE_EQ(r["seconds"].get<double>(), 0.5);
 }
 
+// F3 switches the frame-time readout on and off, headless too; the report's panels show it.
+TEST_F(RunReport, F3ShowsTheFrameTimePanelAndHidesItAgain) {
+    const fs::path once = Write("f3.json", R"([{"at": 0.2, "key_down": "F3"}, {"at": 0.3, "key_up": "F3"}, {"at": 1.5, "quit": true}])");
+    json r = RunForReport("--headless --scene Scene_Battle_Skirmish --script '" + once.string() + "'");
+    EXPECT_EQ(r["panels"], json::array({"StrategyCanvas", "FrameTimeCanvas"}));
+    const fs::path twice = Write("f3twice.json", R"([{"at": 0.2, "key_down": "F3"}, {"at": 0.3, "key_up": "F3"},
+        {"at": 0.6, "key_down": "F3"}, {"at": 0.7, "key_up": "F3"}, {"at": 1.5, "quit": true}])");
+    r = RunForReport("--headless --scene Scene_Battle_Skirmish --script '" + twice.string() + "'");
+    EXPECT_EQ(r["panels"], json::array({"StrategyCanvas"}));
+}
+
 TEST_F(RunReport, APathThatCannotBeWrittenFailsBeforeTheRun) {
     fs::create_directories(dir / "folder");
     for (const fs::path& bad : {dir / "missing" / "report.json", dir / "folder"}) {
