@@ -84,6 +84,14 @@ TEST_F(RunReport, ADeploymentShowsTheLevelsPlacedEnemyAndNoWinner) {
     EXPECT_EQ(r["enemy"]["alive"], placed);
     ExpectSideIsConsistent(r["ally"], "ally");
     ExpectSideIsConsistent(r["enemy"], "enemy");
+    // Each enemy fights with its unit record's numbers (a fresh store: multiplier 1).
+    const auto units = Units();
+    for (const auto& [type, u] : r["enemy"]["units"].items()) {
+        auto record = units.find(type);
+        ASSERT_NE(record, units.end()) << "'" << type << "' is no unit record's name";
+        EXPECT_EQ(u["health"], record->second["health"]) << type;
+        EXPECT_EQ(u["damage"], record->second["damage"]) << type;
+    }
 }
 
 TEST_F(RunReport, ABattleShowsEachUnitTypeWithItsRecordsNumbers) {

@@ -26,10 +26,11 @@ protected:
         return RunBinary(VEXILLA_PATH, args + " --data-dir '" + (dir / "data").string() + "'");
     }
     // A script: pick unit button 0, tap `rows` x `columns` slots, start, then `extra` events.
+    // It begins once the opening fade has cleared (a tap before that lands on the fade).
     fs::path Script(const std::string& name, int rows, int columns, const std::string& extra = "") {
         std::ostringstream s;
-        s << "[{\"at\": 0.5, \"click\": \"UnitButton0\"}";
-        double t = 0.6;
+        s << "[{\"at\": 1.1, \"click\": \"UnitButton0\"}";
+        double t = 1.2;
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < columns; ++c, t += 0.05)
                 s << ",\n {\"at\": " << t << ", \"click\": \"BuildSlot_" << r << "_" << c << "\"}";
@@ -83,7 +84,7 @@ TEST_F(Campaign, DefeatThenVictoryOnLevelOneIsStoredAndSurvivesARestart) {
 
 TEST_F(Campaign, LevelOneIsWonByAFullGridOfTheFirstTypeThatAttacksOnEitherSideAtTheHardestDifficulty) {
     // A fresh store at the hardest difficulty: the budget is smallest, the multiplier at its top.
-    const std::string attack = ",\n {\"at\": 2.0, \"click\": \"AttackButton\"}";
+    const std::string attack = ",\n {\"at\": 3.0, \"click\": \"AttackButton\"}";
     for (const char* side : {"romans", "barbarians"}) {
         fs::remove_all(dir / "data");
         fs::create_directories(dir / "data");
@@ -110,14 +111,14 @@ TEST_F(Campaign, TheOrderButtonsAreTheBattleScreensAndShowOnceTheBattleStarts) {
     // After the start (a full grid: before the tutorial ends a battle needs soldiers) every
     // order of the battle screen can be given.
     const std::string orders = R"(,
- {"at": 2.0, "click": "FallBackButton"}, {"at": 2.2, "click": "HoldButton"},
- {"at": 2.4, "click": "AttackButton"}, {"at": 3.0, "quit": true})";
+ {"at": 3.0, "click": "FallBackButton"}, {"at": 3.2, "click": "HoldButton"},
+ {"at": 3.4, "click": "AttackButton"}, {"at": 4.0, "quit": true})";
     r = Run("--headless --level Level2 --script '" + Script("orders.json", 3, 6, orders).string() + "'");
     EXPECT_EQ(r.exitCode, 0) << r.err;
 
     // The campaign has no order canvas of its own any more.
     const std::string retreat = R"(,
- {"at": 2.0, "click": "RetreatButton"}, {"at": 3.0, "quit": true})";
+ {"at": 3.0, "click": "RetreatButton"}, {"at": 4.0, "quit": true})";
     r = Run("--headless --level Level2 --script '" + Script("retreat.json", 3, 6, retreat).string() + "'");
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_NE(r.err.find("RetreatButton"), std::string::npos) << r.err;

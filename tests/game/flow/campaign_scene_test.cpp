@@ -90,6 +90,8 @@ protected:
         for (int i = 0; i < frames; ++i) scene->Step(1.0f / 60.0f);
     }
     bool Click(const std::string& name) { return scene->GetOrCreateSystem<vx::UiSystem>().ClickByName(name); }
+    // Until the opening fade has cleared, a tap lands on the fade, not on what is under it.
+    void RunPastTheFade() { Run(1.1f); }
     bool IsShown(const std::string& name) const {
         const vx::GameObject* o = scene->FindIncludingInactive(name);
         return o != nullptr && o->IsActiveInHierarchy();
@@ -185,7 +187,7 @@ TEST_F(CampaignSceneTest, OneBattleScreenWhoseOrderButtonsWaitForTheStartOfTheBa
     EXPECT_EQ(checker->_LevelAskMenu.Get(), scene->FindIncludingInactive(content::kLevelAskMenu));
     EXPECT_EQ(checker->_RestartLevelAskMenu.Get(), scene->FindIncludingInactive(content::kRestartLevelAskMenu));
 
-    Run(0.3f);
+    RunPastTheFade();
     EXPECT_TRUE(IsShown("DeploymentCanvas"));
     EXPECT_FALSE(IsShown(content::kStrategyCanvas));
     EXPECT_FALSE(Click(content::kAttackButton));
@@ -199,7 +201,7 @@ TEST_F(CampaignSceneTest, OneBattleScreenWhoseOrderButtonsWaitForTheStartOfTheBa
 
 TEST_F(CampaignSceneTest, TheVictoryMenusNextLevelButtonBuildsTheNextLevelThroughTheSceneFlow) {
     Start("Level1", "romans");
-    Run(0.3f);
+    RunPastTheFade();
     StartBattleEndingIn(true);
     ScenesController* flow = hub->_ScenesController.Get();
     ASSERT_NE(flow, nullptr);
@@ -219,7 +221,7 @@ TEST_F(CampaignSceneTest, TheVictoryMenusNextLevelButtonBuildsTheNextLevelThroug
 
 TEST_F(CampaignSceneTest, TheDefeatMenusButtonsRestartTheLevelOrLeaveForTheMenu) {
     Start("Level27", "barbarians");
-    Run(0.3f);
+    RunPastTheFade();
     StartBattleEndingIn(false);
     const vx::Ref<GameController> oldHub = hub;
     ASSERT_TRUE(Click(content::kRestartButton));  // the shown menu's
@@ -232,7 +234,7 @@ TEST_F(CampaignSceneTest, TheDefeatMenusButtonsRestartTheLevelOrLeaveForTheMenu)
     EXPECT_FALSE(IsShown(content::kRestartLevelAskMenu));
 
     // Lost again: this time the menu button.
-    Run(0.3f);
+    RunPastTheFade();
     StartBattleEndingIn(false);
     ASSERT_TRUE(Click(content::kMenuButton));
     EXPECT_EQ(hub->_ScenesController->_SceneIwillLoad, "Scene_Menu");

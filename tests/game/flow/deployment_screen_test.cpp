@@ -124,7 +124,7 @@ TEST(StartBattleLockHint, SaysHowManySoldiersAreStillNeeded) {
 TEST_F(DeploymentScreen, TheStartButtonIsLockedAndSaysWhyUntilEnoughSoldiersStand) {
     Start("Level1", "romans");
     ASSERT_EQ(SavedValues::_IsTutorialEnded, 0);
-    Run(0.3f);
+    Run(1.1f);  // until the opening fade clears, a tap lands on the fade
     const vx::Color open{0.72f, 0.16f, 0.12f, 1.0f};  // the battle screen's red plate
     BuildArray* grid = modes->_BuildArrayCreator.Get();
     ASSERT_NE(grid, nullptr);
@@ -178,7 +178,7 @@ TEST_F(DeploymentScreen, TheStartButtonIsLockedAndSaysWhyUntilEnoughSoldiersStan
 TEST_F(DeploymentScreen, AfterTheTutorialTheStartButtonIsOpenAtOnce) {
     Start("Level2", "barbarians");
     SavedValues::_IsTutorialEnded = 1;
-    Run(0.3f);
+    Run(1.1f);  // until the opening fade clears, a tap lands on the fade
     EXPECT_EQ(OwnSoldiers(), 0u);
     EXPECT_EQ(modes->SoldiersNeededToStart(), 0);
     EXPECT_FALSE(IsShown("StartBattleLock"));

@@ -99,7 +99,13 @@ protected:
         Frame({vx::InputEvent::PointerDown(at)});
         Frame({vx::InputEvent::PointerUp(at)});
     }
-    bool Click(const std::string& name) { return scene->GetOrCreateSystem<vx::UiSystem>().ClickByName(name); }
+    // A tap on the named object where the screen shows it.
+    bool Click(const std::string& name) {
+        vx::Vec2 at;
+        if (!scene->GetOrCreateSystem<vx::UiSystem>().TapPoint(name, at)) return false;
+        Tap(at);
+        return true;
+    }
     // Where a soldier's chest is on the screen.
     vx::Vec2 OnScreen(const Soldier& s) const {
         const vx::Vec3 p = camera->WorldToScreenPoint(s.GetPosition() + vx::Vec3(0.0f, 1.4f, 0.0f));
