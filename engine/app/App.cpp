@@ -183,13 +183,15 @@ int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& 
         if (!st.ok()) return fail(st.error(), 2);
     }
 
+    // Counted or scripted runs step fixed frames and go as fast as they can; play in a window
+    // follows the clock and waits for the display.
+    const bool fixedFrames = options.frames >= 0 || hasScript;
     std::unique_ptr<Window> window;
     if (!options.headless) {
         WindowDef def;
         def.width = options.width;
         def.height = options.height;
-        // Fixed-frame runs go as fast as they can; play waits for the display.
-        def.vsync = !(options.frames >= 0 || hasScript);
+        def.vsync = !fixedFrames;
         window = Window::Open(def, &error);
         if (!window)
             return fail("cannot open a window (" + error + "); run with --headless, or use vexilla-sim for battles", 2);
@@ -222,7 +224,6 @@ int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& 
     }
     if (!scene.LoadNow(options.scene)) return fail("could not load scene '" + options.scene + "'", 2);
 
-    const bool fixedFrames = options.frames >= 0 || hasScript;
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     // Play in a window is paced to the display; fixed frames never wait.
