@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -61,7 +62,9 @@ void ExpectSideIsConsistent(const json& side, const char* name) {
         EXPECT_TRUE(u.contains("health") && u.contains("damage")) << name << " " << type;
     }
     EXPECT_EQ(side["alive"].get<int64_t>(), counted) << name;
-    if (counted == 0) EXPECT_EQ(side["health"].get<int64_t>(), 0) << name;
+    if (counted == 0) {
+        EXPECT_EQ(side["health"].get<int64_t>(), 0) << name;
+    }
 }
 
 TEST_F(RunReport, ADeploymentShowsTheLevelsPlacedEnemyAndNoWinner) {
@@ -166,6 +169,46 @@ TEST_F(RunReport, AWindowRunWritesItToo) {
     EXPECT_EQ(r["scene"], "Scene_Battle_Skirmish");
     EXPECT_EQ(r["frames"], 60);
     EXPECT_EQ(r["mode"], "rts");
+}
+
+}  // namespace
+
+namespace {
+
+// Levels from both sides with a stored difficulty multiplier: every enemy unit type fights with its
+// record's health and damage scaled by it (nearest integer of the single-precision product). Every
+// third level and the last; VEXILLA_ALL_LEVELS=1 runs all 54.
+TEST_F(RunReport, EveryLevelsEnemyFightsWithItsRecordScaledByTheStoredMultiplier) {
+    constexpr float kMultiplier = 0.55f;
+    fs::create_directories(dir / "data");
+    std::ofstream(dir / "data" / "prefs.json")
+        << R"({"format": "vexilla-prefs", "version": 1, "entries": [{"float": "0.55", "key": "DifficultyMultiplierKey"}]})";
+    const auto units = Units();
+    const bool all = std::getenv("VEXILLA_ALL_LEVELS") != nullptr;
+    int checked = 0;
+    for (int level = 1; level <= 54; ++level) {
+        if (!all && level % 3 != 1 && level != 54) continue;
+        for (const char* side : {"romans", "barbarians"}) {
+            const std::string args = "--headless --level Level" + std::to_string(level) + " --side " + side + " --frames 20";
+            const json r = RunForReport(args);
+            ASSERT_TRUE(r.contains("enemy")) << args;
+            EXPECT_GT(r["enemy"]["alive"].get<int64_t>(), 0) << args;
+            for (const auto& [type, u] : r["enemy"]["units"].items()) {
+                auto record = units.find(type);
+                ASSERT_NE(record, units.end()) << args << ": '" << type << "' is no unit record's name";
+                // The enemy is the other side's army.
+                EXPECT_EQ(record->second["id"].get<std::string>().rfind(std::string(side) == "romans" ? "barbarian" : "roman", 0), 0u)
+                    << args << ": " << type;
+                const auto scaled = [&](const char* field) {
+                    return static_cast<int64_t>(std::nearbyint(kMultiplier * record->second[field].get<float>()));
+                };
+                EXPECT_EQ(u["health"].get<int64_t>(), scaled("health")) << args << ": " << type;
+                EXPECT_EQ(u["damage"].get<int64_t>(), scaled("damage")) << args << ": " << type;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 100);
 }
 
 }  // namespace
