@@ -44,7 +44,7 @@ struct Scenario {
 };
 
 // Largest number of soldiers a scenario may create in total.
-constexpr int kMaxScenarioSoldiers = 20000;
+constexpr int kMaxScenarioSoldiers = 40000;
 
 // Parses scenario text. On failure returns false and sets `error` to one line naming file, line
 // and field (for example `battle.json:7: field "rows": bad number 0 (expected 1 to 1000)`).

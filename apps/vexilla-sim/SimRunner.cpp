@@ -9,7 +9,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/DataDirectory.h"
-#include "engine/terrain/Terrain.h"
+#include "engine/terrain/TerrainSystem.h"
 #include "game/battle/BattleCommands.h"
 #include "game/battle/FactionController.h"
 #include "game/battle/ModeManager.h"
@@ -58,11 +58,6 @@ struct PlacedBlock {
     const SoldierBlock* block = nullptr;
 };
 
-float GroundHeight(vx::Scene& scene, float x, float z) {
-    for (vx::Terrain* t : scene.FindObjectsOfType<vx::Terrain>())
-        if (t->ContainsXZ(vx::Vec3(x, 0.0f, z))) return t->SampleHeight(vx::Vec3(x, 0.0f, z));
-    return 0.0f;
-}
 
 }  // namespace
 
@@ -156,12 +151,14 @@ bool RunBattle(const Scenario& scenario, uint64_t seed, SimResult& out, std::str
             for (int row = 0; row < p.block->rows; ++row)
                 for (int col = 0; col < p.block->columns; ++col)
                     (p.block->side == Side::Ally ? own : theirs).push_back({&p, row, col});
+        // The ground under each soldier from the scene's terrain list (not a search of the scene).
+        const vx::TerrainSystem* terrains = scene.GetSystem<vx::TerrainSystem>();
         auto create = [&](const Placement& pl) {
             const SoldierBlock& b = *pl.block->block;
             const vx::Quat rot = vx::Euler(0.0f, b.yaw, 0.0f);
             float x, z;
             BlockSoldierPosition(b, pl.row, pl.col, x, z);
-            const vx::Vec3 pos(x, GroundHeight(scene, x, z), z);
+            const vx::Vec3 pos(x, terrains ? terrains->GroundHeightAt(vx::Vec3(x, 0.0f, z), 0.0f) : 0.0f, z);
             if (b.side == Side::Ally) {
                 if (Soldier* s = modes->CreateSoldierAt(*pl.block->rank, pos, pl.col, pl.row, nullptr)) {
                     s->GetTransform().SetRotation(rot);
@@ -175,16 +172,22 @@ bool RunBattle(const Scenario& scenario, uint64_t seed, SimResult& out, std::str
             if (i < own.size()) create(own[i]);
             if (i < theirs.size()) create(theirs[i]);
         }
+        auto secondsSince = [](std::chrono::steady_clock::time_point t0) {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        };
+        out.placeSeconds = secondsSince(wallStart);
 
         // Frames until the battle ends or the time runs out.
         bool started = false;
         size_t nextOrder = 0;
         const double limit = scenario.maxSeconds;
         while (true) {
+            const auto frameStart = std::chrono::steady_clock::now();
             const double now = scene.GetTime().time;
+            bool starting = false;
             if (!started && now >= 0.5) {
                 modes->StartBattle();
-                started = true;
+                started = starting = true;
             }
             while (nextOrder < scenario.orders.size() && scenario.orders[nextOrder].at <= now) {
                 const TimedOrder& o = scenario.orders[nextOrder++];
@@ -201,6 +204,8 @@ bool RunBattle(const Scenario& scenario, uint64_t seed, SimResult& out, std::str
             }
             if (checker->_GameEnded || now >= limit) break;
             scene.Step(kFrameSeconds);
+            if (out.firstFrameSeconds == 0.0) out.firstFrameSeconds = secondsSince(frameStart);
+            if (starting) out.startFrameSeconds = secondsSince(frameStart);
             ++frames;
         }
 

@@ -17,6 +17,12 @@ struct SimResult {
     int allyStart = 0, enemyStart = 0;
     int allyAlive = 0, enemyAlive = 0;
     double wallSeconds = 0.0;     // real time the run took
+    // Real time of the setup, not printed: content and scene until every soldier is placed, the
+    // first frame after that (the soldiers' first updates), and the frame that starts the battle
+    // (registration is over by then; groups are formed in it).
+    double placeSeconds = 0.0;
+    double firstFrameSeconds = 0.0;
+    double startFrameSeconds = 0.0;
 };
 
 // Frame time of headless battles, seconds.

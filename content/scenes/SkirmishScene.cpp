@@ -3,7 +3,7 @@
 #include "content/ArmyData.h"
 #include "content/scenes/BattleScene.h"
 #include "engine/core/Scene.h"
-#include "engine/terrain/Terrain.h"
+#include "engine/terrain/TerrainSystem.h"
 #include "game/battle/ModeManager.h"
 #include "game/battle/Soldier.h"
 #include "game/core/Army.h"
@@ -33,10 +33,11 @@ constexpr LineBlock kBattleLine[] = {
 };
 constexpr float kSpacing = 2.0f;
 
-float GroundAt(vx::Scene& scene, float x, float z) {
-    for (vx::Terrain* t : scene.FindObjectsOfType<vx::Terrain>())
-        if (t->ContainsXZ(vx::Vec3(x, 0.0f, z))) return t->SampleHeight(vx::Vec3(x, 0.0f, z));
-    return 0.0f;
+// The ground under (x, z) from the scene's terrain list (a search of the scene per soldier
+// would make drawing up an army quadratic).
+float GroundAt(const vx::Scene& scene, float x, float z) {
+    const vx::TerrainSystem* terrains = scene.GetSystem<vx::TerrainSystem>();
+    return terrains ? terrains->GroundHeightAt(vx::Vec3(x, 0.0f, z), 0.0f) : 0.0f;
 }
 
 const Ranks* RankOf(Army* army, GlobalEnums::Rank rank) {
