@@ -26,6 +26,8 @@
 #include <memory>
 #include <vector>
 
+class dtNavMesh;
+
 namespace vx {
 
 class NavSystem;
@@ -114,9 +116,13 @@ public:
     // Path corners from `from` to `to` (ends included). False when either end is off the mesh;
     // a target that cannot be reached gives the path to the closest reachable point.
     bool CalculatePath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) const;
+    // The Detour mesh itself, for tools and benchmarks that run Detour's own components on it;
+    // nullptr without a mesh. Valid until the mesh is replaced.
+    dtNavMesh* GetDetourMesh() const;
 
     // --- crowd -------------------------------------------------------------------------------
-    // Obstacle avoidance quality 0 (low, cheap, default) .. 3 (high).
+    // Obstacle avoidance quality 0 (low, cheap, default) .. 3 (high): how many headings a walker
+    // tries when its way meets another walker.
     void SetAvoidanceQuality(int quality);
     int GetAvoidanceQuality() const;
     // Agents enabled in this scene (on or off the mesh) and the current crowd capacity; the crowd

@@ -3,7 +3,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 
-#include <recastnavigation/DetourCrowd.h>
 #include <recastnavigation/DetourNavMesh.h>
 
 #include <algorithm>
@@ -70,10 +69,12 @@ bool NavSystem::CalculatePath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) co
     return world_->CalculatePath(from, to, corners);
 }
 
+dtNavMesh* NavSystem::GetDetourMesh() const { return world_->mesh; }
+
 void NavSystem::SetAvoidanceQuality(int quality) { world_->SetAvoidanceQuality(quality); }
 int NavSystem::GetAvoidanceQuality() const { return world_->avoidanceQuality; }
 int NavSystem::GetAgentCount() const { return static_cast<int>(world_->Agents().size()); }
-int NavSystem::GetCrowdCapacity() const { return world_->crowdCapacity; }
+int NavSystem::GetCrowdCapacity() const { return world_->crowd ? world_->crowd->Capacity() : 0; }
 void NavSystem::SetCrowdStepInterval(int frames) { world_->stepInterval = std::clamp(frames, 0, 2); }
 int NavSystem::GetCrowdStepInterval() const { return world_->stepInterval; }
 
@@ -157,10 +158,7 @@ void NavMeshAgent::ResetPath() {
     hasDestination_ = false;
     targetOnMesh_ = false;
     arrived_ = false;
-    if (system_ && crowdIndex_ >= 0 && system_->world_->crowd) {
-        const float zero[3] = {0, 0, 0};
-        system_->world_->crowd->requestMoveVelocity(crowdIndex_, zero);
-    }
+    if (system_ && crowdIndex_ >= 0 && system_->world_->crowd) system_->world_->crowd->RequestVelocity(crowdIndex_, Vec3(0.0f));
 }
 
 bool NavMeshAgent::HasPath() const { return hasDestination_ && targetOnMesh_ && crowdIndex_ >= 0; }
@@ -181,9 +179,8 @@ void NavMeshAgent::SetStopped(bool stopped) {
     if (!system_ || crowdIndex_ < 0) return;
     if (hasDestination_) {
         system_->world_->RequestTarget(*this);
-    } else if (stopped) {
-        const float zero[3] = {0, 0, 0};
-        system_->world_->crowd->requestMoveVelocity(crowdIndex_, zero);
+    } else if (stopped && system_->world_->crowd) {
+        system_->world_->crowd->RequestVelocity(crowdIndex_, Vec3(0.0f));
     }
 }
 

@@ -5,7 +5,6 @@
 #include "engine/terrain/TerrainSystem.h"
 
 #include <recastnavigation/DetourCommon.h>
-#include <recastnavigation/DetourCrowd.h>
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
 
@@ -17,7 +16,6 @@ namespace vx::navdetail {
 namespace {
 
 constexpr int kQueryNodes = 2048;
-constexpr int kInitialCrowdCapacity = 512;
 constexpr int kMaxPathPolys = 256;
 // Poly refs are 32 bits: tile bits + poly bits + at least 10 salt bits.
 constexpr int kRefBits = 22;
@@ -41,31 +39,6 @@ Vec3 PlacementExtents(const NavMeshAgent& a, float radius, float height) {
 // Avoidance priority below this is "important": such agents hold their course and leave most
 // of the avoiding to the others (the crowd's avoidance is otherwise reciprocal).
 constexpr int kImportantBelow = 50;
-
-// Obstacle avoidance presets, cheapest first; slots 4..7 are the same qualities for important
-// agents, which weigh keeping their desired velocity far above avoiding collisions.
-dtObstacleAvoidanceParams AvoidancePreset(int q, bool important) {
-    dtObstacleAvoidanceParams p;
-    p.velBias = 0.4f;
-    p.weightDesVel = 2.0f;
-    p.weightCurVel = 0.75f;
-    p.weightSide = 0.75f;
-    p.weightToi = 2.5f;
-    p.horizTime = 2.5f;
-    p.gridSize = 33;
-    switch (q) {
-        case 0: p.velBias = 0.5f; p.adaptiveDivs = 5; p.adaptiveRings = 2; p.adaptiveDepth = 1; break;
-        case 1: p.velBias = 0.5f; p.adaptiveDivs = 5; p.adaptiveRings = 2; p.adaptiveDepth = 2; break;
-        case 2: p.velBias = 0.5f; p.adaptiveDivs = 7; p.adaptiveRings = 2; p.adaptiveDepth = 3; break;
-        default: p.velBias = 0.5f; p.adaptiveDivs = 7; p.adaptiveRings = 3; p.adaptiveDepth = 3; break;
-    }
-    if (important) {
-        p.weightDesVel = 4.0f;
-        p.weightSide = 0.1f;
-        p.weightToi = 0.3f;
-    }
-    return p;
-}
 
 }  // namespace
 
@@ -263,11 +236,7 @@ bool NavWorld::CreateMesh(const NavBuildSettings& s, Vec3 origin, int expectedTi
 
 void NavWorld::DestroyMesh() {
     for (NavMeshAgent* a : Agents()) a->crowdIndex_ = -1, a->velocityKnown_ = false;
-    if (crowd) {
-        dtFreeCrowd(crowd);
-        crowd = nullptr;
-        crowdCapacity = 0;
-    }
+    crowd.reset();
     if (query) {
         dtFreeNavMeshQuery(query);
         query = nullptr;
@@ -305,6 +274,7 @@ void NavWorld::Apply(const BuildRequest& req, const navbuild::BuildJob& job, std
         }
     }
     for (navbuild::TileData& t : tiles) InsertTile(t);
+    if (crowd) crowd->MeshChanged();
     if (fresh) {
         ReplaceAll(&vel);
     } else {
@@ -429,24 +399,14 @@ void NavWorld::CloseAgentHoles() {
     agentHoles_ = 0;
 }
 
-void NavWorld::ResetCrowd(int capacity, float maxRadius) {
+void NavWorld::ResetCrowd() {
     for (NavMeshAgent* a : Agents()) a->crowdIndex_ = -1, a->velocityKnown_ = false;
+    crowd.reset();
     if (!mesh) return;
-    if (!crowd) crowd = dtAllocCrowd();
-    if (!crowd->init(capacity, maxRadius, mesh)) {
-        VX_LOG("NavSystem: crowd init failed for " << capacity << " agents");
-        dtFreeCrowd(crowd);
-        crowd = nullptr;
-        crowdCapacity = 0;
-        return;
-    }
-    crowdCapacity = capacity;
-    crowdMaxRadius = maxRadius;
-    for (int q = 0; q < 4; ++q) {
-        const dtObstacleAvoidanceParams normal = AvoidancePreset(q, false);
-        const dtObstacleAvoidanceParams important = AvoidancePreset(q, true);
-        crowd->setObstacleAvoidanceParams(q, &normal);
-        crowd->setObstacleAvoidanceParams(q + 4, &important);
+    crowd = std::make_unique<Crowd>();
+    if (!crowd->Init(mesh, filter.get())) {
+        VX_LOG("NavSystem: the crowd could not be made");
+        crowd.reset();
     }
 }
 
@@ -455,11 +415,7 @@ void NavWorld::ReplaceAll(const std::vector<Vec3>* keptVelocities) {
     std::vector<Vec3> vel(Agents().size(), Vec3{0.0f});
     if (keptVelocities && keptVelocities->size() == Agents().size()) vel = *keptVelocities;
     else for (size_t i = 0; i < Agents().size(); ++i) vel[i] = AgentVelocity(*Agents()[i]);
-    float maxR = 0.5f;
-    for (NavMeshAgent* a : Agents()) maxR = std::max(maxR, a->radius_);
-    int cap = std::max(kInitialCrowdCapacity, crowdCapacity);
-    while (cap < static_cast<int>(Agents().size())) cap *= 2;
-    ResetCrowd(cap, maxR);
+    ResetCrowd();
     for (size_t i = 0; i < Agents().size(); ++i)
         PlaceAgent(*Agents()[i], Agents()[i]->GetTransform().GetPosition(), vel[i]);
 }
@@ -478,7 +434,7 @@ void NavWorld::ReplaceIn(Vec3 mn, Vec3 mx) {
 
 void NavWorld::UnplaceAgent(NavMeshAgent& a) {
     a.velocityKnown_ = false;
-    if (crowd && a.crowdIndex_ >= 0) crowd->removeAgent(a.crowdIndex_);
+    if (crowd && a.crowdIndex_ >= 0) crowd->RemoveAgent(a.crowdIndex_);
     a.crowdIndex_ = -1;
 }
 
@@ -488,30 +444,26 @@ constexpr int kLargeCrowd = 3000;
 // An agent slower than this, or without a destination to walk to, counts as standing.
 constexpr float kStandingSpeed = 0.5f;
 
-static dtCrowdAgentParams MakeParams(const NavMeshAgent& a, float r, float h, float speed, float acc, int prio,
-                                     int quality, bool standing) {
-    dtCrowdAgentParams p{};
-    p.radius = r;
-    p.height = h;
-    p.maxAcceleration = acc;
-    p.maxSpeed = speed;
+CrowdParams NavWorld::MakeParams(const NavMeshAgent& a, int quality, bool standing) {
+    CrowdParams p;
+    p.radius = a.radius_;
+    p.height = a.height_;
+    p.maxAcceleration = a.acceleration_;
+    p.maxSpeed = a.speed_;
     // Neighbours within five radii are avoided and kept apart; a wider range makes dense
     // crowds push each other around far from any contact and never settle at their goals.
-    p.collisionQueryRange = r * 5.0f;
-    p.pathOptimizationRange = r * 30.0f;
+    p.queryRange = a.radius_ * 5.0f;
     // Less important agents (higher number) push away from neighbours harder, so they give way.
-    p.separationWeight = 0.5f + static_cast<float>(prio) / 99.0f;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
-                    DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    p.separationWeight = 0.5f + static_cast<float>(a.avoidancePriority_) / 99.0f;
+    p.steer = true;
+    p.important = a.avoidancePriority_ < kImportantBelow;
+    p.quality = quality;
     if (standing) {
         // Only touching neighbours matter (they are pushed apart), and no avoidance, separation
-        // or path optimisation is run: a formation standing still stays as it is.
-        p.collisionQueryRange = r * 2.0f + 0.1f;
-        p.updateFlags = 0;
+        // or path upkeep is run: a formation standing still stays as it is.
+        p.queryRange = a.radius_ * 2.0f + 0.1f;
+        p.steer = false;
     }
-    p.obstacleAvoidanceType = static_cast<unsigned char>(quality + (prio < kImportantBelow ? 4 : 0));
-    p.queryFilterType = 0;
-    p.userData = const_cast<NavMeshAgent*>(&a);
     return p;
 }
 
@@ -522,15 +474,8 @@ bool NavWorld::IsStanding(const NavMeshAgent& a) {
 bool NavWorld::PlaceAgent(NavMeshAgent& a, Vec3 position, Vec3 velocity) {
     if (a.crowdIndex_ >= 0) UnplaceAgent(a);
     if (!mesh || !query) return false;
-    if (!crowd || a.radius_ > crowdMaxRadius) {
-        // First agent on this mesh, or one wider than the crowd was sized for.
-        float maxR = std::max(0.5f, a.radius_);
-        for (NavMeshAgent* o : Agents()) maxR = std::max(maxR, o->radius_);
-        if (crowd) {
-            ReplaceAll();  // re-adds every agent, this one included
-            return a.crowdIndex_ >= 0;
-        }
-        ResetCrowd(std::max(kInitialCrowdCapacity, crowdCapacity), maxR);
+    if (!crowd) {
+        ResetCrowd();
         if (!crowd) return false;
     }
     const Vec3 ext = PlacementExtents(a, a.radius_, a.height_);
@@ -539,30 +484,14 @@ bool NavWorld::PlaceAgent(NavMeshAgent& a, Vec3 position, Vec3 velocity) {
     if (dtStatusFailed(query->findNearestPoly(F(position), F(ext), filter.get(), &ref, &nearest.x)) || !ref)
         return false;
     a.standing_ = IsStanding(a);
-    const dtCrowdAgentParams p = MakeParams(a, a.radius_, a.height_, a.speed_, a.acceleration_, a.avoidancePriority_,
-                                            avoidanceQuality, a.standing_);
-    int idx = crowd->addAgent(F(nearest), &p);
-    if (idx < 0) {
-        // Crowd full: double it and put everyone back.
-        crowdCapacity *= 2;
-        ReplaceAll();
-        if (a.crowdIndex_ >= 0) return true;
-        idx = crowd ? crowd->addAgent(F(nearest), &p) : -1;
-        if (idx < 0) return false;
-    }
-    const dtCrowdAgent* ag = crowd->getAgent(idx);
-    if (!ag || ag->state == DT_CROWDAGENT_STATE_INVALID) {
-        crowd->removeAgent(idx);
-        return false;
-    }
+    const int idx = crowd->AddAgent(nearest, ref, MakeParams(a, avoidanceQuality, a.standing_));
+    if (idx < 0) return false;
     a.crowdIndex_ = idx;
-    dtCrowdAgent* e = crowd->getEditableAgent(idx);
     a.velocityKnown_ = false;
-    e->vel[0] = velocity.x;
-    e->vel[2] = velocity.z;
+    crowd->SetVelocity(idx, Vec3(velocity.x, 0.0f, velocity.z));
     if (a.updatePosition_) {
-        a.GetTransform().SetPosition(V(ag->npos));
-        a.lastWritten_ = V(ag->npos);
+        a.GetTransform().SetPosition(nearest);
+        a.lastWritten_ = nearest;
         a.wroteOnce_ = true;
     }
     if (a.hasDestination_) RequestTarget(a);
@@ -577,64 +506,52 @@ bool NavWorld::RequestTarget(NavMeshAgent& a) {
     dtPolyRef ref = 0;
     Vec3 nearest = a.destination_;
     if (dtStatusFailed(query->findNearestPoly(F(a.destination_), F(ext), filter.get(), &ref, &nearest.x)) || !ref) {
-        crowd->resetMoveTarget(a.crowdIndex_);
+        crowd->ResetTarget(a.crowdIndex_);
         return false;
     }
     a.targetOnMesh_ = true;
+    a.snappedTarget_ = nearest;
     if (a.stopped_) {
-        const float zero[3] = {0, 0, 0};
-        crowd->requestMoveVelocity(a.crowdIndex_, zero);
-        a.snappedTarget_ = nearest;
+        crowd->RequestVelocity(a.crowdIndex_, Vec3(0.0f));
         return true;
     }
-    a.snappedTarget_ = nearest;
-    return crowd->requestMoveTarget(a.crowdIndex_, ref, F(nearest));
+    crowd->RequestTarget(a.crowdIndex_, ref, nearest);
+    return true;
 }
 
 void NavWorld::PushParams(NavMeshAgent& a) {
     if (!crowd || a.crowdIndex_ < 0) return;
-    if (a.radius_ > crowdMaxRadius) {
-        ReplaceAll();
-        return;
-    }
     a.standing_ = IsStanding(a);
-    const dtCrowdAgentParams p = MakeParams(a, a.radius_, a.height_, a.speed_, a.acceleration_, a.avoidancePriority_,
-                                            avoidanceQuality, a.standing_);
-    crowd->updateAgentParameters(a.crowdIndex_, &p);
+    crowd->SetParams(a.crowdIndex_, MakeParams(a, avoidanceQuality, a.standing_));
 }
 
 Vec3 NavWorld::AgentVelocity(const NavMeshAgent& a) const {
     if (!crowd || a.crowdIndex_ < 0) return Vec3{0.0f};
     if (a.velocityKnown_) return a.velocity_;  // copied after the last crowd step (phase 6)
-    const dtCrowdAgent* ag = crowd->getAgent(a.crowdIndex_);
-    return ag ? V(ag->vel) : Vec3{0.0f};
+    const CrowdAgent* ag = crowd->GetAgent(a.crowdIndex_);
+    return ag ? ag->vel : Vec3{0.0f};
 }
 
 void NavWorld::SetAgentVelocity(NavMeshAgent& a, Vec3 v) {
     if (!crowd || a.crowdIndex_ < 0) return;
     a.velocityKnown_ = false;
-    dtCrowdAgent* ag = crowd->getEditableAgent(a.crowdIndex_);
-    if (!ag) return;
-    dtVcopy(ag->vel, F(v));
-    dtVcopy(ag->nvel, F(v));
-    dtVcopy(ag->dvel, F(v));
+    crowd->SetVelocity(a.crowdIndex_, v);
 }
 
 float NavWorld::RemainingDistance(const NavMeshAgent& a) const {
     if (!a.hasDestination_) return 0.0f;
     const Vec3 target = a.targetOnMesh_ ? a.snappedTarget_ : a.destination_;
     if (!crowd || a.crowdIndex_ < 0) return Distance(a.GetTransform().GetPosition(), target);
-    const dtCrowdAgent* ag = crowd->getAgent(a.crowdIndex_);
-    Vec3 p = V(ag->npos);
-    if (a.arrived_ || a.stopped_ || ag->targetState != DT_CROWDAGENT_TARGET_VALID || ag->ncorners == 0)
+    const CrowdAgent* ag = crowd->GetAgent(a.crowdIndex_);
+    Vec3 p = ag->pos;
+    if (a.arrived_ || a.stopped_ || ag->target != CrowdTarget::Valid || ag->ncorners == 0)
         return Distance(p, target);
     float d = 0.0f;
     for (int i = 0; i < ag->ncorners; ++i) {
-        const Vec3 c = V(&ag->cornerVerts[i * 3]);
-        d += Distance(p, c);
-        p = c;
+        d += Distance(p, ag->corners[i]);
+        p = ag->corners[i];
     }
-    if (!(ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) d += Distance(p, target);
+    if (!ag->lastCornerIsEnd) d += Distance(p, target);
     return d;
 }
 
@@ -661,10 +578,9 @@ void NavWorld::PrefetchAhead(const std::vector<NavMeshAgent*>& list, size_t i) c
             __builtin_prefetch(t);
             __builtin_prefetch(t + 64);
             if (crowd && near->crowdIndex_ >= 0) {
-                const dtCrowdAgent* ag = crowd->getAgent(near->crowdIndex_);
+                const CrowdAgent* ag = crowd->GetAgent(near->crowdIndex_);
                 __builtin_prefetch(ag);
-                __builtin_prefetch(ag->npos);
-                __builtin_prefetch(ag->vel);
+                __builtin_prefetch(reinterpret_cast<const char*>(ag) + 64);
             }
         }
     }
@@ -708,11 +624,10 @@ void NavWorld::StepAgents(float dt) {
         PrefetchAhead(list, i);
         NavMeshAgent* a = list[i];
         if (a->crowdIndex_ < 0 || !a->hasDestination_ || !a->targetOnMesh_ || a->arrived_ || a->stopped_) continue;
-        const dtCrowdAgent* ag = crowd->getAgent(a->crowdIndex_);
-        if (ag->targetState != DT_CROWDAGENT_TARGET_VALID) continue;
+        const CrowdAgent* ag = crowd->GetAgent(a->crowdIndex_);
+        if (ag->target != CrowdTarget::Valid) continue;
         if (a->stoppingDistance_ > 0.0f && RemainingDistance(*a) <= a->stoppingDistance_) {
-            const float zero[3] = {0, 0, 0};
-            crowd->requestMoveVelocity(a->crowdIndex_, zero);
+            crowd->RequestVelocity(a->crowdIndex_, Vec3(0.0f));
             a->arrived_ = true;
         }
     }
@@ -734,7 +649,7 @@ void NavWorld::StepAgents(float dt) {
     const int interval = EffectiveStepInterval();
     const bool stepFrame = ++framesSinceStep >= interval;
     if (stepFrame) {
-        crowd->update(pendingDt, nullptr);
+        crowd->Update(pendingDt);
         pendingDt = 0.0f;
         framesSinceStep = 0;
     }
@@ -744,28 +659,28 @@ void NavWorld::StepAgents(float dt) {
         PrefetchAhead(list, i);
         NavMeshAgent* a = list[i];
         if (a->crowdIndex_ < 0) continue;
-        const dtCrowdAgent* ag = crowd->getAgent(a->crowdIndex_);
-        if (!ag->active || ag->state == DT_CROWDAGENT_STATE_INVALID) {
+        const CrowdAgent* ag = crowd->GetAgent(a->crowdIndex_);
+        if (!ag->active || !ag->valid) {
             UnplaceAgent(*a);  // lost the mesh; retried in step 1
             continue;
         }
         // The velocity stays as the crowd left it until the next step, a re-placement or a
         // SetVelocity: the soldiers reading it every frame need not reach into the crowd.
-        a->velocity_ = V(ag->vel);
+        a->velocity_ = ag->vel;
         a->velocityKnown_ = true;
         Transform& t = a->GetTransform();
         if (a->updatePosition_) {
             // The crowd's position on step frames, the coasting one in between. Unmoved objects
             // are left alone, so nothing downstream sees a standing soldier as moved.
-            Vec3 p = V(ag->npos);
-            if (!stepFrame && a->wroteOnce_) p = a->lastWritten_ + Vec3(ag->vel[0], 0.0f, ag->vel[2]) * dt;
+            Vec3 p = ag->pos;
+            if (!stepFrame && a->wroteOnce_) p = a->lastWritten_ + Vec3(ag->vel.x, 0.0f, ag->vel.z) * dt;
             if (ground) p.y = GroundHeight(p);
             if (!a->wroteOnce_ || p != a->lastWritten_) t.SetPosition(p);
             a->lastWritten_ = p;
             a->wroteOnce_ = true;
         }
         if (a->updateRotation_) {
-            const float vx = ag->vel[0], vz = ag->vel[2];
+            const float vx = ag->vel.x, vz = ag->vel.z;
             if (vx * vx + vz * vz > 0.01f) {
                 const Quat rot = t.GetRotation();
                 const Vec3 f = rot * Vec3s::Forward;

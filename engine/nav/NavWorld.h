@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/nav/Nav.h"
+#include "engine/nav/NavCrowd.h"
 #include "engine/nav/NavTileBuilder.h"
 
 #include <atomic>
@@ -13,7 +14,6 @@
 
 class dtNavMesh;
 class dtNavMeshQuery;
-class dtCrowd;
 class dtQueryFilter;
 
 namespace vx {
@@ -82,6 +82,8 @@ public:
     // Standing agents (no destination, arrived, stopped or slower than a walk) are steered
     // cheaply: they only keep out of contact, with no avoidance, separation or path upkeep.
     static bool IsStanding(const NavMeshAgent& a);
+    // The crowd's steering parameters of an agent.
+    static CrowdParams MakeParams(const NavMeshAgent& a, int quality, bool standing);
 
     // state read by NavSystem
     NavSystem& system;
@@ -100,9 +102,7 @@ public:
     dtNavMesh* mesh = nullptr;
     dtNavMeshQuery* query = nullptr;
     std::unique_ptr<dtQueryFilter> filter;
-    dtCrowd* crowd = nullptr;
-    int crowdCapacity = 0;
-    float crowdMaxRadius = 0.0f;
+    std::unique_ptr<Crowd> crowd;
     NavBuildSettings meshSettings;  // settings the current mesh was built with
     Vec3 meshOrigin{0.0f};
     uint64_t meshGeneration = 0;    // bumps whenever the mesh object is replaced
@@ -132,7 +132,7 @@ private:
     void Apply(const BuildRequest& req, const navbuild::BuildJob& job, std::vector<navbuild::TileData>& tiles);
     bool CreateMesh(const NavBuildSettings& s, Vec3 origin, int expectedTiles);
     void DestroyMesh();
-    void ResetCrowd(int capacity, float maxRadius);
+    void ResetCrowd();
     void ReplaceAll(const std::vector<Vec3>* keptVelocities = nullptr);
     void ReplaceIn(Vec3 mn, Vec3 mx);
     bool InsertTile(navbuild::TileData& tile);

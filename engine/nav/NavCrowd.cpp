@@ -1,0 +1,610 @@
+#include "engine/nav/NavCrowd.h"
+
+#include "engine/core/Parallel.h"
+
+#include <recastnavigation/DetourCommon.h>
+#include <recastnavigation/DetourNavMesh.h>
+#include <recastnavigation/DetourNavMeshQuery.h>
+#include <recastnavigation/DetourPathCorridor.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace vx::navdetail {
+
+namespace {
+
+// Longest corridor, in polygons. A longer way is walked in parts: the path is found again from
+// the corridor's end as the agent nears it.
+constexpr int kMaxPath = 128;
+// Search nodes of each worker's path queries.
+constexpr int kQueryNodes = 2048;
+// A truncated corridor is extended when its end is this close.
+constexpr float kExtendDistance = 12.0f;
+// Contact rounds per step, and how much of an overlap each round takes away.
+constexpr int kContactRounds = 4;
+constexpr float kContactResolve = 0.7f;
+// Steps between two shortcut checks of one agent's corridor.
+constexpr uint64_t kShortcutEvery = 4;
+// Agents per chunk of a parallel pass.
+constexpr size_t kGrain = 256;
+
+// Velocity choice of walkers whose way meets a neighbour.
+struct AvoidWeights {
+    float desired, current, side, contact;
+};
+constexpr AvoidWeights kNormalWeights{2.0f, 0.75f, 0.75f, 2.5f};
+// Important agents weigh their wanted velocity far above contact: they hold their course.
+constexpr AvoidWeights kImportantWeights{4.0f, 0.75f, 0.1f, 0.3f};
+constexpr float kHorizon = 2.5f;  // seconds looked ahead
+// The fan of headings tried, degrees either side of the wanted one, each at full and half speed:
+// the first four at quality 0, two more per quality step.
+constexpr float kFanAngles[] = {25.0f, 50.0f, 80.0f, 115.0f, 12.0f, 37.0f, 65.0f, 97.0f, 135.0f, 160.0f};
+
+inline const float* F(const Vec3& v) { return &v.x; }
+inline float* F(Vec3& v) { return &v.x; }
+inline Vec3 V(const float* f) { return {f[0], f[1], f[2]}; }
+inline float LenXZ(Vec3 v) { return std::sqrt(v.x * v.x + v.z * v.z); }
+inline float LenSqXZ(Vec3 v) { return v.x * v.x + v.z * v.z; }
+inline float DotXZ(Vec3 a, Vec3 b) { return a.x * b.x + a.z * b.z; }
+
+int64_t CellOf(float v, float cell) { return static_cast<int64_t>(std::floor(v / cell)); }
+uint32_t HashCell(int64_t x, int64_t z, uint32_t mask) {
+    const uint64_t h = static_cast<uint64_t>(x) * 73856093ull ^ static_cast<uint64_t>(z) * 19349663ull;
+    return static_cast<uint32_t>(h ^ (h >> 29)) & mask;
+}
+
+// Earliest time in [0, inf) at which a circle at `rel` (relative to the agent) moving at `-vab`
+// comes within `r` of the agent; +inf when never. Overlapping already: 0 when closing, +inf
+// when moving apart.
+float TimeToContact(Vec3 rel, Vec3 vab, float r) {
+    const float c = LenSqXZ(rel) - r * r;
+    const float b = DotXZ(rel, vab);
+    if (c < 0.0f) return b > 0.0f ? 0.0f : std::numeric_limits<float>::infinity();
+    const float a = LenSqXZ(vab);
+    if (a < 1e-8f || b <= 0.0f) return std::numeric_limits<float>::infinity();
+    const float disc = b * b - a * c;
+    if (disc < 0.0f) return std::numeric_limits<float>::infinity();
+    return (b - std::sqrt(disc)) / a;
+}
+
+}  // namespace
+
+struct Crowd::Worker {
+    dtNavMeshQuery* query = nullptr;
+    std::vector<dtPolyRef> path = std::vector<dtPolyRef>(kMaxPath);
+    ~Worker() { dtFreeNavMeshQuery(query); }
+};
+
+Crowd::Crowd() = default;
+Crowd::~Crowd() = default;
+
+bool Crowd::Init(const dtNavMesh* mesh, const dtQueryFilter* filter) {
+    mesh_ = mesh;
+    filter_ = filter;
+    workers_.clear();
+    EnsureWorkers();
+    return !workers_.empty() && workers_[0]->query != nullptr;
+}
+
+void Crowd::EnsureWorkers() {
+    const size_t want = static_cast<size_t>(std::max(1, WorkerCount()));
+    while (workers_.size() < want) {
+        auto made = std::make_unique<Worker>();
+        made->query = dtAllocNavMeshQuery();
+        if (made->query && dtStatusFailed(made->query->init(mesh_, kQueryNodes))) {
+            dtFreeNavMeshQuery(made->query);
+            made->query = nullptr;
+        }
+        if (!made->query) return;
+        workers_.push_back(std::move(made));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Agents
+// ---------------------------------------------------------------------------------------------
+
+int Crowd::AddAgent(Vec3 pos, uint32_t polyRef, const CrowdParams& params) {
+    if (!polyRef || !mesh_) return -1;
+    int index;
+    if (!free_.empty()) {
+        std::pop_heap(free_.begin(), free_.end(), std::greater<int>());
+        index = free_.back();
+        free_.pop_back();
+    } else {
+        index = static_cast<int>(agents_.size());
+        agents_.emplace_back();
+        corridors_.push_back(std::make_unique<dtPathCorridor>());
+        if (!corridors_.back()->init(kMaxPath)) {
+            agents_.pop_back();
+            corridors_.pop_back();
+            return -1;
+        }
+    }
+    CrowdAgent& a = agents_[static_cast<size_t>(index)];
+    a = CrowdAgent{};
+    a.active = true;
+    a.valid = true;
+    a.params = params;
+    a.pos = pos;
+    corridors_[static_cast<size_t>(index)]->reset(polyRef, F(pos));
+    return index;
+}
+
+void Crowd::RemoveAgent(int index) {
+    if (index < 0 || index >= Capacity() || !agents_[static_cast<size_t>(index)].active) return;
+    agents_[static_cast<size_t>(index)].active = false;
+    free_.push_back(index);
+    std::push_heap(free_.begin(), free_.end(), std::greater<int>());
+}
+
+void Crowd::SetParams(int index, const CrowdParams& params) {
+    if (index < 0 || index >= Capacity()) return;
+    agents_[static_cast<size_t>(index)].params = params;
+}
+
+void Crowd::RequestTarget(int index, uint32_t polyRef, Vec3 pos) {
+    if (index < 0 || index >= Capacity()) return;
+    CrowdAgent& a = agents_[static_cast<size_t>(index)];
+    a.targetRef = polyRef;
+    a.targetPos = pos;
+    a.replan = true;
+    a.target = CrowdTarget::Valid;
+}
+
+void Crowd::RequestVelocity(int index, Vec3 velocity) {
+    if (index < 0 || index >= Capacity()) return;
+    CrowdAgent& a = agents_[static_cast<size_t>(index)];
+    a.requestedVel = velocity;
+    a.replan = false;
+    a.target = CrowdTarget::Velocity;
+    a.ncorners = 0;
+}
+
+void Crowd::ResetTarget(int index) {
+    if (index < 0 || index >= Capacity()) return;
+    CrowdAgent& a = agents_[static_cast<size_t>(index)];
+    a.replan = false;
+    a.target = CrowdTarget::None;
+    a.ncorners = 0;
+}
+
+void Crowd::SetVelocity(int index, Vec3 velocity) {
+    if (index < 0 || index >= Capacity()) return;
+    CrowdAgent& a = agents_[static_cast<size_t>(index)];
+    a.vel = a.nvel = a.dvel = velocity;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Paths
+// ---------------------------------------------------------------------------------------------
+
+void Crowd::PlanPaths(const std::vector<int>& which) {
+    ParallelFor(which.size(), 32, [&](size_t begin, size_t end, int worker) {
+        Worker& w = WorkerAt(worker);
+        for (size_t k = begin; k < end; ++k) {
+            const size_t i = static_cast<size_t>(which[k]);
+            CrowdAgent& a = agents_[i];
+            dtPathCorridor& c = *corridors_[i];
+            a.replan = false;
+            a.target = CrowdTarget::Valid;
+            const dtPolyRef* path = c.getPath();
+            const int count = c.getPathCount();
+            int on = -1;
+            for (int p = count - 1; p >= 0 && on < 0; --p)
+                if (path[p] == a.targetRef) on = p;
+            if (on == count - 1) {  // the corridor already ends on the target's polygon
+                c.moveTargetPosition(F(a.targetPos), w.query, filter_);
+                continue;
+            }
+            if (on >= 0) {  // the target lies on the corridor: cut it there
+                std::copy(path, path + on + 1, w.path.begin());
+                c.setCorridor(F(a.targetPos), w.path.data(), on + 1);
+                continue;
+            }
+            int n = 0;
+            const dtStatus st = w.query->findPath(c.getFirstPoly(), a.targetRef, c.getPos(), F(a.targetPos), filter_,
+                                                  w.path.data(), &n, kMaxPath);
+            if (dtStatusFailed(st) || n == 0) {
+                a.target = CrowdTarget::Failed;
+                a.ncorners = 0;
+                continue;
+            }
+            Vec3 endPos = a.targetPos;
+            if (w.path[static_cast<size_t>(n - 1)] != a.targetRef)  // partial: the nearest reachable point
+                w.query->closestPointOnPoly(w.path[static_cast<size_t>(n - 1)], F(a.targetPos), F(endPos), nullptr);
+            c.setCorridor(F(endPos), w.path.data(), n);
+        }
+    });
+}
+
+// After a change of tiles: corridors through removed polygons are found again; an agent whose
+// own polygon went is invalid (the world places it again).
+void Crowd::CheckCorridors() {
+    std::vector<int> replan;
+    for (int index : order_) {
+        CrowdAgent& a = agents_[static_cast<size_t>(index)];
+        dtPathCorridor& c = *corridors_[static_cast<size_t>(index)];
+        if (!mesh_->isValidPolyRef(c.getFirstPoly())) {
+            a.valid = false;
+            continue;
+        }
+        if (a.target == CrowdTarget::Valid && !a.replan && !c.isValid(kMaxPath, WorkerAt(0).query, filter_)) {
+            if (!mesh_->isValidPolyRef(a.targetRef)) {
+                a.target = CrowdTarget::Failed;
+                a.ncorners = 0;
+                continue;
+            }
+            c.reset(c.getFirstPoly(), c.getPos());
+            a.replan = true;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Neighbours
+// ---------------------------------------------------------------------------------------------
+
+void Crowd::BuildGrid() {
+    float range = 0.5f;
+    for (int index : order_) range = std::max(range, agents_[static_cast<size_t>(index)].params.queryRange);
+    cell_ = range;
+    uint32_t size = 64;
+    while (size < order_.size() * 2) size *= 2;
+    gridMask_ = size - 1;
+    cellStart_.assign(size + 1, 0);
+    std::vector<uint32_t> bucket(order_.size());
+    for (size_t k = 0; k < order_.size(); ++k) {
+        const Vec3 p = agents_[static_cast<size_t>(order_[k])].pos;
+        bucket[k] = HashCell(CellOf(p.x, cell_), CellOf(p.z, cell_), gridMask_);
+        ++cellStart_[bucket[k] + 1];
+    }
+    for (uint32_t b = 0; b < size; ++b) cellStart_[b + 1] += cellStart_[b];
+    cellItems_.resize(order_.size());
+    std::vector<uint32_t> fill(cellStart_.begin(), cellStart_.end() - 1);
+    for (size_t k = 0; k < order_.size(); ++k) {
+        const CrowdAgent& a = agents_[static_cast<size_t>(order_[k])];
+        cellItems_[fill[bucket[k]]++] = {a.pos.x, a.pos.y, a.pos.z, a.params.height * 0.5f, order_[k]};
+    }
+}
+
+void Crowd::FindNeighbours(CrowdAgent& a, int self) const {
+    a.nneighbours = 0;
+    const float range = a.params.queryRange;
+    const float range2 = range * range;
+    float dist2[CrowdAgent::kMaxNeighbours];
+    uint32_t seen[9];
+    int nseen = 0;
+    const int64_t x0 = CellOf(a.pos.x - range, cell_), x1 = CellOf(a.pos.x + range, cell_);
+    const int64_t z0 = CellOf(a.pos.z - range, cell_), z1 = CellOf(a.pos.z + range, cell_);
+    for (int64_t x = x0; x <= x1; ++x)
+        for (int64_t z = z0; z <= z1; ++z) {
+            const uint32_t b = HashCell(x, z, gridMask_);
+            if (std::find(seen, seen + nseen, b) != seen + nseen) continue;
+            if (nseen < 9) seen[nseen++] = b;
+            for (uint32_t it = cellStart_[b]; it < cellStart_[b + 1]; ++it) {
+                const GridItem& o = cellItems_[it];
+                const int j = o.index;
+                if (j == self) continue;
+                const float dx = o.x - a.pos.x, dz = o.z - a.pos.z;
+                const float d2 = dx * dx + dz * dz;
+                if (d2 >= range2 || std::fabs(o.y - a.pos.y) >= a.params.height * 0.5f + o.halfHeight) continue;
+                // Keep the nearest few, nearest first (the lower index on a tie).
+                int at = a.nneighbours;
+                while (at > 0 && (dist2[at - 1] > d2 || (dist2[at - 1] == d2 && a.neighbours[at - 1] > j))) --at;
+                if (at >= CrowdAgent::kMaxNeighbours) continue;
+                const int last = std::min(a.nneighbours, CrowdAgent::kMaxNeighbours - 1);
+                for (int m = last; m > at; --m) {
+                    a.neighbours[m] = a.neighbours[m - 1];
+                    dist2[m] = dist2[m - 1];
+                }
+                a.neighbours[at] = j;
+                dist2[at] = d2;
+                a.nneighbours = std::min(a.nneighbours + 1, CrowdAgent::kMaxNeighbours);
+            }
+        }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Steering
+// ---------------------------------------------------------------------------------------------
+
+void Crowd::Steer(CrowdAgent& a, int self) const {
+    (void)self;
+    const CrowdParams& p = a.params;
+    // Desired velocity.
+    a.dvel = Vec3(0.0f);
+    if (a.target == CrowdTarget::Velocity) {
+        a.dvel = a.requestedVel;
+    } else if (a.target == CrowdTarget::Valid && a.ncorners > 0) {
+        Vec3 dir = a.corners[0] - a.pos;
+        if (p.steer && a.ncorners > 1) {  // anticipate the turn after the next corner
+            Vec3 next = a.corners[1] - a.pos;
+            const float len0 = LenXZ(dir), len1 = LenXZ(next);
+            if (len1 > 0.001f) next = next * (1.0f / len1);
+            dir = dir - next * (len0 * 0.5f);
+        }
+        dir.y = 0.0f;
+        const float len = LenXZ(dir);
+        if (len > 1e-4f) {
+            float scale = 1.0f;
+            if (a.lastCornerIsEnd) {  // slow down over the last two radii
+                const float slow = p.radius * 2.0f;
+                const Vec3 end = a.corners[a.ncorners - 1];
+                float toEnd = LenXZ(end - a.pos);
+                // An agent standing on the end is walked up to, not pushed away: the way ends
+                // where the two touch.
+                for (int k = 0; k < a.nneighbours; ++k) {
+                    const CrowdAgent& o = agents_[static_cast<size_t>(a.neighbours[k])];
+                    const float touch = p.radius + o.params.radius;
+                    if ((!o.params.steer || LenSqXZ(o.vel) < 0.01f) && LenXZ(o.pos - end) < touch)
+                        toEnd = std::min(toEnd, std::max(0.0f, LenXZ(o.pos - a.pos) - touch));
+                }
+                if (slow > 0.0f && toEnd < slow) scale = toEnd / slow;
+            }
+            a.dvel = dir * (p.maxSpeed * scale / len);
+        }
+    }
+    if (!p.steer || a.nneighbours == 0) {
+        a.nvel = a.dvel;
+        return;
+    }
+
+    // Separation from the neighbours.
+    if (p.separationWeight > 0.0f) {
+        Vec3 disp(0.0f);
+        float w = 0.0f;
+        const float inv = 1.0f / p.queryRange;
+        for (int k = 0; k < a.nneighbours; ++k) {
+            const CrowdAgent& o = agents_[static_cast<size_t>(a.neighbours[k])];
+            Vec3 diff = a.pos - o.pos;
+            diff.y = 0.0f;
+            const float d2 = LenSqXZ(diff);
+            if (d2 < 1e-5f || d2 > p.queryRange * p.queryRange) continue;
+            const float d = std::sqrt(d2);
+            const float weight = p.separationWeight * (1.0f - (d * inv) * (d * inv));
+            disp += diff * (weight / d);
+            w += 1.0f;
+        }
+        if (w > 1e-4f) {
+            a.dvel += disp * (1.0f / w);
+            const float s2 = LenSqXZ(a.dvel), max2 = p.maxSpeed * p.maxSpeed;
+            if (s2 > max2 && s2 > 0.0f) a.dvel = a.dvel * (max2 / s2);
+        }
+    }
+
+    // Avoidance, for walkers whose wanted velocity would meet a walking neighbour within the
+    // horizon. Neighbours standing or at rest are not avoided: a walker makes its way through
+    // them, pushing (they still count for separation and contacts) - avoiding them would leave
+    // walkers stuck before every standing line and every formation at its goal. A walking
+    // neighbour is expected to take half of the turn away (reciprocal avoidance).
+    const float vmax = p.maxSpeed;
+    if (vmax <= 0.0f || LenXZ(a.dvel) < 0.05f * vmax) {
+        a.nvel = a.dvel;
+        return;
+    }
+    auto avoided = [](const CrowdAgent& o) {
+        return o.params.steer && (LenSqXZ(o.vel) >= 0.01f || LenSqXZ(o.dvel) >= 0.01f);
+    };
+    bool threat = false;
+    for (int k = 0; k < a.nneighbours && !threat; ++k) {
+        const CrowdAgent& o = agents_[static_cast<size_t>(a.neighbours[k])];
+        threat = avoided(o) &&
+                 TimeToContact(o.pos - a.pos, a.dvel * 2.0f - a.vel - o.vel, p.radius + o.params.radius) < kHorizon;
+    }
+    if (!threat) {
+        a.nvel = a.dvel;
+        return;
+    }
+    const AvoidWeights& wt = p.important ? kImportantWeights : kNormalWeights;
+    const float invVmax = 1.0f / vmax;
+    // What a candidate velocity is tested against, per walking neighbour: the direction to it,
+    // the part of the closing velocity that does not depend on the candidate (vab = 2 v + base)
+    // and how far apart the two are beyond touching.
+    struct Other {
+        float rx, rz, sx, sz, bx, bz, c;
+    };
+    Other others[CrowdAgent::kMaxNeighbours];
+    int walkers = 0;
+    for (int k = 0; k < a.nneighbours; ++k) {
+        const CrowdAgent& o = agents_[static_cast<size_t>(a.neighbours[k])];
+        if (!avoided(o)) continue;
+        Other& w = others[walkers++];
+        w.rx = o.pos.x - a.pos.x;
+        w.rz = o.pos.z - a.pos.z;
+        const float dl = std::sqrt(w.rx * w.rx + w.rz * w.rz);
+        w.sx = dl > 1e-4f ? w.rx / dl : 0.0f;
+        w.sz = dl > 1e-4f ? w.rz / dl : 0.0f;
+        w.bx = -a.vel.x - o.vel.x;
+        w.bz = -a.vel.z - o.vel.z;
+        const float r = p.radius + o.params.radius;
+        w.c = dl * dl - r * r;
+    }
+    const float sideWeight = wt.side / static_cast<float>(std::max(walkers, 1));
+    const float leastContact = wt.contact / 1.1f;  // the contact term when nothing is met
+    // The cost of a candidate; stops early (returning at least `bound`) once it cannot beat it.
+    auto cost = [&](Vec3 v, float bound) {
+        float total = wt.desired * LenXZ(v - a.dvel) * invVmax + wt.current * LenXZ(v - a.vel) * invVmax;
+        if (total + leastContact >= bound) return bound;
+        float side = 0.0f, tmin = kHorizon;
+        for (int k = 0; k < walkers; ++k) {
+            const Other& w = others[k];
+            const float vx = 2.0f * v.x + w.bx, vz = 2.0f * v.z + w.bz;
+            const float a2 = vx * vx + vz * vz;
+            if (a2 > 1e-8f) {
+                // Prefer passing everyone on the same side.
+                const float inv = 1.0f / std::sqrt(a2);
+                const float ahead = (w.sx * vx + w.sz * vz) * inv, across = (w.sz * vx - w.sx * vz) * inv;
+                side += std::clamp(std::min(ahead * 0.5f + 0.5f, across * 2.0f), 0.0f, 1.0f);
+            }
+            const float b = w.rx * vx + w.rz * vz;
+            float t = kHorizon;
+            if (w.c < 0.0f) {
+                if (b > 0.0f) t = 0.0f;  // overlapping and closing
+            } else if (a2 > 1e-8f && b > 0.0f) {
+                const float disc = b * b - a2 * w.c;
+                if (disc >= 0.0f) t = (b - std::sqrt(disc)) / a2;
+            }
+            if (t < tmin) {
+                tmin = t;
+                if (total + wt.contact / (0.1f + tmin / kHorizon) >= bound) return bound;
+            }
+        }
+        return total + sideWeight * side + wt.contact / (0.1f + tmin / kHorizon);
+    };
+    // The wanted velocity, half of it, and a fan of headings around it at full and half speed;
+    // never a halt, so that no two walkers wait for each other for good.
+    Vec3 dir = a.dvel * (1.0f / LenXZ(a.dvel));
+    dir.y = 0.0f;
+    const float s = std::max(LenXZ(a.dvel), vmax * 0.5f);
+    Vec3 best = a.dvel;
+    float bestCost = cost(a.dvel, std::numeric_limits<float>::infinity());
+    auto consider = [&](Vec3 v) {
+        const float c = cost(v, bestCost);
+        if (c < bestCost) {
+            bestCost = c;
+            best = v;
+        }
+    };
+    consider(a.dvel * 0.5f);
+    const int angles = 4 + 2 * std::clamp(p.quality, 0, 3);
+    for (int k = 0; k < angles; ++k)
+        for (float sign : {1.0f, -1.0f}) {
+            const float r = kFanAngles[k] * sign * kDeg2Rad;
+            const float cs = std::cos(r), sn = std::sin(r);
+            const Vec3 h(dir.x * cs - dir.z * sn, 0.0f, dir.x * sn + dir.z * cs);
+            consider(h * s);
+            consider(h * (s * 0.5f));
+        }
+    a.nvel = best;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The step
+// ---------------------------------------------------------------------------------------------
+
+void Crowd::Update(float dt) {
+    if (dt <= 0.0f || !mesh_) return;
+    EnsureWorkers();
+    ++step_;
+    order_.clear();
+    for (size_t i = 0; i < agents_.size(); ++i)
+        if (agents_[i].active && agents_[i].valid) order_.push_back(static_cast<int>(i));
+    const size_t n = order_.size();
+    if (n == 0) return;
+    auto pass = [&](auto&& body) {
+        ParallelFor(n, kGrain, [&](size_t begin, size_t end, int worker) {
+            for (size_t k = begin; k < end; ++k) body(order_[k], worker);
+        });
+    };
+
+    if (meshChanged_) {
+        meshChanged_ = false;
+        CheckCorridors();
+    }
+
+    // 1. Paths of new targets.
+    std::vector<int> replan;
+    for (int index : order_)
+        if (agents_[static_cast<size_t>(index)].replan && agents_[static_cast<size_t>(index)].valid) replan.push_back(index);
+    PlanPaths(replan);
+
+    // 2. Corners, shortcuts, and the extension of truncated corridors.
+    std::vector<uint8_t> extend(agents_.size(), 0);
+    pass([&](int index, int worker) {
+        CrowdAgent& a = agents_[static_cast<size_t>(index)];
+        if (!a.valid || a.target != CrowdTarget::Valid) {
+            a.ncorners = 0;
+            return;
+        }
+        Worker& w = WorkerAt(worker);
+        dtPathCorridor& c = *corridors_[static_cast<size_t>(index)];
+        float verts[CrowdAgent::kMaxCorners * 3];
+        unsigned char flags[CrowdAgent::kMaxCorners];
+        dtPolyRef polys[CrowdAgent::kMaxCorners];
+        a.ncorners = c.findCorners(verts, flags, polys, CrowdAgent::kMaxCorners, w.query, filter_);
+        for (int k = 0; k < a.ncorners; ++k) a.corners[k] = V(&verts[k * 3]);
+        a.lastCornerIsEnd = a.ncorners > 0 && (flags[a.ncorners - 1] & DT_STRAIGHTPATH_END);
+        if (a.params.steer && a.ncorners > 0 && c.getPathCount() > 1 &&
+            (step_ + static_cast<uint64_t>(index)) % kShortcutEvery == 0) {
+            const Vec3 ahead = a.corners[std::min(1, a.ncorners - 1)];
+            c.optimizePathVisibility(F(ahead), a.params.radius * 30.0f, w.query, filter_);
+        }
+        // A corridor that stops short of the target's polygon is found on when its end nears.
+        if (c.getLastPoly() != a.targetRef && a.lastCornerIsEnd &&
+            LenXZ(a.corners[a.ncorners - 1] - a.pos) < kExtendDistance && c.getPathCount() >= kMaxPath / 2)
+            extend[static_cast<size_t>(index)] = 1;
+    });
+    replan.clear();
+    for (int index : order_)
+        if (extend[static_cast<size_t>(index)]) replan.push_back(index);
+    PlanPaths(replan);
+
+    // 3. Neighbours.
+    BuildGrid();
+    pass([&](int index, int) { FindNeighbours(agents_[static_cast<size_t>(index)], index); });
+
+    // 4. Steering and avoidance (reads the neighbours' velocities of the last step).
+    pass([&](int index, int) { Steer(agents_[static_cast<size_t>(index)], index); });
+
+    // 5. Integration.
+    pass([&](int index, int) {
+        CrowdAgent& a = agents_[static_cast<size_t>(index)];
+        Vec3 dv = a.nvel - a.vel;
+        const float maxDelta = a.params.maxAcceleration * dt;
+        const float len = Length(dv);
+        if (len > maxDelta && len > 0.0f) dv = dv * (maxDelta / len);
+        a.vel += dv;
+        if (Length(a.vel) > 1e-4f) a.pos += a.vel * dt;
+        else a.vel = Vec3(0.0f);
+    });
+
+    // 6. Contacts: overlapping neighbours push each other apart, a few rounds.
+    for (int round = 0; round < kContactRounds; ++round) {
+        pass([&](int index, int) {
+            CrowdAgent& a = agents_[static_cast<size_t>(index)];
+            a.disp = Vec3(0.0f);
+            float w = 0.0f;
+            for (int k = 0; k < a.nneighbours; ++k) {
+                const int j = a.neighbours[k];
+                const CrowdAgent& o = agents_[static_cast<size_t>(j)];
+                Vec3 diff = a.pos - o.pos;
+                diff.y = 0.0f;
+                const float d2 = LenSqXZ(diff);
+                const float r = a.params.radius + o.params.radius;
+                if (d2 > r * r) continue;
+                const float d = std::sqrt(d2);
+                float pen = r - d;
+                if (d < 1e-4f) {
+                    // On top of each other: step aside across the wanted way, the two opposite.
+                    diff = index > j ? Vec3(-a.dvel.z, 0.0f, a.dvel.x) : Vec3(a.dvel.z, 0.0f, -a.dvel.x);
+                    if (LenSqXZ(diff) < 1e-8f) diff = Vec3(index > j ? 1.0f : -1.0f, 0.0f, 0.0f);
+                    pen = 0.01f;
+                } else {
+                    pen = (1.0f / d) * (pen * 0.5f) * kContactResolve;
+                }
+                a.disp += diff * pen;
+                w += 1.0f;
+            }
+            if (w > 1e-4f) a.disp = a.disp * (1.0f / w);
+        });
+        pass([&](int index, int) {
+            CrowdAgent& a = agents_[static_cast<size_t>(index)];
+            a.pos += a.disp;
+        });
+    }
+
+    // 7. The moves, along the mesh surface.
+    pass([&](int index, int worker) {
+        CrowdAgent& a = agents_[static_cast<size_t>(index)];
+        dtPathCorridor& c = *corridors_[static_cast<size_t>(index)];
+        if (V(c.getPos()) == a.pos) return;
+        if (c.movePosition(F(a.pos), WorkerAt(worker).query, filter_)) a.pos = V(c.getPos());
+        else a.pos = V(c.getPos());
+    });
+}
+
+}  // namespace vx::navdetail
