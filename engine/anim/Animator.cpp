@@ -85,6 +85,12 @@ void Animator::SetController(AnimatorControllerPtr controller) {
     bound_ = false;
 }
 
+int Animator::FindParameter(std::string_view name, AnimatorParameterType type) const {
+    const AnimatorController* c = GetController().get();
+    const int i = c ? c->FindParameter(name) : -1;
+    return i >= 0 && c->GetParameters()[static_cast<size_t>(i)].type == type ? i : -1;
+}
+
 const std::vector<AnimatorParameter>& Animator::GetParameters() const {
     return HasController() ? GetController()->GetParameters() : kNoParameters;
 }

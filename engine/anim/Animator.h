@@ -52,6 +52,10 @@ public:
     void ResetTrigger(std::string_view name) { machine_.ResetTrigger(name); }
     // The controller's parameters (names and kinds), empty without a controller.
     const std::vector<AnimatorParameter>& GetParameters() const;
+    // For hot paths: the index of the named parameter of that kind (-1 when the controller has
+    // none), valid until the controller is replaced; writes by index ignore -1.
+    int FindParameter(std::string_view name, AnimatorParameterType type) const;
+    void SetBool(int parameter, bool value) { machine_.SetBool(parameter, value); }
 
     // --- states ---
     // Switches to a state at once; false (and nothing changes) when the state is unknown.

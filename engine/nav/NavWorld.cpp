@@ -610,34 +610,24 @@ void NavWorld::StepAgents(float dt) {
     // Nothing below takes agents out of the list, so it stays as it is for the rest of the step.
     const std::vector<NavMeshAgent*>& list = Agents();
 
-    // 2. Objects moved by someone else take their agents along.
-    for (size_t i = 0; i < list.size(); ++i) {
-        PrefetchAhead(list, i);
-        NavMeshAgent* a = list[i];
-        if (a->crowdIndex_ < 0 || !a->updatePosition_ || !a->wroteOnce_) continue;
-        const Vec3 p = a->GetTransform().GetPosition();
-        if (LengthSq(p - a->lastWritten_) > 1e-6f) PlaceAgent(*a, p, AgentVelocity(*a));
-    }
-
-    // 3. Arrival within the stopping distance: brake and hold.
-    for (size_t i = 0; i < list.size(); ++i) {
-        PrefetchAhead(list, i);
-        NavMeshAgent* a = list[i];
-        if (a->crowdIndex_ < 0 || !a->hasDestination_ || !a->targetOnMesh_ || a->arrived_ || a->stopped_) continue;
-        const CrowdAgent* ag = crowd->GetAgent(a->crowdIndex_);
-        if (ag->target != CrowdTarget::Valid) continue;
-        if (a->stoppingDistance_ > 0.0f && RemainingDistance(*a) <= a->stoppingDistance_) {
-            crowd->RequestVelocity(a->crowdIndex_, Vec3(0.0f));
-            a->arrived_ = true;
-        }
-    }
-
-    // 4. Agents that started or stopped walking switch their steering.
+    // 2-4, one pass (each touches only its own agent): objects moved by someone else take their
+    // agents along; arrival within the stopping distance brakes and holds; agents that started
+    // or stopped walking switch their steering.
     placedCount = standingCount = 0;
     for (size_t i = 0; i < list.size(); ++i) {
         PrefetchAhead(list, i);
         NavMeshAgent* a = list[i];
         if (a->crowdIndex_ < 0) continue;
+        if (a->updatePosition_ && a->wroteOnce_) {
+            const Vec3 p = a->GetTransform().GetPosition();
+            if (LengthSq(p - a->lastWritten_) > 1e-6f && !PlaceAgent(*a, p, AgentVelocity(*a))) continue;
+        }
+        if (a->hasDestination_ && a->targetOnMesh_ && !a->arrived_ && !a->stopped_ && a->stoppingDistance_ > 0.0f &&
+            crowd->GetAgent(a->crowdIndex_)->target == CrowdTarget::Valid &&
+            RemainingDistance(*a) <= a->stoppingDistance_) {
+            crowd->RequestVelocity(a->crowdIndex_, Vec3(0.0f));
+            a->arrived_ = true;
+        }
         if (IsStanding(*a) != a->standing_) PushParams(*a);
         ++placedCount;
         standingCount += a->standing_ ? 1 : 0;

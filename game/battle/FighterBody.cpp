@@ -71,8 +71,4 @@ void TurnToward(vx::GameObject& soldier, vx::Vec3 target, float t) {
     tr.SetRotation(vx::LookRotation(vx::Normalize(next)));
 }
 
-void SetBool(vx::Animator* animator, const char* name, bool value) {
-    if (animator) animator->SetBool(name, value);
-}
-
 }  // namespace fighter

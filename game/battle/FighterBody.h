@@ -37,7 +37,5 @@ void SpawnBlood(vx::Vec3 position, vx::Quat rotation);
 // Turns the soldier toward a target about the vertical axis: the new forward is
 // forward + ((dx, 0, dz) - forward) * t, with t clamped to [0, 1].
 void TurnToward(vx::GameObject& soldier, vx::Vec3 target, float t);
-// Sets a bool parameter of an animator when there is one.
-void SetBool(vx::Animator* animator, const char* name, bool value);
 
 }  // namespace fighter

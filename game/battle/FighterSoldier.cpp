@@ -41,7 +41,19 @@ void FighterSoldier::SetSpeed(float pSpeed, float pAcceleration, float pAngularS
     }
 }
 
-void FighterSoldier::SetAnimBool(const char* name, bool value) { fighter::SetBool(_Animator.Get(), name, value); }
+void FighterSoldier::SetAnimBool(AnimBool which, bool value) {
+    vx::Animator* animator = _Animator.Get();
+    if (!animator) return;
+    const auto& controller = animator->GetController();
+    const bool same = !animController_.expired() && !animController_.owner_before(controller) &&
+                      !controller.owner_before(animController_);
+    if (!same) {
+        animController_ = controller;
+        animParams_[0] = animator->FindParameter("Run", vx::AnimatorParameterType::Bool);
+        animParams_[1] = animator->FindParameter("Attack", vx::AnimatorParameterType::Bool);
+    }
+    animator->SetBool(animParams_[which == AnimBool::Run ? 0 : 1], value);
+}
 
 void FighterSoldier::CoolDown(float dt, float seconds) {
     if (_CanFight) return;
@@ -53,7 +65,7 @@ void FighterSoldier::CoolDown(float dt, float seconds) {
 }
 
 void FighterSoldier::UpdateRunBool(vx::NavMeshAgent* agent, float threshold) {
-    SetAnimBool("Run", agent && vx::Length(agent->GetVelocity()) > threshold);
+    SetAnimBool(AnimBool::Run, agent && vx::Length(agent->GetVelocity()) > threshold);
 }
 
 void FighterSoldier::DropChase() {
@@ -64,7 +76,7 @@ void FighterSoldier::DropChase() {
 
 void FighterSoldier::SetGroupCommand() {
     Soldier::SetGroupCommand();
-    SetAnimBool("Run", true);
+    SetAnimBool(AnimBool::Run, true);
 }
 
 void FighterSoldier::ReleaseBody(int layer) {

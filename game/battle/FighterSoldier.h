@@ -8,6 +8,7 @@
 
 #include "game/battle/Soldier.h"
 
+#include <memory>
 #include <vector>
 
 class Bone;
@@ -46,7 +47,9 @@ protected:
     // Agent speed while fighting; 0.1 keeps the agent enabled.
     static constexpr float kFightSpeed = 0.1f;
 
-    void SetAnimBool(const char* name, bool value);
+    // The two animation parameters a fighter drives every frame.
+    enum class AnimBool { Run, Attack };
+    void SetAnimBool(AnimBool which, bool value);
     // Counts the cool-down of `_CanFight` on; it is set again once it lasted longer than `seconds`.
     void CoolDown(float dt, float seconds);
     // "Run" follows the agent's speed: on above `threshold` units/s.
@@ -61,4 +64,9 @@ protected:
     static constexpr float kBodyLength = 1.9f;
     static constexpr float kLyingDepth = 0.15f;
     static constexpr float kLyingWidth = 0.42f;
+
+private:
+    // The parameters' indices in the animator's controller, looked up once per controller.
+    std::weak_ptr<const void> animController_;
+    int animParams_[2] = {-1, -1};
 };

@@ -41,7 +41,7 @@ void MeleeSoldier::MainUpdate() {
     if (!agent || !target) {
         DropChase();
         if (_Attacking) {
-            SetAnimBool("Run", false);
+            SetAnimBool(AnimBool::Run, false);
             SetSpeed(kFightSpeed, 80.0f, 400.0f);
         } else {
             SetSpeed(_DefaultSpeed, _DefaultAcceleration, _DefaultAngularSpeed);
@@ -71,7 +71,7 @@ void MeleeSoldier::MainUpdate() {
     // 5. Reach, from the distance of the last target search.
     if (!(_NearestEnemyDistance < _Range)) return;
     if (!(_NearestEnemyDistance < _AttackDistance) || !_CanFight) {
-        SetAnimBool("Attack", false);
+        SetAnimBool(AnimBool::Attack, false);
         _Attacking = false;
         SetSpeed(_DefaultSpeed, _DefaultAcceleration, _DefaultAngularSpeed);
         return;
@@ -84,7 +84,7 @@ void MeleeSoldier::MainUpdate() {
     }
     SetSpeed(kFightSpeed, 80.0f, 400.0f);
     fighter::TurnToward(GetGameObject(), targetPos, dt * 3.0f);
-    SetAnimBool("Attack", true);
+    SetAnimBool(AnimBool::Attack, true);
     _Attacking = true;
 }
 
@@ -101,7 +101,7 @@ void MeleeSoldier::TakeDamageAnimKey() {
 }
 
 void MeleeSoldier::DeactivateAttackBool() {
-    SetAnimBool("Attack", false);
+    SetAnimBool(AnimBool::Attack, false);
     _Attacking = false;
 }
 

@@ -72,7 +72,7 @@ void RangedSoldier::MainUpdate() {
         SetSpeed(kFightSpeed, 80.0f, 400.0f);
         agent->SetVelocity(vx::Vec3(0.0f));
         fighter::TurnToward(GetGameObject(), targetPos, dt * 1.5f);
-        SetAnimBool("Attack", true);
+        SetAnimBool(AnimBool::Attack, true);
     } else {
         DeactivateAttackBool();
         SetSpeed(_DefaultSpeed, _DefaultAcceleration, _DefaultAngularSpeed);
@@ -123,7 +123,7 @@ void RangedSoldier::DrawArrowSound() {
         AudioManager::PlayAt(sounds->_DrawArrow, GetPosition(), GetTransform().GetRotation());
 }
 
-void RangedSoldier::DeactivateAttackBool() { SetAnimBool("Attack", false); }
+void RangedSoldier::DeactivateAttackBool() { SetAnimBool(AnimBool::Attack, false); }
 
 // The archer's ragdoll keeps its body parts' layer.
 void RangedSoldier::ActivateRagdoll() { ReleaseBody(-1); }
