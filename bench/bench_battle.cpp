@@ -1,12 +1,13 @@
 // BM_BattleFrame/N: a running battle of N soldiers a side, stepped frame by frame headless as
 // vexilla-sim steps it: the battle scene on a flat field, the two armies of BattleLayout (melee
-// in front, archers behind) facing each other, the battle started 0.5 s in, the enemy sent on
+// in front, archers behind) placed 0.1 s in and facing each other, the battle started 0.5 s in, the enemy sent on
 // the offensive at 1.0 s and the player's side at 1.5 s, so the timed frames cover the armies
 // facing, closing and engaged. One iteration is one frame of 1/60 s.
 //
 // Counters: frame_ms and us_per_soldier (whole frames), crowd_ms (the navigation crowd update
 // inside them), game_ms (everything else: soldiers, searches, physics, animation, scheduler),
-// peak_bytes_per_soldier (heap growth from the empty scene to the run's peak, per soldier),
+// peak_bytes_per_soldier (heap growth from the empty scene, after its first frames, to the
+// run's peak, per soldier),
 // start_frame_ms (the untimed frame in which the battle starts and groups are formed).
 //
 // BM_BattleFrameLate/N: the same battle with 25 s more untimed first, so that the timed frames
@@ -109,6 +110,10 @@ void RunBattle(benchmark::State& state, int untimed) {
             state.SkipWithError("content: the battle scene is missing its controllers");
             return;
         }
+        // As vexilla-sim: the scene's own first frames (its controllers start, the enemy army
+        // builder replaces placed enemies at 0.06 s) run on the empty field, the soldiers come at
+        // 0.1 s. The heap is counted from there: what the soldiers add.
+        while (scene.GetTime().time < 0.1 - 1e-6) scene.Step(kFrame);
         heapBase = bench::HeapInUse();
         for (const bench::LayoutSoldier& s : soldiers) {
             const vx::Quat rot = vx::Euler(0.0f, s.yaw, 0.0f);

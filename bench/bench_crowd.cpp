@@ -28,9 +28,10 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kSpeed = 8.0f;
 constexpr float kReach = 3.0f;
-// Frames of the orders, counted like BM_BattleFrame's (after its 40 untimed frames).
-constexpr int64_t kOffenseFrame = 60 - 40;
-constexpr int64_t kAttackFrame = 90 - 40;
+// Frames of the orders, counted like BM_BattleFrame's (after its 6 frames of the empty field and
+// 40 untimed ones).
+constexpr int64_t kOffenseFrame = 60 - 46;
+constexpr int64_t kAttackFrame = 90 - 46;
 
 struct Walker {
     int partner = -1;

@@ -201,6 +201,9 @@ struct Shared {
     std::map<float, vx::AnimatorControllerPtr> meleeControllers, rangedControllers;
     vx::AnimatorControllerPtr bowController;
     std::map<std::string, vx::MeshPtr> meshes;
+    std::map<float, vx::MeshPtr> selectionRings;  // by radius
+    vx::MeshPtr drawnArrow;
+    vx::Vec3 drawnArrowSize{0.0f};
 };
 
 Shared& State() {
@@ -221,6 +224,14 @@ vx::MeshPtr MeshFor(const BodyPartDef& p) {
                     : p.shape == BodyPartDef::Shape::Sphere ? vx::MeshBuilder::Sphere(p.radius)
                                                             : vx::MeshBuilder::Capsule(p.radius, p.height);
     return cache[p.name] = vx::MakeMesh(std::move(mesh));
+}
+
+// The selection ring under a soldier: one mesh shared by every soldier (a mesh of its own per
+// soldier was a third of a soldier's memory).
+vx::MeshPtr SelectionRingMesh(float radius) {
+    vx::MeshPtr& ring = State().selectionRings[radius];
+    if (!ring) ring = vx::MakeMesh(vx::MeshBuilder::Capsule(radius, 2.0f * radius));
+    return ring;
 }
 
 // Clips pose the body parts: legs and arms swing while running, the sword arm strikes, the
@@ -413,8 +424,7 @@ vx::GameObject* BuildSoldier(vx::Scene& scene, const std::string& name, const Un
 
     vx::GameObject* selection = scene.CreateObject("Selection", root);
     selection->GetTransform().SetLocalPosition(vx::Vec3(0.0f, 0.05f, 0.0f));
-    auto* ring = selection->AddComponent<vx::MeshRenderer>(
-        vx::MakeMesh(vx::MeshBuilder::Capsule(b.selectionRadius, 2.0f * b.selectionRadius)), b.selectionColor);
+    auto* ring = selection->AddComponent<vx::MeshRenderer>(SelectionRingMesh(b.selectionRadius), b.selectionColor);
     ring->unlit = true;
     ring->castShadows = false;
     selection->GetTransform().SetLocalScale(vx::Vec3(1.0f, 0.05f, 1.0f));
@@ -437,7 +447,12 @@ vx::GameObject* BuildSoldier(vx::Scene& scene, const std::string& name, const Un
         firearm->_WeaponAnimator = bowAnimator;
         r->_Firearm = firearm;
         vx::GameObject* drawn = scene.CreateObject("DrawingArrow", bow);
-        drawn->AddComponent<vx::MeshRenderer>(vx::MakeMesh(vx::MeshBuilder::Box(b.arrowSize)), vx::Color{0.5f, 0.35f, 0.2f, 1.0f});
+        Shared& shared = State();
+        if (!shared.drawnArrow || shared.drawnArrowSize != b.arrowSize) {
+            shared.drawnArrow = vx::MakeMesh(vx::MeshBuilder::Box(b.arrowSize));
+            shared.drawnArrowSize = b.arrowSize;
+        }
+        drawn->AddComponent<vx::MeshRenderer>(shared.drawnArrow, vx::Color{0.5f, 0.35f, 0.2f, 1.0f});
         drawn->SetActive(false);
         r->_DrawingArrow = drawn->GetRef();
         soldier = r;

@@ -18,7 +18,7 @@ namespace {
 
 // Longest corridor, in polygons. A longer way is walked in parts: the path is found again from
 // the corridor's end as the agent nears it.
-constexpr int kMaxPath = 128;
+constexpr int kMaxPath = 32;
 // Search nodes of each worker's path queries.
 constexpr int kQueryNodes = 2048;
 // A truncated corridor is extended when its end is this close.
@@ -196,6 +196,7 @@ void Crowd::PlanPaths(const std::vector<int>& which) {
             int on = -1;
             for (int p = count - 1; p >= 0 && on < 0; --p)
                 if (path[p] == a.targetRef) on = p;
+            a.truncated = false;
             if (on == count - 1) {  // the corridor already ends on the target's polygon
                 c.moveTargetPosition(F(a.targetPos), w.query, filter_);
                 continue;
@@ -207,15 +208,18 @@ void Crowd::PlanPaths(const std::vector<int>& which) {
             }
             int n = 0;
             const dtStatus st = w.query->findPath(c.getFirstPoly(), a.targetRef, c.getPos(), F(a.targetPos), filter_,
-                                                  w.path.data(), &n, kMaxPath);
+                                                  w.path.data(), &n, kMaxPath - 1);  // the corridor holds one less
             if (dtStatusFailed(st) || n == 0) {
                 a.target = CrowdTarget::Failed;
                 a.ncorners = 0;
                 continue;
             }
             Vec3 endPos = a.targetPos;
-            if (w.path[static_cast<size_t>(n - 1)] != a.targetRef)  // partial: the nearest reachable point
+            const bool partial = w.path[static_cast<size_t>(n - 1)] != a.targetRef;
+            if (partial)  // the nearest reachable point (or the farthest the corridor holds)
                 w.query->closestPointOnPoly(w.path[static_cast<size_t>(n - 1)], F(a.targetPos), F(endPos), nullptr);
+            a.truncated = partial && (n >= kMaxPath - 1 || dtStatusDetail(st, DT_OUT_OF_NODES) ||
+                                      dtStatusDetail(st, DT_BUFFER_TOO_SMALL));
             c.setCorridor(F(endPos), w.path.data(), n);
         }
     });
@@ -534,8 +538,7 @@ void Crowd::Update(float dt) {
             c.optimizePathVisibility(F(ahead), a.params.radius * 30.0f, w.query, filter_);
         }
         // A corridor that stops short of the target's polygon is found on when its end nears.
-        if (c.getLastPoly() != a.targetRef && a.lastCornerIsEnd &&
-            LenXZ(a.corners[a.ncorners - 1] - a.pos) < kExtendDistance && c.getPathCount() >= kMaxPath / 2)
+        if (a.truncated && a.lastCornerIsEnd && LenXZ(a.corners[a.ncorners - 1] - a.pos) < kExtendDistance)
             extend[static_cast<size_t>(index)] = 1;
     });
     replan.clear();

@@ -70,6 +70,7 @@ struct CrowdAgent {
     uint32_t targetRef = 0;
     Vec3 targetPos{0.0f};
     bool replan = false;         // a new target waits for the next step
+    bool truncated = false;      // the corridor stops short of the target for want of room
     int ncorners = 0;
     Vec3 corners[kMaxCorners];
     bool lastCornerIsEnd = false;  // the last corner is the end of the path

@@ -129,5 +129,24 @@ TEST(CrowdScale, AStandingFormationKeepsItsShapeWhileAWalkerPassesThrough) {
     }
 }
 
+// A way over more polygons than an agent's corridor holds is walked in parts: the corridor is
+// found on from its end as the agent nears it, and the agent arrives.
+TEST(CrowdScale, AWayLongerThanTheCorridorIsWalkedInParts) {
+    World w;
+    w.ground->Quad(-150, -2, 150, 2, 0);
+    w.AddGroundSource();
+    NavBuildSettings small;
+    small.cellSize = 0.3f;
+    small.tileSize = 16;  // tiles of 4.8 units: about 60 polygons end to end
+    ASSERT_TRUE(w.nav.BuildNavMesh(small, navtest::Box({0, 0, 0}, {150, 5, 2})));
+    ASSERT_GT(w.nav.GetTileCount(), 50);
+    NavMeshAgent* a = w.AddAgent({-148, 0, 0});
+    a->SetSpeed(25.0f);
+    a->SetAcceleration(100.0f);
+    ASSERT_TRUE(a->SetDestination({148, 0, 0}));
+    EXPECT_TRUE(w.StepUntil([&] { return HorizontalDistance(a->GetTransform().GetPosition(), {148, 0, 0}) < 0.5f; },
+                            60 * 30));
+}
+
 }  // namespace
 }  // namespace vx
