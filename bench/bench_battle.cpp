@@ -10,6 +10,8 @@
 // run's peak, per soldier),
 // start_frame_ms (the untimed frame in which the battle starts and groups are formed).
 //
+// Threads: VEXILLA_THREADS (unset: one per core; 1: everything on the calling thread).
+//
 // BM_BattleFrameLate/N: the same battle with 25 s more untimed first, so that the timed frames
 // show the end of the fighting with most of the fallen lying on the field (us_per_soldier and
 // peak_bytes_per_soldier still count the soldiers the battle started with).
@@ -22,6 +24,7 @@
 #include "engine/anim/AnimationSystem.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/Log.h"
+#include "engine/core/Parallel.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/nav/Nav.h"
@@ -185,6 +188,7 @@ void RunBattle(benchmark::State& state, int untimed) {
     state.counters["game_ms"] = frameMs - crowdMs;
     state.counters["game_over_crowd"] = crowdMs > 0.0 ? (frameMs - crowdMs) / crowdMs : 0.0;
     state.counters["peak_bytes_per_soldier"] = static_cast<double>(heapPeak - heapBase) / count;
+    state.counters["threads"] = vx::WorkerCount();
 }
 
 void BM_BattleFrame(benchmark::State& state) { RunBattle(state, 0); }
@@ -194,5 +198,5 @@ void BM_BattleFrameLate(benchmark::State& state) { RunBattle(state, kLateFrames)
 
 }  // namespace
 
-BENCHMARK(BM_BattleFrame)->Arg(100)->Arg(1000)->Arg(5000)->Iterations(480)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BattleFrame)->Arg(100)->Arg(1000)->Arg(5000)->Arg(20000)->Iterations(480)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BattleFrameLate)->Arg(1000)->Iterations(480)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -11,6 +11,7 @@
 
 #include "bench/BattleLayout.h"
 #include "bench/BenchUtil.h"
+#include "engine/core/Parallel.h"
 #include "engine/core/Scene.h"
 #include "engine/nav/Nav.h"
 
@@ -154,6 +155,7 @@ void BM_CrowdOnly(benchmark::State& state) {
         state.counters["peak_heap_growth_per_agent"] - static_cast<double>(heapBefore) / walk.walkers.size();
     state.counters.erase("peak_heap_growth_per_agent");
     state.counters["agents_on_mesh"] = nav.GetCrowdStats().agents;
+    state.counters["threads"] = vx::WorkerCount();
 }
 
 // DetourCrowd itself on the same mesh.

@@ -7,7 +7,7 @@ PACKAGES=(
   # build and tests
   cmake ninja-build g++ ccache pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   # engine libraries
-  libglm-dev nlohmann-json3-dev zlib1g-dev libsdl2-dev libbullet-dev librecast-dev
+  libglm-dev nlohmann-json3-dev zlib1g-dev libsdl2-dev libbullet-dev librecast-dev libtbb-dev
   libepoxy-dev libgles-dev libegl-dev libstb-dev
   libfreetype-dev libharfbuzz-dev libfontconfig-dev
   # fonts for all display languages

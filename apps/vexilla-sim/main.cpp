@@ -1,12 +1,17 @@
 // vexilla-sim: one headless battle from a scenario file, run to its end; prints the result.
 //
-//   vexilla-sim SCENARIO.json [--seed N] [--json] [--max-seconds S]
+//   vexilla-sim SCENARIO.json [--seed N] [--json] [--max-seconds S] [--threads N]
+//
+// --threads N: worker threads of the engine's passes (1: none, everything on the main thread);
+// without it, the VEXILLA_THREADS environment variable, or one per core. The result is the same
+// with any number.
 //
 // Exit codes: 0 for a finished or timed-out battle, 2 for an unreadable or invalid scenario or
 // bad arguments (one line on stderr naming the problem).
 
 #include "apps/vexilla-sim/Scenario.h"
 #include "apps/vexilla-sim/SimRunner.h"
+#include "engine/core/Parallel.h"
 
 #include <cerrno>
 #include <cmath>
@@ -19,7 +24,7 @@ namespace {
 
 int Usage(const std::string& problem) {
     std::fprintf(stderr, "%s\n", problem.c_str());
-    std::fprintf(stderr, "usage: vexilla-sim SCENARIO.json [--seed N] [--json] [--max-seconds S]\n");
+    std::fprintf(stderr, "usage: vexilla-sim SCENARIO.json [--seed N] [--json] [--max-seconds S] [--threads N]\n");
     return 2;
 }
 
@@ -30,6 +35,16 @@ bool ParseSeed(const char* text, uint64_t& out) {
     unsigned long long v = std::strtoull(text, &end, 10);
     if (errno != 0 || *end != '\0') return false;
     out = v;
+    return true;
+}
+
+bool ParseThreads(const char* text, int& out) {
+    if (!text || !*text || *text == '-') return false;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(text, &end, 10);
+    if (errno != 0 || *end != '\0' || v < 1 || v > 1024) return false;
+    out = static_cast<int>(v);
     return true;
 }
 
@@ -51,6 +66,7 @@ int main(int argc, char** argv) {
     bool json = false;
     bool haveMax = false;
     float maxSeconds = 0.0f;
+    int threads = 0;  // 0: VEXILLA_THREADS or one per core
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--json") {
@@ -63,6 +79,10 @@ int main(int argc, char** argv) {
             if (i + 1 >= argc || !ParseSeconds(argv[i + 1], maxSeconds))
                 return Usage("--max-seconds: expected a number of seconds above 0 (at most 86400)");
             haveMax = true;
+            ++i;
+        } else if (a == "--threads") {
+            if (i + 1 >= argc || !ParseThreads(argv[i + 1], threads))
+                return Usage("--threads: expected a whole number from 1 to 1024");
             ++i;
         } else if (a.size() > 1 && a[0] == '-') {
             return Usage("unknown option " + a);
@@ -82,6 +102,7 @@ int main(int argc, char** argv) {
     }
     if (haveMax) scenario.maxSeconds = maxSeconds;
 
+    vx::SetWorkerCount(threads);
     sim::SimResult result;
     if (!sim::RunBattle(scenario, seed, result, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());

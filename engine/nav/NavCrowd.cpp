@@ -29,7 +29,7 @@ constexpr float kContactResolve = 0.7f;
 // Steps between two shortcut checks of one agent's corridor.
 constexpr uint64_t kShortcutEvery = 4;
 // Agents per chunk of a parallel pass.
-constexpr size_t kGrain = 256;
+constexpr size_t kGrain = 128;
 
 // Velocity choice of walkers whose way meets a neighbour.
 struct AvoidWeights {
@@ -316,10 +316,8 @@ void Crowd::FindNeighbours(CrowdAgent& a, int self) const {
 // Steering
 // ---------------------------------------------------------------------------------------------
 
-void Crowd::Steer(CrowdAgent& a, int self) const {
-    (void)self;
+void Crowd::Desire(CrowdAgent& a) const {
     const CrowdParams& p = a.params;
-    // Desired velocity.
     a.dvel = Vec3(0.0f);
     if (a.target == CrowdTarget::Velocity) {
         a.dvel = a.requestedVel;
@@ -352,10 +350,7 @@ void Crowd::Steer(CrowdAgent& a, int self) const {
             a.dvel = dir * (p.maxSpeed * scale / len);
         }
     }
-    if (!p.steer || a.nneighbours == 0) {
-        a.nvel = a.dvel;
-        return;
-    }
+    if (!p.steer || a.nneighbours == 0) return;
 
     // Separation from the neighbours.
     if (p.separationWeight > 0.0f) {
@@ -379,6 +374,17 @@ void Crowd::Steer(CrowdAgent& a, int self) const {
             if (s2 > max2 && s2 > 0.0f) a.dvel = a.dvel * (max2 / s2);
         }
     }
+}
+
+void Crowd::Steer(CrowdAgent& a) const {
+    const CrowdParams& p = a.params;
+    // Reads the neighbours' wanted velocities of this step (the pass before) and their
+    // velocities of the last; writes only its own chosen velocity.
+    const Vec3 want = a.dvel;
+    if (!p.steer || a.nneighbours == 0) {
+        a.nvel = want;
+        return;
+    }
 
     // Avoidance, for walkers whose wanted velocity would meet a walking neighbour within the
     // horizon. Neighbours standing or at rest are not avoided: a walker makes its way through
@@ -386,8 +392,8 @@ void Crowd::Steer(CrowdAgent& a, int self) const {
     // walkers stuck before every standing line and every formation at its goal. A walking
     // neighbour is expected to take half of the turn away (reciprocal avoidance).
     const float vmax = p.maxSpeed;
-    if (vmax <= 0.0f || LenXZ(a.dvel) < 0.05f * vmax) {
-        a.nvel = a.dvel;
+    if (vmax <= 0.0f || LenXZ(want) < 0.05f * vmax) {
+        a.nvel = want;
         return;
     }
     auto avoided = [](const CrowdAgent& o) {
@@ -397,10 +403,10 @@ void Crowd::Steer(CrowdAgent& a, int self) const {
     for (int k = 0; k < a.nneighbours && !threat; ++k) {
         const CrowdAgent& o = agents_[static_cast<size_t>(a.neighbours[k])];
         threat = avoided(o) &&
-                 TimeToContact(o.pos - a.pos, a.dvel * 2.0f - a.vel - o.vel, p.radius + o.params.radius) < kHorizon;
+                 TimeToContact(o.pos - a.pos, want * 2.0f - a.vel - o.vel, p.radius + o.params.radius) < kHorizon;
     }
     if (!threat) {
-        a.nvel = a.dvel;
+        a.nvel = want;
         return;
     }
     const AvoidWeights& wt = p.important ? kImportantWeights : kNormalWeights;
@@ -431,7 +437,7 @@ void Crowd::Steer(CrowdAgent& a, int self) const {
     const float leastContact = wt.contact / 1.1f;  // the contact term when nothing is met
     // The cost of a candidate; stops early (returning at least `bound`) once it cannot beat it.
     auto cost = [&](Vec3 v, float bound) {
-        float total = wt.desired * LenXZ(v - a.dvel) * invVmax + wt.current * LenXZ(v - a.vel) * invVmax;
+        float total = wt.desired * LenXZ(v - want) * invVmax + wt.current * LenXZ(v - a.vel) * invVmax;
         if (total + leastContact >= bound) return bound;
         float side = 0.0f, tmin = kHorizon;
         for (int k = 0; k < walkers; ++k) {
@@ -461,11 +467,11 @@ void Crowd::Steer(CrowdAgent& a, int self) const {
     };
     // The wanted velocity, half of it, and a fan of headings around it at full and half speed;
     // never a halt, so that no two walkers wait for each other for good.
-    Vec3 dir = a.dvel * (1.0f / LenXZ(a.dvel));
+    Vec3 dir = want * (1.0f / LenXZ(want));
     dir.y = 0.0f;
-    const float s = std::max(LenXZ(a.dvel), vmax * 0.5f);
-    Vec3 best = a.dvel;
-    float bestCost = cost(a.dvel, std::numeric_limits<float>::infinity());
+    const float s = std::max(LenXZ(want), vmax * 0.5f);
+    Vec3 best = want;
+    float bestCost = cost(want, std::numeric_limits<float>::infinity());
     auto consider = [&](Vec3 v) {
         const float c = cost(v, bestCost);
         if (c < bestCost) {
@@ -473,7 +479,7 @@ void Crowd::Steer(CrowdAgent& a, int self) const {
             best = v;
         }
     };
-    consider(a.dvel * 0.5f);
+    consider(want * 0.5f);
     const int angles = 4 + 2 * std::clamp(p.quality, 0, 3);
     for (int k = 0; k < angles; ++k)
         for (float sign : {1.0f, -1.0f}) {
@@ -550,8 +556,10 @@ void Crowd::Update(float dt) {
     BuildGrid();
     pass([&](int index, int) { FindNeighbours(agents_[static_cast<size_t>(index)], index); });
 
-    // 4. Steering and avoidance (reads the neighbours' velocities of the last step).
-    pass([&](int index, int) { Steer(agents_[static_cast<size_t>(index)], index); });
+    // 4. Desired velocities, then separation and avoidance (which read the neighbours' desired
+    //    velocities of this step and their velocities of the last).
+    pass([&](int index, int) { Desire(agents_[static_cast<size_t>(index)]); });
+    pass([&](int index, int) { Steer(agents_[static_cast<size_t>(index)]); });
 
     // 5. Integration.
     pass([&](int index, int) {

@@ -120,7 +120,10 @@ private:
     void CheckCorridors();
     void BuildGrid();
     void FindNeighbours(CrowdAgent& a, int self) const;
-    void Steer(CrowdAgent& a, int self) const;
+    // Toward the corners and apart from the neighbours (writes dvel), then around the walking
+    // neighbours (writes nvel only).
+    void Desire(CrowdAgent& a) const;
+    void Steer(CrowdAgent& a) const;
 
     const dtNavMesh* mesh_ = nullptr;
     const dtQueryFilter* filter_ = nullptr;

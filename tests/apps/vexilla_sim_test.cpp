@@ -82,6 +82,29 @@ TEST_F(Sim, OneSeedGivesOneBattle) {
     EXPECT_NE(Field(a.out, "frames"), "0");
 }
 
+// The engine's passes run on any number of workers with the same result: a battle of a few
+// hundred soldiers (enough for the crowd's passes to be shared out) fought to the end gives
+// the same output, wall time aside, with 1, 2 and 8 threads.
+TEST_F(Sim, AnyNumberOfThreadsFightsTheSameBattle) {
+    const std::string scenario = Write("threads.json", R"({"map": {"size": 200}, "soldiers": [
+        {"side": "ally", "unit": "Peasant", "x": -20, "z": 0, "yaw": 90, "rows": 6, "columns": 30, "spacing": 1.8},
+        {"side": "ally", "unit": "Archer", "x": -32, "z": 0, "yaw": 90, "rows": 2, "columns": 30, "spacing": 1.8},
+        {"side": "enemy", "unit": "Pikeman", "x": 20, "z": 0, "yaw": -90, "rows": 6, "columns": 30, "spacing": 1.8},
+        {"side": "enemy", "unit": "Archer", "x": 32, "z": 0, "yaw": -90, "rows": 2, "columns": 30, "spacing": 1.8}],
+        "orders": [{"at": 0.6, "order": "enemy_offense"}, {"at": 0.8, "order": "attack"}], "max_seconds": 60})").string();
+    auto strip = [](std::string s) { return std::regex_replace(s, std::regex(R"("wall_seconds":[0-9.]+)"), ""); };
+    std::string first;
+    for (int threads : {1, 2, 8}) {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        RunResult r = Run("'" + scenario + "' --json --seed 5 --threads " + std::to_string(threads));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        if (first.empty()) first = strip(r.out);
+        else EXPECT_EQ(strip(r.out), first);
+    }
+    EXPECT_EQ(Field(first, "ally_start"), "240");
+    EXPECT_NE(Field(first, "ally_alive") + Field(first, "enemy_alive"), "240240");  // they fought
+}
+
 struct BadCase {
     const char* name;
     const char* scenario;  // nullptr: the file does not exist
@@ -117,6 +140,7 @@ TEST_F(Sim, InvalidScenariosExitWithTwoAndNameTheProblem) {
          "bad.json:1: field \"difficulty_multiplier\": bad number"},
         {"bad seed", R"({"soldiers": []})", "--seed minus", "--seed: expected a whole number"},
         {"bad time limit", R"({"soldiers": []})", "--max-seconds 0", "--max-seconds: expected"},
+        {"no threads", R"({"soldiers": []})", "--threads 0", "--threads: expected a whole number"},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.name);
