@@ -12,6 +12,11 @@
 //
 // Threads: VEXILLA_THREADS (unset: one per core; 1: everything on the calling thread).
 //
+// BM_RenderPrepare/N: the same battle 2 s after the warm-up; one iteration steps a frame
+// (untimed) and prepares its drawing with no display - culling, instance buffers and shadow
+// casters for a strategy view of the whole field (Renderer::PrepareFrame). Counters: prepare_ms,
+// instances, shadow_casters, batches, quality.
+//
 // BM_BattleFrameLate/N: the same battle with 25 s more untimed first, so that the timed frames
 // show the end of the fighting with most of the fallen lying on the field (us_per_soldier and
 // peak_bytes_per_soldier still count the soldiers the battle started with).
@@ -29,6 +34,9 @@
 #include "engine/core/Scene.h"
 #include "engine/nav/Nav.h"
 #include "engine/platform/DataDirectory.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Renderer.h"
 #include "game/battle/BattleCommands.h"
 #include "game/battle/FactionController.h"
 #include "game/battle/ModeManager.h"
@@ -59,8 +67,11 @@ const Ranks* Unit(Army* army, const char* rankName) {
     return r < army->_AllRanks.size() ? army->_AllRanks[r] : nullptr;
 }
 
+// What the timed iterations measure: whole frames, or the render preparation of each frame.
+enum class Timed { Frames, RenderPrepare };
+
 // One benchmark run of the battle: `untimed` frames after the warm-up, then the timed ones.
-void RunBattle(benchmark::State& state, int untimed) {
+void RunBattle(benchmark::State& state, int untimed, Timed timed = Timed::Frames) {
     std::string error;
     vx::Log::SetQuiet(true);
     if (!content::RegisterContent(error)) {
@@ -164,10 +175,42 @@ void RunBattle(benchmark::State& state, int untimed) {
         vx::NavSystem& nav = scene.GetOrCreateSystem<vx::NavSystem>();
         const vx::NavSystem::CrowdStats before = nav.GetCrowdStats();
         int64_t frames = 0;
+        // For the render preparation: a strategy view of the whole field from behind the
+        // player's lines, at the quality level the game starts at.
+        vx::Renderer* renderer = scene.GetSystem<vx::Renderer>();
+        vx::RenderStats prepared;
+        double prepareMs = 0.0;
+        if (timed == Timed::RenderPrepare) {
+            vx::Camera* camera = vx::Camera::Main();
+            if (!camera || !renderer) {
+                state.SkipWithError("the battle scene has no main camera or renderer");
+                return;
+            }
+            const float size = bench::MapSizeFor(layout);
+            camera->GetTransform().SetPosition(vx::Vec3(-0.55f * size, 0.3f * size, 0.0f));
+            camera->GetTransform().SetRotation(vx::Euler(35.0f, 90.0f, 0.0f));
+        }
         const auto start = std::chrono::steady_clock::now();
         for (auto _ : state) {
             frame();
-            if (++frames % 60 == 0) heapPeak = std::max(heapPeak, bench::HeapInUse());
+            ++frames;
+            if (timed == Timed::RenderPrepare) {
+                const auto t0 = std::chrono::steady_clock::now();
+                prepared = renderer->PrepareFrame();
+                const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                state.SetIterationTime(secs);
+                prepareMs += secs * 1e3;
+            } else if (frames % 60 == 0) {
+                heapPeak = std::max(heapPeak, bench::HeapInUse());
+            }
+        }
+        if (timed == Timed::RenderPrepare) {
+            state.counters["prepare_ms"] = prepareMs / static_cast<double>(std::max<int64_t>(frames, 1));
+            state.counters["instances"] = prepared.instances;
+            state.counters["shadow_casters"] = prepared.shadowCasters;
+            state.counters["batches"] = prepared.drawCalls;
+            state.counters["threads"] = vx::WorkerCount();
+            state.counters["quality"] = vx::QualitySettings::GetQualityLevel();
         }
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const vx::NavSystem::CrowdStats& after = nav.GetCrowdStats();
@@ -181,6 +224,7 @@ void RunBattle(benchmark::State& state, int untimed) {
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 
+    if (timed != Timed::Frames) return;
     const double count = static_cast<double>(soldiers.size());
     state.counters["frame_ms"] = frameMs;
     state.counters["us_per_soldier"] = frameMs * 1e3 / count;
@@ -196,7 +240,11 @@ void BM_BattleFrame(benchmark::State& state) { RunBattle(state, 0); }
 // The same battle 25 s later, most of the fallen lying on the field: what the dead cost.
 void BM_BattleFrameLate(benchmark::State& state) { RunBattle(state, kLateFrames); }
 
+// The render preparation of the same battle, 2 s on (the armies closing), with no display.
+void BM_RenderPrepare(benchmark::State& state) { RunBattle(state, 120, Timed::RenderPrepare); }
+
 }  // namespace
 
 BENCHMARK(BM_BattleFrame)->Arg(100)->Arg(1000)->Arg(5000)->Arg(20000)->Iterations(480)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BattleFrameLate)->Arg(1000)->Iterations(480)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderPrepare)->Arg(1000)->Arg(5000)->Iterations(120)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -403,6 +403,31 @@ bool Renderer::Render() {
     if (!device) return false;
 
     FrameDesc f;
+    Prepare(f);
+    if (!device->DrawFrame(f, stats_)) return false;
+    frameSerial_ = NextFrameSerial();
+    device->SetLastFrameSerial(frameSerial_);
+    return true;
+}
+
+RenderStats Renderer::PrepareFrame() {
+    const RenderStats kept = stats_;
+    stats_ = {};
+    FrameDesc f;
+    Prepare(f);
+    RenderStats prepared = stats_;
+    stats_ = kept;
+    prepared.shadowCasters = int(f.shadowInstances.size());
+    prepared.drawCalls = int(f.shadowBatches.size());
+    for (const ViewDesc& v : f.views) {
+        prepared.instances += int(v.instances.size());
+        prepared.drawCalls += int(v.batches.size());
+        prepared.terrains += int(v.terrains.size());
+    }
+    return prepared;
+}
+
+void Renderer::Prepare(FrameDesc& f) {
     f.settings = settings_;
     GetOutputSize(f.outputWidth, f.outputHeight);
     int resW = 0, resH = 0;
@@ -608,11 +633,6 @@ bool Renderer::Render() {
         f.views.push_back(std::move(v));
         ++stats_.cameras;
     }
-
-    if (!device->DrawFrame(f, stats_)) return false;
-    frameSerial_ = NextFrameSerial();
-    device->SetLastFrameSerial(frameSerial_);
-    return true;
 }
 
 Image Renderer::ReadLastFrame() const {

@@ -35,6 +35,9 @@ class LineRenderer;
 class ParticleEmitter;
 class RenderSurface;
 class Terrain;
+namespace detail {
+struct FrameDesc;
+}
 
 // The sphere the sun's shadow map covers for `camera` (drawn at `aspect`): the stretch of its
 // view where things stand - between the lowest ground of `terrains` (y 0 without terrains) and
@@ -79,6 +82,11 @@ public:
     void GetOutputSize(int& width, int& height) const;
     // Draws the scene now (as LateFrame does); false when there is no surface or GL failed.
     bool Render();
+    // Prepares a frame as Render does - every camera's culling, the instance buffers, the sun's
+    // shadow casters, sprites - without drawing it, and returns its counts (instances and
+    // shadow casters prepared, batches as draw calls). Needs no surface or display: the
+    // benchmarks measure the preparation with it. GetStats() is left as it was.
+    RenderStats PrepareFrame();
 
     // --- read-back ---
     // The last drawn frame, row 0 at the top; empty when nothing was drawn yet.
@@ -138,6 +146,7 @@ public:
     };
 
 private:
+    void Prepare(detail::FrameDesc& f);
     RenderSettings settings_;
     RenderSurface* surface_ = nullptr;
     int offscreenWidth_ = 0, offscreenHeight_ = 0;

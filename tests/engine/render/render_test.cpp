@@ -275,6 +275,30 @@ TEST_F(RenderFrame, ShadowsReachTheGroundAStrategyCameraLooksAt) {
     EXPECT_GT(At(img, int(lit.x), int(lit.y)).r, 240);
 }
 
+// The preparation alone, with no surface: the same culling and shadow casters as a drawn frame.
+TEST_F(RenderFrame, PreparingAFrameCountsWhatTheFrameDraws) {
+    MeshPtr shared = MakeMesh(MeshBuilder::Box({0.2f, 0.2f, 0.2f}));
+    for (int i = 0; i < 30; ++i) {
+        GameObject* o = scene_->CreateObject("Part");
+        // Every third one behind the camera.
+        o->GetTransform().SetPosition({float(i % 5) * 0.5f - 1.0f, 0.0f, i % 3 == 0 ? -8.0f : 8.0f});
+        o->AddComponent<MeshRenderer>(shared, Color{1, 1, 1, 1});
+    }
+    QualitySettings::SetQualityLevel(2);
+    Frame();
+    const RenderStats drawn = renderer_->GetStats();
+    ASSERT_EQ(drawn.instances, 20);
+    ASSERT_GT(drawn.shadowCasters, 0);
+
+    renderer_->AttachSurface(nullptr);
+    const RenderStats prepared = renderer_->PrepareFrame();
+    EXPECT_EQ(prepared.instances, drawn.instances);
+    EXPECT_EQ(prepared.shadowCasters, drawn.shadowCasters);
+    EXPECT_EQ(prepared.cameras, 1);
+    EXPECT_EQ(renderer_->GetStats().instances, drawn.instances);  // the last drawn frame's, kept
+    renderer_->AttachSurface(window_);
+}
+
 TEST(ShadowVolume, CoversTheGroundInViewAndNotTheAirBeforeTheLens) {
     Scene scene("Fit");
     GameObject* o = scene.CreateObject("Camera");
