@@ -29,8 +29,9 @@ constexpr std::array<std::string_view, static_cast<size_t>(Key::Count)> kKeyName
     "Backslash", "BackQuote",
     "Keypad0", "Keypad1", "Keypad2", "Keypad3", "Keypad4", "Keypad5", "Keypad6", "Keypad7", "Keypad8", "Keypad9",
     "KeypadEnter", "KeypadPlus", "KeypadMinus", "KeypadMultiply", "KeypadDivide", "KeypadPeriod",
+    "Back",
 };
-static_assert(kKeyNames.back() == "KeypadPeriod", "key name table out of step with Key");
+static_assert(kKeyNames.back() == "Back", "key name table out of step with Key");
 
 // Lower case without spaces or underscores: "Left Shift" -> "leftshift".
 std::string Normalise(std::string_view name) {

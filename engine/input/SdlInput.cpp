@@ -56,6 +56,7 @@ Key KeyFromSdlScancode(int scancode) {
         case SDL_SCANCODE_KP_MULTIPLY: return Key::KeypadMultiply;
         case SDL_SCANCODE_KP_DIVIDE: return Key::KeypadDivide;
         case SDL_SCANCODE_KP_PERIOD: return Key::KeypadPeriod;
+        case SDL_SCANCODE_AC_BACK: return Key::Back;  // Android's back gesture arrives as this key
         default: return Key::None;
     }
 }

@@ -1,6 +1,7 @@
 #include "engine/render/RenderSettings.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vx::QualitySettings {
 
@@ -41,5 +42,22 @@ void GetRenderResolution(int& width, int& height) {
 
 void SetRenderScale(float scale) { gScale = std::clamp(scale, 0.25f, 1.0f); }
 float GetRenderScale() { return gScale; }
+
+void GetRenderSize(int outputWidth, int outputHeight, int& width, int& height) {
+    if (gResWidth > 0 && gResHeight > 0) {
+        width = gResWidth;
+        height = gResHeight;
+        return;
+    }
+    // A scale such as 0.7 is not exact as a float (1365 x 0.7f = 955.49998): the product is
+    // snapped to a thousandth of a pixel, far above the float's error, before it is rounded to
+    // the nearest integer with ties to even (rint in the default rounding mode).
+    const auto side = [](int output, float scale) {
+        const double snapped = std::round(double(output) * double(scale) * 1e3) / 1e3;
+        return std::max(1, int(std::rint(snapped)));
+    };
+    width = side(outputWidth, gScale);
+    height = side(outputHeight, gScale);
+}
 
 }  // namespace vx::QualitySettings

@@ -79,6 +79,10 @@ void GetRenderResolution(int& width, int& height);
 // Scale of the output size used when no fixed resolution is set, clamped to 0.25..1.
 void SetRenderScale(float scale);
 float GetRenderScale();
+// The size the scene is drawn at for an output of outputWidth x outputHeight pixels: the fixed
+// resolution when one is set, else each side times the render scale, rounded to the nearest
+// whole pixel (a half to the even neighbour), at least 1.
+void GetRenderSize(int outputWidth, int outputHeight, int& width, int& height);
 }  // namespace QualitySettings
 
 }  // namespace vx

@@ -430,16 +430,7 @@ RenderStats Renderer::PrepareFrame() {
 void Renderer::Prepare(FrameDesc& f) {
     f.settings = settings_;
     GetOutputSize(f.outputWidth, f.outputHeight);
-    int resW = 0, resH = 0;
-    QualitySettings::GetRenderResolution(resW, resH);
-    if (resW > 0 && resH > 0) {
-        f.renderWidth = resW;
-        f.renderHeight = resH;
-    } else {
-        const float s = QualitySettings::GetRenderScale();
-        f.renderWidth = std::max(1, int(std::lround(float(f.outputWidth) * s)));
-        f.renderHeight = std::max(1, int(std::lround(float(f.outputHeight) * s)));
-    }
+    QualitySettings::GetRenderSize(f.outputWidth, f.outputHeight, f.renderWidth, f.renderHeight);
     f.toWindow = offscreenWidth_ == 0;
     f.cloudDrift = float(std::fmod(GetScene().GetTime().unscaledTime * double(settings_.sky.cloudSpeed), 100000.0));
     f.overlay = &overlay_;

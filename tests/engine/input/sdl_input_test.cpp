@@ -145,6 +145,7 @@ TEST(SdlInput, ScancodesCoverTheGamesKeys) {
                  {SDL_SCANCODE_LSHIFT, Key::LeftShift}, {SDL_SCANCODE_LCTRL, Key::LeftControl},
                  {SDL_SCANCODE_UP, Key::UpArrow},   {SDL_SCANCODE_F12, Key::F12},
                  {SDL_SCANCODE_KP_0, Key::Keypad0}, {SDL_SCANCODE_KP_9, Key::Keypad9},
+                 {SDL_SCANCODE_AC_BACK, Key::Back},  // the phone's back gesture
                  {SDL_SCANCODE_UNKNOWN, Key::None}};
     for (const Case& c : cases) EXPECT_EQ(vx::KeyFromSdlScancode(c.code), c.key) << SDL_GetScancodeName(c.code);
 }
