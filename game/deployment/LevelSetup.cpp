@@ -135,6 +135,17 @@ void LevelSetup::LateStart() {
     if (MoneyManager* money = hub ? hub->_MoneyManager.Get() : nullptr) money->SetMoney(_LevelMoneyBudget);
 }
 
+void LevelSetup::ApplyDifficultyChange(int32_t previousDifficulty) {
+    if (InSandbox() || IsInvoking("LateStart")) return;
+    const int32_t change = kDifficultyPenalty * (previousDifficulty - SavedValues::_Difficulty);
+    if (change == 0) return;
+    _LevelMoneyBudget += change;
+    GameController* hub = GameController::_I.Get();
+    const ModeManager* modes = hub ? hub->_ModeManager.Get() : nullptr;
+    if (modes == nullptr || modes->_GameMode != GlobalEnums::GameMode::Building) return;
+    if (MoneyManager* money = hub->_MoneyManager.Get()) money->IncreaseMoney(change);
+}
+
 void LevelSetup::SetDificculty() {
     _LevelMoneyBudget = AdjustedBudget(_LevelMoneyBudget, SavedValues::_Faction, SavedValues::_Difficulty);
 }

@@ -46,6 +46,11 @@ class LevelSetup : public vx::Behaviour {
     // Adjusts _LevelMoneyBudget in place: +50 on the barbarian side, -20 x difficulty. Every
     // call applies it again (the options menu calls it when the difficulty changes).
     void SetDificculty();
+    // The options changed the difficulty from `previousDifficulty` to the stored one inside this
+    // level: the budget follows at once (20 coins a step), and so do the coins left to spend
+    // while the player still deploys - coins already spent stay spent. Before LateStart there
+    // is nothing to follow: LateStart applies the stored difficulty itself.
+    void ApplyDifficultyChange(int32_t previousDifficulty);
     int32_t GetLevelBudget() const { return _LevelMoneyBudget; }
     void SetPlayerColor(GlobalEnums::FactionColor pColor) { _PlayerFactionColor = pColor; }
     GlobalEnums::FactionColor GetPlayerFactionColor() const { return _PlayerFactionColor; }

@@ -147,6 +147,38 @@ TEST_F(Levels, MoneyIsSetAtTwoTenthsAfterTheButtonsReadTheirPrices) {
     EXPECT_EQ(money->GetMoney(), 100);
 }
 
+// A difficulty chosen in the pause menu during the deployment moves the coins left to spend at
+// once, 20 a step, and keeps what was spent spent; after the deployment only the level's budget
+// follows; before the budget is set there is nothing to follow.
+TEST_F(Levels, ADifficultyChosenInTheLevelMovesItsBudgetAtOnce) {
+    SavedValues::_Faction = 0;
+    SavedValues::_Difficulty = 0;
+    BuildLevels("Level1", 0);  // budget 100
+    Run(0.1f);
+    SavedValues::_Difficulty = 1;
+    setup->ApplyDifficultyChange(0);  // before LateStart: LateStart applies it
+    Run(0.15f);
+    ASSERT_EQ(money->GetMoney(), 80);
+    money->DecreaseMoney(30);  // soldiers placed
+
+    const struct {
+        int32_t from, to, budget, money;
+    } steps[] = {{1, 2, 60, 30}, {2, 0, 100, 70}, {0, 1, 80, 50}};
+    for (const auto& c : steps) {
+        SavedValues::_Difficulty = c.to;
+        setup->ApplyDifficultyChange(c.from);
+        EXPECT_EQ(setup->GetLevelBudget(), c.budget) << c.from << " -> " << c.to;
+        EXPECT_EQ(money->GetMoney(), c.money) << c.from << " -> " << c.to;
+        EXPECT_EQ(money->_MoneyText->text, std::to_string(c.money));
+    }
+
+    modes->_GameMode = GlobalEnums::GameMode::Strategy;  // the battle has started
+    SavedValues::_Difficulty = 2;
+    setup->ApplyDifficultyChange(1);
+    EXPECT_EQ(setup->GetLevelBudget(), 60);
+    EXPECT_EQ(money->GetMoney(), 50);
+}
+
 TEST_F(Levels, AnUnknownLevelAppliesNothingAndRemovesAllSideObjects) {
     BuildLevels("Level9", 0);
     const vx::Vec3 before = modes->_RtsCamera->GetTransform().GetPosition();
