@@ -1,6 +1,7 @@
 #include "content/ui/BattleCanvas.h"
 
 #include "content/sounds/SoundTemplates.h"
+#include "content/ui/OptionsPanel.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
@@ -185,6 +186,10 @@ BattleScreenObjects AddBattleScreen(vx::Scene& scene, GameController& hub) {
         checker->_LevelAskMenu = out.levelAskMenu;
         checker->_RestartLevelAskMenu = out.restartLevelAskMenu;
     }
+
+    // The pause, its panels and the options; the graphics settings the options change.
+    out.pause = AddPauseMenus(scene, hub, out.screen, out.levelAskMenu);
+    AddGraphicsSettings(scene, modes != nullptr ? modes->_RtsCamera.Get() : nullptr, false);
 
     // The hub's notification line.
     out.notification = BuildNotificationPanel(scene);

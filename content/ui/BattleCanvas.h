@@ -4,6 +4,7 @@
 // notification panel. Layouts are authored for 1920 x 1080 and scale with the screen (phones
 // and desktop alike); buttons are at least 110 units tall for fingers.
 
+#include "content/ui/PauseMenu.h"
 #include "engine/math/Math.h"
 
 #include <string>
@@ -81,12 +82,15 @@ struct BattleScreenObjects {
     vx::GameObject* levelAskMenu = nullptr;
     vx::GameObject* restartLevelAskMenu = nullptr;
     NotificationPanel notification;
+    PauseObjects pause;
 };
 
 // Adds the battle's screen and sounds to a battle scene being built around `hub`: the
 // canvases above wired to the mode manager (_RtsCanvas), the battle-end checker (banners and
-// question menus) and the hub (notification line); the whole sound table; the music manager;
-// and an audio listener on the strategy camera when the scene has none.
+// question menus) and the hub (notification line); the pause with its button and panels
+// (PauseMenu.h); the graphics settings with the strategy camera's post-processing; the whole
+// sound table; the music manager; and an audio listener on the strategy camera when the scene
+// has none.
 BattleScreenObjects AddBattleScreen(vx::Scene& scene, GameController& hub);
 
 }  // namespace content

@@ -85,7 +85,12 @@ void ModeManager::Update() {
             _DeadPlayerTimer = 0.0f;
         }
     }
-    if (vx::Input::GetKeyDown(vx::Key::Escape) && !GameEnded() && _GameMode == GameMode::Fps) EscapeFpsMode();
+    // A scene with a pause controller hands Escape to it, which leaves first person in the
+    // same way; one owner of the key keeps a press from both leaving first person and pausing.
+    const GameController* hub = Hub();
+    const bool pauseOwnsEscape = hub != nullptr && GameController::RefAlive(hub->_PauseController);
+    if (vx::Input::GetKeyDown(vx::Key::Escape) && !pauseOwnsEscape && !GameEnded() && _GameMode == GameMode::Fps)
+        EscapeFpsMode();
 }
 
 void ModeManager::StartBattle() {

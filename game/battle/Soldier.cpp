@@ -90,6 +90,9 @@ void Soldier::LateRegistration() {
 }
 
 void Soldier::Update() {
+    // Paused, a frame is no step of the soldier: its frame counter would move the frames on
+    // which it re-plans, and the battle would not go on from where it stopped.
+    if (vx::Time::TimeScale() <= 0.0f) return;
     if (_Clicked) {
         _ClickTimer += vx::Time::DeltaTime();
         if (_ClickTimer >= kDoublePressTime) {

@@ -12,6 +12,7 @@
 #include "game/core/Ranks.h"
 #include "game/core/SaveGame.h"
 #include "game/core/SavedValues.h"
+#include "game/frontend/PauseController.h"
 
 #include <algorithm>
 
@@ -27,6 +28,11 @@ GameController* Hub() { return GameController::_I.Get(); }
 // Shows or hides a banner or menu; an empty reference is skipped.
 void SetActive(const vx::ObjectRef& object, bool active) {
     if (vx::GameObject* o = object.Get()) o->SetActive(active);
+}
+
+// Hides the battle screens and every pause panel, when the scene has a pause controller.
+void HideScreens(GameController& hub) {
+    if (PauseController* pause = hub._PauseController.Get()) pause->DisableAllCanvases();
 }
 
 // The scene's music manager, when it has one.
@@ -81,7 +87,7 @@ void WinLossChecker::Victory() {
     }
 
     hub._CameraControll = false;
-    later::HidePauseMenus();
+    HideScreens(hub);
 
     SavedValues::_Gold += kVictoryGold;
     SavedValues::_DifficultyMultiplier = std::min(SavedValues::_DifficultyMultiplier + kMultiplierRaise, kMultiplierMax);
@@ -107,7 +113,7 @@ void WinLossChecker::Defeat() {
     GameController& hub = *Hub();
     // The hub's _GameEnded stays clear after a defeat.
     _GameEnded = true;
-    later::HidePauseMenus();
+    HideScreens(hub);
     hub._CameraControll = false;
     SetActive(_DefeatVisual, true);
     SavedValues::_DifficultyMultiplier = std::max(SavedValues::_DifficultyMultiplier - kMultiplierLower, kMultiplierMin);

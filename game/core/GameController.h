@@ -10,7 +10,7 @@
 // _LevelSetup when it wakes. An empty reference means the scene has no such controller; a
 // scene without a sandbox controller is a campaign level. The hub is the game core's ground
 // floor: it names the other rooms' controllers but never includes them. The screens still
-// to come (pause, tutorial, information boxes, ads, sandbox) are reached through
+// to come (tutorial, information boxes, ads, sandbox) are reached through
 // game/core/ModulesToCome.h, never through these references.
 
 #include "engine/core/Behaviour.h"

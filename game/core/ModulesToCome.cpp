@@ -4,11 +4,10 @@
 // screen will do in its place.
 namespace later {
 
-void HidePauseMenus() {}
-
 void ReportTutorialStep(int) {}
 
 void ShowUnitInfoBox(const Ranks&) {}
+void CloseInfoBox() {}
 
 void PreloadInterstitialAd() {}
 void ShowInterstitialAd() {}

@@ -1,11 +1,10 @@
 #pragma once
-// ModulesToCome: the game's calls into the screens that are not written yet - the pause menus,
-// the tutorial, the information boxes, the advertising manager, the sandbox and the
-// first-person controller. Each function does what a scene without that screen does (nothing,
+// ModulesToCome: the game's calls into the screens that are not written yet - the tutorial,
+// the information boxes, the advertising manager, the sandbox and the first-person controller. Each function does what a scene without that screen does (nothing,
 // or the answer "not in that mode"), and its comment says what the screen will do there. When
 // a screen is written, its callers call it directly and its functions leave this file.
 //
-// Sections: pause | tutorial | information boxes | advertising | sandbox | first person
+// Sections: tutorial | information boxes | advertising | sandbox | first person
 
 #include "game/core/GlobalEnums.h"
 
@@ -15,10 +14,6 @@ struct Ranks;
 
 namespace later {
 
-// ---- pause (PauseController) ------------------------------------------------------------------
-// The pause controller will hide every pause menu and close the information box here.
-void HidePauseMenus();
-
 // ---- tutorial (TutorialController) ------------------------------------------------------------
 // The tutorial, where the scene has one, will mark this step as done (CheckTutorialIndex).
 void ReportTutorialStep(int step);
@@ -26,6 +21,8 @@ void ReportTutorialStep(int step);
 // ---- information boxes (InfoController) -------------------------------------------------------
 // The information box will show this unit type's picture, price, health and damage (LightBoxView).
 void ShowUnitInfoBox(const Ranks& rank);
+// The information box, when one is open, will close (CloseBox); the pause hides every panel.
+void CloseInfoBox();
 
 // ---- advertising (AdManager) ------------------------------------------------------------------
 // The advertising manager will load the next interstitial advertisement (LoadInterstitialAd).

@@ -1,6 +1,6 @@
 // The battle screen in the real game binary: script clicks on the order buttons, a click on a
-// name that is not on screen, and a screenshot in a window showing the buttons with their
-// labels.
+// name that is not on screen, a screenshot in a window showing the buttons with their labels,
+// the options chosen in the pause menu kept for the next start, and the pause menu on screen.
 
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
@@ -96,6 +96,61 @@ TEST_F(BattleScreenApp, AScreenshotShowsTheOrderButtonsWithTheirLabels) {
         EXPECT_GT(label, total / 40) << b.name << ": no label drawn on it";
         EXPECT_LT(label, total / 3) << b.name << ": white all over, not a label";
     }
+}
+
+// Options chosen in a battle's pause menu are in the store when the game ends, even when the
+// store it started from was damaged.
+TEST_F(BattleScreenApp, OptionsChosenInThePauseMenuAreKeptForTheNextStart) {
+    fs::create_directories(dir / "data");
+    std::ofstream(dir / "data" / "prefs.json") << "{\"QualityLevelKey\": {\"int\": 4";
+    const fs::path script = Write("options.json", R"([
+        {"at": 1.5, "click": "PauseButton"},
+        {"at": 1.7, "click": "GoToOptionsMenuButton"},
+        {"at": 1.9, "click": "SetQualityButton3"},
+        {"at": 2.1, "click": "SoundOffButton"},
+        {"at": 2.3, "click": "SetDifficultyButton1"},
+        {"at": 2.5, "click": "GoToMainPauseMenuButton"},
+        {"at": 2.7, "click": "ContinueGameButton"},
+        {"at": 3.0, "quit": true}])");
+    RunResult r = Run("--headless --level Level2 --script '" + script.string() + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    r = Run("--print-prefs");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* line : {"QualityLevelKey=3\n", "SoundVolumeKey=0\n", "DifficultyKey=1\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "missing from:\n" << r.out;
+}
+
+TEST_F(BattleScreenApp, AScreenshotShowsThePauseMenuOverTheBattle) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display (the suite runs under xvfb-run)";
+    const fs::path png = dir / "pause.png";
+    const fs::path script = Write("pause.json", R"([{"at": 1.5, "click": "PauseButton"}, {"at": 2.0, "quit": true}])");
+    const RunResult r =
+        Run("--level Level3 --script '" + script.string() + "' --screenshot '" + png.string() + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    Shot shot;
+    int channels = 0;
+    shot.px = stbi_load(png.string().c_str(), &shot.w, &shot.h, &channels, 3);
+    ASSERT_NE(shot.px, nullptr) << stbi_failure_reason();
+    ASSERT_EQ(shot.w, 1280);
+
+    // The pause menu's box (760 x 820 at 2/3) in the middle with its gold rim, the continue
+    // button (560 x 116) 250 units below the box's top edge, with its label.
+    int rim = 0;
+    for (int x = 400; x <= 880; ++x) {
+        const unsigned char* p = shot.At(x, 360 - 272);
+        rim += p[0] > 200 && p[1] > 160 && p[2] < 120;
+    }
+    EXPECT_GT(rim, 300) << "no gold rim along the box's top edge";
+    int plate = 0, label = 0, total = 0;
+    for (int y = 254 - 25; y <= 254 + 25; ++y)
+        for (int x = 640 - 170; x <= 640 + 170; ++x) {
+            const unsigned char* p = shot.At(x, y);
+            ++total;
+            if (std::abs(p[0] - 158) < 30 && std::abs(p[1] - 107) < 30 && std::abs(p[2] - 31) < 30) ++plate;
+            if (p[0] > 225 && p[1] > 225 && p[2] > 225) ++label;
+        }
+    EXPECT_GT(plate, total / 2) << "the continue button is not where it should be";
+    EXPECT_GT(label, total / 40) << "no label on the continue button";
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include "game/battle/WinLossChecker.h"
 #include "game/core/GameController.h"
 #include "game/deployment/BuildEnemyFormation.h"
+#include "game/frontend/OptionsMenu.h"
+#include "game/frontend/PauseController.h"
+#include "game/terrain/TerrainOptimizations.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +29,9 @@ TEST(BindingsTest, OnlyBoundAndScheduledOperationsAreReachableByName) {
     const vx::OperationTable* builder = &BuildEnemyFormation::StaticOperations();
     const vx::OperationTable* hub = &GameController::StaticOperations();
     const vx::OperationTable* level = &LevelCommand::StaticOperations();
+    const vx::OperationTable* pause = &PauseController::StaticOperations();
+    const vx::OperationTable* options = &OptionsMenu::StaticOperations();
+    const vx::OperationTable* grass = &TerrainOptimizations::StaticOperations();
     const Reach cases[] = {
         // The start-battle button, the way out of first person, the sandbox reload.
         {"ModeManager", modes, "StartBattle", true},
@@ -60,6 +66,28 @@ TEST(BindingsTest, OnlyBoundAndScheduledOperationsAreReachableByName) {
         {"GameController", hub, "PlayRewardedAd", true},
         {"GameController", hub, "SetNotification", false},
         {"LevelCommand", level, "ApplyLevelCommand", true},
+        // The pause buttons; what the pause does for the battle's end is called from code.
+        {"PauseController", pause, "PauseGame", true},
+        {"PauseController", pause, "ContinueGame", true},
+        {"PauseController", pause, "GoToMainPauseMenu", true},
+        {"PauseController", pause, "GoToQuitAskMenu", true},
+        {"PauseController", pause, "GoToRestartAskMenu", true},
+        {"PauseController", pause, "GoToOptionsMenu", true},
+        {"PauseController", pause, "DisableAllCanvases", false},
+        {"PauseController", pause, "SetLastActiveCanvas", false},
+        // The option buttons and the slider, and the panel's delayed refreshes.
+        {"OptionsMenu", options, "ChangeDifficulty", true},
+        {"OptionsMenu", options, "ChangeGraphics", true},
+        {"OptionsMenu", options, "ChangeVolume", true},
+        {"OptionsMenu", options, "ChangeSensitivity", true},
+        {"OptionsMenu", options, "SetDifficulty", true},
+        {"OptionsMenu", options, "SetQuality", true},
+        {"OptionsMenu", options, "SoundOn", true},
+        {"OptionsMenu", options, "SoundOff", true},
+        {"OptionsMenu", options, "Refresh", true},
+        {"OptionsMenu", options, "UpdateGraphicsText", false},
+        {"TerrainOptimizations", grass, "UpdateTerrainOptimizations", true},
+        {"TerrainOptimizations", grass, "SetTerrain", false},
     };
     for (const Reach& c : cases)
         EXPECT_EQ(c.table->Find(c.name) != nullptr, c.reachable) << c.owner << "::" << c.name;

@@ -1,4 +1,4 @@
-// The screens still to come (pause, tutorial, information boxes, ads, sandbox, first person)
+// The screens still to come (tutorial, information boxes, ads, sandbox, first person)
 // are reached through one seam, game/core/ModulesToCome.h. Until they are written, a battle
 // that passes through every one of those calls behaves as a scene without those screens: no
 // soldier is deleted, turned or handed to a placement, the camera keeps its control, time
@@ -57,8 +57,8 @@ TEST_F(ScreensToCome, WithoutTheSandboxPressesAndDragsLeaveSoldiersAsTheyAre) {
 }
 
 // A battle from deployment to the question menu, through the tutorial steps, the information
-// box, the rewarded and interstitial advertisements and the pause menus' hiding: the game
-// goes on as it does in a scene without those screens.
+// box, the rewarded and interstitial advertisements: the game goes on as it does in a scene
+// without those screens.
 TEST_F(ScreensToCome, ABattleRunsItsCourseThroughEveryCallOfTheSeam) {
     SavedValues::_GamesWon = 9;  // an interstitial is due 2 s after the victory
     SavedValues::_GameRated = 0;
@@ -86,8 +86,8 @@ TEST_F(ScreensToCome, ABattleRunsItsCourseThroughEveryCallOfTheSeam) {
     ASSERT_EQ(modes->_GameMode, GameMode::Strategy);
     hub->_Ally->GetBattleCommands()->SetCommandHoldPosition();  // tutorial step 9
 
-    // The victory hides the pause menus and takes the first-person controls; 2 s later the
-    // interstitial is shown. None of them stops time before the question menu.
+    // The victory takes the first-person controls; 2 s later the interstitial is shown. None
+    // of them stops time before the question menu.
     scene->Destroy(&foe->GetGameObject());
     Run(1.2f);
     ASSERT_TRUE(hub->_GameEnded);

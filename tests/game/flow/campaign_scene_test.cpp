@@ -7,6 +7,8 @@
 #include "content/levels/CampaignScenes.h"
 #include "content/looks/Looks.h"
 #include "content/ui/BattleCanvas.h"
+#include "content/ui/OptionsPanel.h"
+#include "content/ui/PauseMenu.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -14,6 +16,7 @@
 #include "engine/platform/DataDirectory.h"
 #include "engine/platform/Preferences.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Ui.h"
 #include "engine/ui/UiSystem.h"
 #include "game/battle/FactionController.h"
 #include "game/battle/ModeManager.h"
@@ -24,6 +27,7 @@
 #include "game/core/SavedValues.h"
 #include "game/core/ScenesController.h"
 #include "game/deployment/LevelSetup.h"
+#include "game/deployment/MoneyManager.h"
 
 #include <gtest/gtest.h>
 
@@ -238,6 +242,54 @@ TEST_F(CampaignSceneTest, TheDefeatMenusButtonsRestartTheLevelOrLeaveForTheMenu)
     StartBattleEndingIn(false);
     ASSERT_TRUE(Click(content::kMenuButton));
     EXPECT_EQ(hub->_ScenesController->_SceneIwillLoad, "Scene_Menu");
+}
+
+// The pause menu's two questions: a restart builds the same level again, from its deployment
+// and with time running; leaving goes to the menu through the scene flow.
+TEST_F(CampaignSceneTest, ThePauseMenusQuestionsRestartTheLevelOrLeaveForTheMenu) {
+    Start("Level2", "romans");
+    Run(1.5f);
+    const vx::Ref<GameController> oldHub = hub;
+    ASSERT_TRUE(Click(content::kPauseButton));
+    ASSERT_TRUE(Click(content::kGoToRestartAskMenuButton));
+    ASSERT_TRUE(Click(content::kRestartLevelButton));
+    EXPECT_FLOAT_EQ(vx::Time::TimeScale(), 0.0f) << "the battle ran on during the fade";
+    Run(2.5f);
+    EXPECT_FALSE(oldHub);
+    Hub();
+    EXPECT_GT(vx::Time::TimeScale(), 0.0f);
+    EXPECT_EQ(AppliedLevel(), "Level2");
+    EXPECT_EQ(modes->_GameMode, GlobalEnums::GameMode::Building);
+    EXPECT_TRUE(IsShown("DeploymentCanvas"));
+    EXPECT_FALSE(IsShown(content::kRestartAskMenu));
+
+    Run(1.5f);
+    ASSERT_TRUE(Click(content::kPauseButton));
+    ASSERT_TRUE(Click(content::kGoToQuitAskMenuButton));
+    ASSERT_TRUE(Click(content::kBackToMenuButton));
+    EXPECT_EQ(hub->_ScenesController->_SceneIwillLoad, "Scene_Menu");
+}
+
+// A difficulty chosen in the pause menu during the deployment: the coins shown when the game
+// goes on are already the new difficulty's.
+TEST_F(CampaignSceneTest, ADifficultyChosenInThePauseMenuMovesTheDeploymentsCoinsAtOnce) {
+    Start("Level1", "romans");
+    Run(1.5f);
+    const MoneyManager* money = hub->_MoneyManager.Get();
+    ASSERT_NE(money, nullptr);
+    const int32_t coins = money->GetMoney();
+    ASSERT_EQ(SavedValues::_Difficulty, 0);
+    ASSERT_TRUE(Click(content::kPauseButton));
+    ASSERT_TRUE(Click(content::kGoToOptionsMenuButton));
+    ASSERT_TRUE(Click(content::DifficultyButtonName(2)));
+    ASSERT_TRUE(Click(content::kGoToMainPauseMenuButton));
+    ASSERT_TRUE(Click(content::kContinueGameButton));
+    Run(0.05f);
+    EXPECT_EQ(money->GetMoney(), coins - 40);
+    EXPECT_TRUE(IsShown("DeploymentCanvas"));
+    const vx::GameObject* text = scene->Find("MoneyText");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetComponent<vx::Text>()->text, std::to_string(coins - 40));
 }
 
 // What stands on a campaign map: one set of scenery from the looks' templates.

@@ -1,7 +1,8 @@
 // A double tap on an own soldier in a campaign battle, through the pointer as the player gives
 // it, while the unit types have no first-person character yet: the battle goes on as it was -
 // the soldier stays with its health, group and place on its side, the strategy view stays, the
-// screen never goes dark, and the camera, the Escape key and the order buttons keep working.
+// screen never goes dark, and the camera, the Escape key (the pause) and the order buttons keep
+// working.
 #include "content/Content.h"
 #include "content/levels/CampaignScenes.h"
 #include "content/ui/BattleCanvas.h"
@@ -179,9 +180,15 @@ TEST_F(TakeOverScene, DoubleTapOnAnOwnSoldierLeavesTheBattleAsItWas) {
     EXPECT_EQ(darkest, 0.0f) << "the screen faded although nobody was taken over";
     EXPECT_TRUE(flow->_CycleFinished);
 
-    // Escape in the strategy view changes nothing.
+    // Escape in the strategy view pauses, and a second press goes back to the strategy view
+    // as it was.
     Frame({vx::InputEvent::KeyDown(vx::Key::Escape)});
     Frame({vx::InputEvent::KeyUp(vx::Key::Escape)});
+    EXPECT_EQ(vx::Time::TimeScale(), 0.0f);
+    EXPECT_EQ(modes->_GameMode, GameMode::Strategy);
+    Frame({vx::InputEvent::KeyDown(vx::Key::Escape)});
+    Frame({vx::InputEvent::KeyUp(vx::Key::Escape)});
+    EXPECT_EQ(vx::Time::TimeScale(), 1.0f);
     EXPECT_EQ(modes->_GameMode, GameMode::Strategy);
     EXPECT_TRUE(camera->GetGameObject().IsActiveInHierarchy());
     EXPECT_TRUE(controls->_Control);

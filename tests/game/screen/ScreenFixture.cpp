@@ -23,7 +23,6 @@ void ScreenFixture::SetUp() {
     std::string error;
     ASSERT_TRUE(content::RegisterContent(error)) << error;
     vx::Log::SetQuiet(true);
-    vx::Random::Seed(5);
     std::string pattern = (std::filesystem::temp_directory_path() / "vx-screen-test-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dataDir = pattern;
@@ -31,7 +30,12 @@ void ScreenFixture::SetUp() {
     SavedValues::_IsTutorialEnded = 1;
     SavedValues::_DifficultyMultiplier = 1.0f;
     vx::AudioMixer::Main().ClearPlayLog();
+    Build();
+}
 
+void ScreenFixture::Build() {
+    scene.reset();
+    vx::Random::Seed(5);
     // Named as the game's battle scene, so a restart reloads it.
     scene = std::make_unique<vx::Scene>(content::kBattlePlainsScene);
     scene->MakeCurrent();

@@ -21,6 +21,9 @@ protected:
     void TearDown() override;
     // Called once the scene is built, before its first frame (to author more of it).
     virtual void BeforeFirstFrame() {}
+    // Builds the battle scene afresh (the one before is destroyed first), with the random
+    // source seeded as at the start, and runs its first tenth of a second.
+    void Build();
 
     // A soldier of a unit type (unit id, e.g. "roman_legionary") for a side, facing `yaw`.
     Soldier* Spawn(const std::string& unitId, GlobalEnums::Faction side, vx::Vec3 position, float yaw = 0.0f);

@@ -1,12 +1,13 @@
-// Once the battle is won or lost, under the victory or defeat banner, the order buttons and the
-// group drag order nobody: no soldier of either side changes its destination or its order, and
-// neither side's order object changes.
+// Once the battle is won or lost, under the victory or defeat banner, the order buttons (hidden
+// with the battle screen) and the group drag order nobody: no soldier of either side changes
+// its destination or its order, and neither side's order object changes.
 
 #include "tests/game/screen/ScreenFixture.h"
 
 #include "content/ui/BattleCanvas.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Ui.h"
 #include "game/battle/BattleCommands.h"
 #include "game/battle/FactionController.h"
 #include "game/battle/ModeManager.h"
@@ -141,8 +142,14 @@ TEST_P(BattleEndOrders, OrderButtonsAndGroupDragsOrderNobodyAfterTheEnd) {
         EXPECT_FALSE(hub->_MovingGroup) << "no group-move line after the end";
         Frame({vx::InputEvent::PointerUp(OnScreen(secondPoint + vx::Vec3(0.0f, 0.0f, 5.0f)))});
     }
-    for (const char* button : {content::kAttackButton, content::kHoldButton, content::kFallBackButton})
-        EXPECT_TRUE(Click(button)) << button;
+    // The battle's end hides the order buttons with the battle screen; pressed all the same
+    // (their listeners run), they order nobody.
+    for (const char* button : {content::kAttackButton, content::kHoldButton, content::kFallBackButton}) {
+        EXPECT_FALSE(IsShown(button)) << button;
+        vx::GameObject* o = scene->FindIncludingInactive(button);
+        ASSERT_NE(o, nullptr) << button;
+        o->GetComponent<vx::Button>()->Press();
+    }
     // Also when reached by name, as a script may bind them.
     BattleCommands* orders = hub->_Ally->GetBattleCommands();
     for (const char* op : {"SetCommandOffensiveUserEvent", "SetCommandHoldPosition", "SetCommandDefensiveUserEvent",
