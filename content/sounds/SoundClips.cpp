@@ -93,13 +93,14 @@ Samples DrumStroke(float gain) {
     return s;
 }
 
-Samples DyingScream() {
-    // A voice-like glide: a buzzy source through two formant-ish peaks, falling in pitch.
-    Samples s(size_t(Frames(1.1f)));
+// A voice-like glide: a buzzy source through two formant-ish peaks, falling in pitch from
+// `startHz` by `dropHz` with a vibrato of `vibratoHz`. Three voices make the battle's screams.
+Samples DyingScream(float startHz, float dropHz, float vibratoHz, float seconds, uint32_t seed) {
+    Samples s(size_t(Frames(seconds)));
     float phase = 0.0f;
     for (size_t i = 0; i < s.size(); ++i) {
         const float t = float(i) / kRate;
-        const float f = 430.0f - 210.0f * std::min(1.0f, t / 1.0f) + 9.0f * std::sin(kTwoPi * 5.5f * t);
+        const float f = startHz - dropHz * std::min(1.0f, t / (seconds - 0.1f)) + 9.0f * std::sin(kTwoPi * vibratoHz * t);
         phase += kTwoPi * f / kRate;
         float v = 0.0f;
         for (int h = 1; h <= 12; ++h) {
@@ -109,10 +110,11 @@ Samples DyingScream() {
                             0.6f * std::exp(-std::pow((fh - 1250.0f) / 350.0f, 2.0f)) + 0.15f / h;
             v += w * std::sin(phase * h);
         }
-        const float env = std::min(1.0f, t / 0.05f) * (t < 0.7f ? 1.0f : std::exp(-(t - 0.7f) / 0.15f));
+        const float hold = seconds - 0.4f;
+        const float env = std::min(1.0f, t / 0.05f) * (t < hold ? 1.0f : std::exp(-(t - hold) / 0.15f));
         s[i] = v * env;
     }
-    MixInto(s, NoiseBurst(0.2f, 1800.0f, 0.001f, 0.05f, 11), 0, 2.0f, false);
+    MixInto(s, NoiseBurst(0.2f, 1800.0f, 0.001f, 0.05f, seed), 0, 2.0f, false);
     Normalise(s, 0.7f);
     return s;
 }
@@ -242,7 +244,9 @@ Samples ArrowHit() {
 
 const std::map<std::string, std::function<Samples()>, std::less<>>& Synths() {
     static const std::map<std::string, std::function<Samples()>, std::less<>> synths = {
-        {"dying_scream", DyingScream},
+        {"dying_scream", [] { return DyingScream(430.0f, 210.0f, 5.5f, 1.1f, 11); }},
+        {"dying_scream_low", [] { return DyingScream(300.0f, 150.0f, 4.5f, 1.25f, 12); }},
+        {"dying_scream_short", [] { return DyingScream(520.0f, 260.0f, 7.0f, 0.8f, 13); }},
         {"body_fall", BodyFall},
         {"march", March},
         {"walking_loop", [] { return Steps(1.0f, 0.5f, 1, true, 1); }},

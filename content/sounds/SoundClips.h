@@ -1,8 +1,9 @@
 #pragma once
 // Clips of the game's sounds that the engine's clip library does not have, synthesised in
 // code on first use (mono, 48 kHz, the same samples every run):
-//   "dying_scream", "body_fall", "march", "walking_loop", "horn_call", "paper", "explosion",
-//   "cannon_wheels", "metal_hit", "drum_loop", "arrow_hit"
+//   "dying_scream", "dying_scream_low", "dying_scream_short" (three voices), "body_fall", "march",
+//   "walking_loop", "horn_call", "paper", "explosion", "cannon_wheels", "metal_hit", "drum_loop",
+//   "arrow_hit"
 // The two "_loop" clips repeat seamlessly.
 
 #include "engine/audio/AudioClip.h"

@@ -5,6 +5,8 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Template.h"
 #include "game/audio/MusicManager.h"
+#include "game/audio/SoundBehaviours.h"
+#include "game/core/DDOLscript.h"
 #include "game/core/AudioManager.h"
 
 #include <utility>
@@ -17,6 +19,9 @@ constexpr float kNearDistance = 8.0f;
 constexpr float kFarDistance = 250.0f;
 // Music source volume before the music manager's first choice.
 constexpr float kMusicStartVolume = 0.0f;
+// The pitch range of the battle's many blows, steps and arrows.
+constexpr float kPitchLow = 0.9f;
+constexpr float kPitchHigh = 1.1f;
 
 // The sound table's entries, in the table's field order, with their sound objects.
 struct TableEntry {
@@ -26,9 +31,10 @@ struct TableEntry {
 
 const std::vector<TableEntry>& TableEntries() {
     static const std::vector<TableEntry> entries = {
-        {&AudioManager::_HitBulletAndDyingScream, {"Sound_DyingScream", "dying_scream", true, false, 0.9f}},
+        {&AudioManager::_HitBulletAndDyingScream,
+         {"Sound_DyingScream", "dying_scream", true, false, 0.9f, {"dying_scream_low", "dying_scream_short"}, 0.92f, 1.08f}},
         {&AudioManager::_Pop, {"Sound_Pop", "pop", false, false, 0.8f}},
-        {&AudioManager::_FallBodyOnTheGrass, {"Sound_FallBody", "body_fall", true, false, 1.0f}},
+        {&AudioManager::_FallBodyOnTheGrass, {"Sound_FallBody", "body_fall", true, false, 1.0f, {}, kPitchLow, kPitchHigh}},
         {&AudioManager::_March, {"Sound_March", "march", true, false, 0.8f}},
         {&AudioManager::_Walking, {"Sound_Walking", "walking_loop", false, true, 0.6f}},
         {&AudioManager::_CommandFire, {"Sound_CommandFire", "horn_call", true, false, 0.9f}},
@@ -39,15 +45,15 @@ const std::vector<TableEntry>& TableEntries() {
         {&AudioManager::_DeleteSoldier, {"Sound_DeleteSoldier", "delete", false, false, 0.8f}},
         {&AudioManager::_Explosion, {"Sound_Explosion", "explosion", true, false, 1.0f}},
         {&AudioManager::_CannonWheels, {"Sound_CannonWheels", "cannon_wheels", true, false, 0.8f}},
-        {&AudioManager::_HitBulletMetal, {"Sound_HitMetal", "metal_hit", true, false, 0.8f}},
+        {&AudioManager::_HitBulletMetal, {"Sound_HitMetal", "metal_hit", true, false, 0.8f, {}, kPitchLow, kPitchHigh}},
         {&AudioManager::_Drum, {"Sound_DrumLoop", "drum_loop", false, true, 0.7f}},
-        {&AudioManager::_Step, {"Sound_Step", "footstep", true, false, 0.6f}},
-        {&AudioManager::_Whoosh, {"Sound_Whoosh", "sword_swing", true, false, 0.8f}},
-        {&AudioManager::_DrawArrow, {"Sound_DrawArrow", "arrow_draw", true, false, 0.7f}},
-        {&AudioManager::_ArrowRelease, {"Sound_ArrowRelease", "arrow_release", true, false, 0.8f}},
-        {&AudioManager::_ArrowHit, {"Sound_ArrowHit", "arrow_hit", true, false, 0.8f}},
-        {&AudioManager::_HitSound, {"Sound_Hit", "hit", true, false, 0.9f}},
-        {&AudioManager::_LeatherHitSound, {"Sound_LeatherHit", "leather_hit", true, false, 0.9f}},
+        {&AudioManager::_Step, {"Sound_Step", "footstep", true, false, 0.6f, {}, kPitchLow, kPitchHigh}},
+        {&AudioManager::_Whoosh, {"Sound_Whoosh", "sword_swing", true, false, 0.8f, {}, kPitchLow, kPitchHigh}},
+        {&AudioManager::_DrawArrow, {"Sound_DrawArrow", "arrow_draw", true, false, 0.7f, {}, kPitchLow, kPitchHigh}},
+        {&AudioManager::_ArrowRelease, {"Sound_ArrowRelease", "arrow_release", true, false, 0.8f, {}, kPitchLow, kPitchHigh}},
+        {&AudioManager::_ArrowHit, {"Sound_ArrowHit", "arrow_hit", true, false, 0.8f, {}, kPitchLow, kPitchHigh}},
+        {&AudioManager::_HitSound, {"Sound_Hit", "hit", true, false, 0.9f, {}, kPitchLow, kPitchHigh}},
+        {&AudioManager::_LeatherHitSound, {"Sound_LeatherHit", "leather_hit", true, false, 0.9f, {}, kPitchLow, kPitchHigh}},
     };
     return entries;
 }
@@ -64,6 +70,16 @@ vx::GameObject* BuildSoundObject(vx::Scene& scene, const SoundObjectDef& def) {
     source->SetSpatialBlend(def.spatial ? 1.0f : 0.0f);
     source->SetDistances(kNearDistance, kFarDistance);
     source->SetDestroyWhenDone(!def.loop);
+    if (!def.variants.empty() || def.pitchMin != 1.0f || def.pitchMax != 1.0f) {
+        // The copy chooses its clip and pitch when it is created, then plays.
+        source->SetPlayOnAwake(false);
+        auto* random = root->AddComponent<RandomSound>();
+        random->_AudioSource = source;
+        random->_Clips.push_back(GetSoundClip(def.clip));
+        for (const std::string& variant : def.variants) random->_Clips.push_back(GetSoundClip(variant));
+        random->_PitchMin = def.pitchMin;
+        random->_PitchMax = def.pitchMax;
+    }
     return root;
 }
 
@@ -97,6 +113,7 @@ MusicManager* AddMusicManager(vx::Scene& scene) {
     if (MusicManager* existing = scene.FindObjectOfType<MusicManager>(true)) return existing;
     RegisterSoundTemplates();
     vx::GameObject* o = scene.CreateObject("MusicManager");
+    o->AddComponent<DDOLscript>();  // one manager for the whole game: the music runs on between scenes
     auto* source = o->AddComponent<vx::AudioSource>();
     source->SetLoop(true);
     source->SetPlayOnAwake(false);

@@ -15,13 +15,18 @@ class MusicManager;
 
 namespace content {
 
-// One sound object: its template name, its clip, and how it plays.
+// One sound object: its template name, its clip, and how it plays. A sound heard many times
+// over in a battle (blows, steps, screams) varies: each copy plays one of its clips, chosen
+// at random, at a random pitch in [pitchMin, pitchMax] (RandomSound).
 struct SoundObjectDef {
     std::string name;         // template name ("Sound_Click")
     std::string clip;         // clip library or synthesised clip name
     bool spatial = true;      // placed in the world (false: plain stereo, for UI and stings)
     bool loop = false;        // loops until destroyed (else plays once and removes itself)
     float volume = 1.0f;      // 0..1
+    std::vector<std::string> variants;  // further clips to choose from
+    float pitchMin = 1.0f;    // playback speed factors
+    float pitchMax = 1.0f;
 };
 
 // Every sound object, the sound table's in the table's field order, then the music's stings.
@@ -33,7 +38,11 @@ void RegisterSoundTemplates();
 // Points every entry of the sound table at its sound object (registering them first).
 void WireSoundTable(AudioManager& table);
 
-// Adds the scene's music manager with its looping music source, unless the scene has one.
+// The game's music manager, for a scene that plays music (the menu, the barracks, every
+// battle): made, with its looping music source, the first time a scene asks, and kept across
+// scene loads from then on, so the menu music plays on without a break from the menu into the
+// barracks and back, and each scene's music follows its name (MusicManager). Returns the one
+// the scene already has when there is one.
 MusicManager* AddMusicManager(vx::Scene& scene);
 
 // Template names of the music's stings.

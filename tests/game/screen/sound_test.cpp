@@ -202,4 +202,48 @@ TEST_F(Music, TheStingsArePlacedAtTheOrigin) {
     EXPECT_EQ(vx::AudioMixer::Main().CountStarted("victory") - before, 1);
 }
 
+// The menu and the barracks ask for the music manager as every battle does; the first one
+// made lives on across scene loads, so the menu music runs on into the barracks without a
+// break, and a battle after them gets the combat music from the same manager.
+TEST(MusicAcrossScenes, OneManagerPlaysOnFromTheMenuIntoTheBarracksAndIntoABattle) {
+    const std::vector<std::string> names = {"Scene_Menu", "Scene_Barracks", "Scene_Battle_MusicTest"};
+    std::vector<std::pair<std::string, vx::SceneRegistry::Builder>> kept;  // the game's own, put back after
+    for (const std::string& name : names) {
+        if (const vx::SceneRegistry::Builder* b = vx::SceneRegistry::Find(name)) kept.emplace_back(name, *b);
+        vx::SceneRegistry::Register(name, [](vx::Scene& scene) { content::AddMusicManager(scene); });
+    }
+    auto run = [](vx::Scene& scene, float seconds) {
+        for (int i = 0, n = int(seconds * 60.0f + 0.5f); i < n; ++i) scene.Step(1.0f / 60.0f);
+    };
+    {
+        vx::Scene scene("Boot");
+        scene.MakeCurrent();
+        ASSERT_TRUE(scene.LoadNow("Scene_Menu"));
+        MusicManager* music = scene.FindObjectOfType<MusicManager>(true);
+        ASSERT_NE(music, nullptr);
+        const vx::Ref<MusicManager> manager = music;
+        run(scene, 1.0f);
+        vx::AudioSource* source = music->_MusicAudioSource.Get();
+        ASSERT_TRUE(source->IsPlaying());
+        ASSERT_EQ(source->GetClip(), music->_MenuMusic);
+        const float before = source->GetTime();
+
+        ASSERT_TRUE(scene.LoadNow("Scene_Barracks"));
+        EXPECT_TRUE(manager) << "the music manager went with the menu";
+        EXPECT_EQ(scene.FindObjectsOfType<MusicManager>(true).size(), 1u);
+        run(scene, 0.5f);
+        EXPECT_EQ(source->GetClip(), music->_MenuMusic);
+        EXPECT_GT(source->GetTime(), before + 0.4f) << "the menu music started again in the barracks";
+
+        ASSERT_TRUE(scene.LoadNow("Scene_Battle_MusicTest"));
+        run(scene, 1.0f / 60.0f);
+        EXPECT_TRUE(manager);
+        EXPECT_EQ(scene.FindObjectsOfType<MusicManager>(true).size(), 1u);
+        EXPECT_EQ(source->GetClip(), music->_CombatMusic);
+        EXPECT_TRUE(source->IsPlaying());
+    }
+    for (const std::string& name : names) vx::SceneRegistry::Unregister(name);
+    for (auto& [name, builder] : kept) vx::SceneRegistry::Register(name, std::move(builder));
+}
+
 }  // namespace
