@@ -12,11 +12,15 @@
 #include "engine/core/Template.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Image.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleEmitter.h"
+#include "engine/render/Renderer.h"
 #include "engine/terrain/Terrain.h"
 #include "engine/terrain/TerrainData.h"
+#include "game/audio/AnimationWater.h"
+#include "game/audio/SoundBehaviours.h"
 #include "game/battle/FactionController.h"
 #include "game/battle/ModeManager.h"
 #include "game/battle/Soldier.h"
@@ -45,6 +49,7 @@ constexpr int kSlotLayer = 12;           // deployment slots: pointer rays, not 
 constexpr float kGridHeight = 25.0f;     // grids are authored above the ground and settle onto it
 constexpr float kSlotSize = 2.2f;        // side of a slot's square picture
 constexpr float kSlotPictureDepth = 2.0f;  // the picture lies this far below the slot (near the ground)
+constexpr float kHornDelay = 2.5f;       // the enemy's horn after the scene starts, seconds
 
 // ---- maps -----------------------------------------------------------------------------------
 
@@ -58,19 +63,20 @@ struct MapLook {
     float grassPerUnit, grassHeight;  // tufts per square unit over full meadow; tallest tuft
     Scenery scenery;
     uint32_t seed;
+    vx::Color bloom;  // the tint of the camera's glow at the higher graphics qualities
 };
 
 // Each map keeps its own ground: a bright open meadow, dark woodland floor with leaf litter,
 // dry yellowed hill grass over pale stony earth, and sodden olive marsh over black mud.
 const MapLook kMaps[] = {
     {"Scene_Battle_Meadow", 2.5f, {0.38f, 0.58f, 0.24f, 1}, {0.27f, 0.48f, 0.18f, 1}, {0.57f, 0.60f, 0.31f, 1},
-     {0.48f, 0.39f, 0.26f, 1}, 1.1f, 0.75f, Scenery::Meadow, 11u},
+     {0.48f, 0.39f, 0.26f, 1}, 1.1f, 0.75f, Scenery::Meadow, 11u, {1.0f, 0.93f, 0.78f, 1}},
     {"Scene_Battle_Forest", 3.5f, {0.24f, 0.41f, 0.18f, 1}, {0.17f, 0.33f, 0.14f, 1}, {0.38f, 0.34f, 0.21f, 1},
-     {0.33f, 0.27f, 0.18f, 1}, 0.8f, 0.65f, Scenery::Forest, 23u},
+     {0.33f, 0.27f, 0.18f, 1}, 0.8f, 0.65f, Scenery::Forest, 23u, {0.86f, 1.0f, 0.82f, 1}},
     {"Scene_Battle_Hills", 8.0f, {0.48f, 0.51f, 0.30f, 1}, {0.38f, 0.47f, 0.25f, 1}, {0.62f, 0.56f, 0.38f, 1},
-     {0.54f, 0.47f, 0.36f, 1}, 0.6f, 0.5f, Scenery::Hills, 37u},
+     {0.54f, 0.47f, 0.36f, 1}, 0.6f, 0.5f, Scenery::Hills, 37u, {1.0f, 0.86f, 0.66f, 1}},
     {"Scene_Battle_Marsh", 1.2f, {0.29f, 0.39f, 0.22f, 1}, {0.20f, 0.33f, 0.18f, 1}, {0.37f, 0.39f, 0.23f, 1},
-     {0.26f, 0.23f, 0.16f, 1}, 1.4f, 0.95f, Scenery::Marsh, 53u},
+     {0.26f, 0.23f, 0.16f, 1}, 1.4f, 0.95f, Scenery::Marsh, 53u, {0.78f, 0.90f, 1.0f, 1}},
 };
 
 const MapLook* FindMap(const std::string& scene) {
@@ -103,6 +109,29 @@ vx::MeshPtr SharedMesh(int kind) {
 }
 enum Shape : int { kSphere = 0, kBox = 1, kPlane = 2 };
 
+// A pool's surface: a flat, irregular disc of diameter about 1 facing up, with its texture
+// laid flat (uv = x, z across the disc), so that stretched to a pool's size its ripples stay
+// level with the ground.
+vx::MeshPtr PoolMesh() {
+    static vx::MeshPtr mesh;
+    if (mesh) return mesh;
+    constexpr int kRim = 28;
+    constexpr float kTau = 6.2831853f;
+    vx::Mesh m;
+    m.vertices.push_back({vx::Vec3(0.0f), vx::Vec3s::Up, vx::Color{}, {0.5f, 0.5f}});
+    for (int i = 0; i < kRim; ++i) {
+        const float a = kTau * float(i) / kRim;
+        const float r = 0.5f * (0.86f + 0.09f * std::sin(3.0f * a + 0.6f) + 0.05f * std::sin(7.0f * a + 2.1f));
+        const vx::Vec3 p(r * std::cos(a), 0.0f, r * std::sin(a));
+        m.vertices.push_back({p, vx::Vec3s::Up, vx::Color{}, {p.x + 0.5f, p.z + 0.5f}});
+    }
+    // Wound so that each triangle faces up (see Mesh.h).
+    for (uint32_t i = 0; i < kRim; ++i) m.indices.insert(m.indices.end(), {0u, 1u + (i + 1) % kRim, 1u + i});
+    m.RecalculateBounds();
+    mesh = vx::MakeMesh(std::move(m));
+    return mesh;
+}
+
 vx::GameObject* Prop(vx::Scene& scene, vx::GameObject* parent, const char* name, int mesh, vx::Vec3 position,
                      vx::Vec3 scale, vx::Color color, float yaw = 0.0f) {
     vx::GameObject* o = scene.CreateObject(name, parent);
@@ -121,6 +150,46 @@ vx::Terrain* FindTerrain(vx::Scene& scene) {
 
 float Ground(const vx::Terrain* terrain, float x, float z) {
     return terrain && terrain->ContainsXZ(vx::Vec3(x, 0, z)) ? terrain->SampleHeight(vx::Vec3(x, 0, z)) : 0.0f;
+}
+
+// ---- water -----------------------------------------------------------------------------------
+
+// Ripples on still water, light over dark, that tile seamlessly (whole waves across the image).
+vx::TextureHandle WaterTexture() {
+    static vx::TextureHandle texture;
+    if (texture) return texture;
+    constexpr int kSize = 64;
+    constexpr float kTau = 6.2831853f;
+    vx::Image image(kSize, kSize);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const float u = float(x) / kSize, v = float(y) / kSize;
+            const float waves = std::sin(kTau * (3.0f * u + 1.0f * v)) + 0.7f * std::sin(kTau * (-2.0f * u + 4.0f * v)) +
+                                0.45f * std::sin(kTau * (5.0f * u + 3.0f * v));
+            const float ripple = 0.5f + 0.5f * waves / 2.15f;                        // 0..1
+            const float glint = std::pow(std::max(0.0f, ripple - 0.72f) / 0.28f, 2.0f);  // light on the crests
+            const float value = 0.62f + 0.26f * ripple + 0.12f * glint;
+            const auto c = [](float f) { return uint8_t(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); };
+            image.Set(x, y, {c(value), c(value + 0.02f), c(value + 0.04f), 255});
+        }
+    vx::TextureDef def;
+    def.repeat = true;
+    texture = vx::Renderer::CreateTexture(image, def);
+    return texture;
+}
+
+// A marsh pool: a sheet of water whose ripples drift (AnimationWater), tiled about every
+// eight units.
+void MakeWater(vx::GameObject& pool, vx::Vec3 size) {
+    auto* surface = pool.GetComponent<vx::MeshRenderer>();
+    surface->mesh = PoolMesh();
+    surface->texture = WaterTexture();
+    surface->textureScale = {size.x / 8.0f, size.z / 8.0f};
+    surface->castShadows = false;
+    auto* water = pool.AddComponent<AnimationWater>();
+    water->rend = surface;
+    water->scrollSpeedY = 0.035f;
+    water->scrollSpeedX = 0.02f;
 }
 
 // ---- scenery ---------------------------------------------------------------------------------
@@ -240,7 +309,9 @@ void AddScenery(vx::Scene& scene, const MapLook& map, const vx::Terrain* terrain
             for (int i = 0; i < 8; ++i) {
                 const vx::Vec3 size{rng.Range(12.0f, 30.0f), 1.0f, rng.Range(10.0f, 24.0f)};
                 if (spot(0.5f * std::max(size.x, size.z), x, z))
-                    Prop(scene, root, "Pool", kPlane, {x, Ground(terrain, x, z) + 0.15f, z}, size, {0.18f, 0.26f, 0.30f, 1});
+                    MakeWater(*Prop(scene, root, "Pool", kPlane, {x, Ground(terrain, x, z) + 0.15f, z}, size,
+                                    {0.34f, 0.48f, 0.56f, 1}),
+                              size);
             }
             for (int i = 0; i < 90; ++i)
                 if (spot(0.5f, x, z))
@@ -508,6 +579,18 @@ bool BuildCampaignScene(vx::Scene& scene, const std::string& sceneName) {
     if (terrain) DressMapGround(*terrain, *map, requested);
     AddScenery(scene, *map, terrain, levels.HostedBy(sceneName), requested);
     AddWeather(scene, &camera->GetGameObject());
+
+    // The enemy's horn and drums sound from behind their line as the deployment begins.
+    {
+        vx::GameObject* horn = scene.CreateObject("EnemyCampHorn");
+        const float x = 95.0f, z = 0.0f;
+        horn->GetTransform().SetPosition({x, Ground(terrain, x, z) + 3.0f, z});
+        auto* call = horn->AddComponent<NewInstanceAudioSource>();
+        call->_SecondToNewInstance = kHornDelay;
+        call->_TemplateAudioSource = vx::Template("Sound_CommandFire");
+        call->_TemplateAudioSourceList = {vx::Template("Sound_March")};
+    }
+    setup->_LevelBloomColor = map->bloom;
 
     // The deployment panel, its controller and the money; the battle screen's order buttons
     // wait for the battle (see BattleScreen).

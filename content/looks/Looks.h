@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/render/Mesh.h"
+#include "engine/render/Overlay.h"
 
 namespace vx {
 class GameObject;
@@ -53,6 +54,16 @@ UnitLook LookOfUnit(std::string_view unitId);
 // are found by name ("Hips", "Chest", "Head", "ArmL", "ArmR", "LegL", "LegR"); missing parts
 // are skipped. The meshes are shared by every soldier of the unit type.
 void DressSoldier(vx::GameObject& soldierRoot, std::string_view unitId);
+
+// Clothing variety in the ranks: gives a dressed soldier a RandomPantsTexture that lays one
+// cloth of its side over its trousers (barbarians: both legs and the hips) or its tunic skirt
+// (Romans: the hips) when the soldier starts. Missing parts are skipped.
+void AddClothingVariety(vx::GameObject& soldierRoot, std::string_view unitId);
+
+// The cloths of a side, made once for the process: light patterns that shade the part's own
+// colours - plain, sun-faded, a darker dye and a fine weave, and for the tribes stripes and
+// checks as well.
+const std::vector<vx::TextureHandle>& ClothTextures(Side side);
 
 // The dressed mesh of one body part of a unit type (empty name: nullptr).
 vx::MeshPtr PartMesh(std::string_view unitId, std::string_view partName);

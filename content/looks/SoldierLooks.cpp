@@ -14,9 +14,12 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/core/SceneSystem.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/terrain/TerrainSystem.h"
+#include "game/audio/RandomPantsTexture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -610,6 +613,56 @@ void DressSoldier(vx::GameObject& root, std::string_view unitId) {
         engine->GetTransform().SetLocalPosition({0.45f, 0.0f, 1.1f});
         engine->AddComponent<vx::MeshRenderer>(MachineMesh(look.machine));
     }
+}
+
+// ---- clothing variety ----------------------------------------------------------------------
+
+namespace {
+
+// A cloth: 32 x 32 texels, each the product of a weave and two bands of darker thread.
+vx::TextureHandle Cloth(vx::Color dye, int stripeEvery, int checkEvery, float threadShade, float weave) {
+    constexpr int kSize = 32;
+    vx::Image image(kSize, kSize);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            float shade = 1.0f - weave * float((x + y) % 2);
+            if (stripeEvery > 0 && (x / stripeEvery) % 2 == 1) shade *= threadShade;
+            if (checkEvery > 0 && (y / checkEvery) % 2 == 1) shade *= threadShade;
+            const auto c = [shade](float f) { return uint8_t(std::clamp(f * shade, 0.0f, 1.0f) * 255.0f + 0.5f); };
+            image.Set(x, y, {c(dye.r), c(dye.g), c(dye.b), 255});
+        }
+    vx::TextureDef def;
+    def.repeat = true;
+    return vx::Renderer::CreateTexture(image, def);
+}
+
+}  // namespace
+
+const std::vector<vx::TextureHandle>& ClothTextures(Side side) {
+    static std::vector<vx::TextureHandle> cloths[2];
+    std::vector<vx::TextureHandle>& out = cloths[side == Side::Roman ? 0 : 1];
+    if (!out.empty()) return out;
+    const vx::Color plain{1.0f, 1.0f, 1.0f, 1.0f}, faded{1.0f, 0.95f, 0.86f, 1.0f}, dark{0.78f, 0.78f, 0.8f, 1.0f};
+    out.push_back(Cloth(plain, 0, 0, 1.0f, 0.0f));
+    out.push_back(Cloth(faded, 0, 0, 1.0f, 0.0f));
+    out.push_back(Cloth(dark, 0, 0, 1.0f, 0.0f));
+    out.push_back(Cloth(plain, 0, 0, 1.0f, 0.1f));  // a fine weave
+    if (side == Side::Barbarian) {
+        out.push_back(Cloth(plain, 4, 0, 0.72f, 0.0f));  // stripes down the leg
+        out.push_back(Cloth(faded, 5, 5, 0.78f, 0.0f));  // checks
+    }
+    return out;
+}
+
+void AddClothingVariety(vx::GameObject& root, std::string_view unitId) {
+    const Side side = LookOfUnit(unitId).side;
+    auto* variety = root.AddComponent<RandomPantsTexture>();
+    const std::vector<const char*> parts =
+        side == Side::Roman ? std::vector<const char*>{"Hips"} : std::vector<const char*>{"Hips", "LegL", "LegR"};
+    for (const char* name : parts)
+        if (vx::GameObject* part = FindPart(root, name))
+            if (vx::MeshRenderer* r = part->GetComponent<vx::MeshRenderer>()) variety->_PantsRenderers.push_back(r);
+    variety->_PantsTextures = ClothTextures(side);
 }
 
 }  // namespace content::looks

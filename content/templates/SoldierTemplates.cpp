@@ -615,7 +615,8 @@ bool RegisterBattleTemplates(std::string& error) {
         const std::string unitId = armies.UnitId(&unit);
         vx::TemplateRegistry::Register(name, [name, s, tint, unitId](vx::Scene& scene) {
             vx::GameObject* soldier = BuildSoldier(scene, name, s, tint);
-            looks::DressSoldier(*soldier, unitId);  // side colours, helmet, shield and weapon
+            looks::DressSoldier(*soldier, unitId);        // side colours, helmet, shield and weapon
+            looks::AddClothingVariety(*soldier, unitId);  // no two ranks in one cloth
             return soldier;
         });
     }

@@ -8,6 +8,7 @@
 #include "engine/ui/Ui.h"
 
 #include <algorithm>
+#include "game/audio/TinyScreenCapture.h"
 #include "game/battle/BattleCommands.h"
 #include "game/battle/BattleScreen.h"
 #include "game/battle/FactionController.h"
@@ -195,6 +196,9 @@ BattleScreenObjects AddBattleScreen(vx::Scene& scene, GameController& hub) {
     out.notification = BuildNotificationPanel(scene);
     hub._NotificationText = out.notification.text;
     hub._NotificationCanvasGroup = out.notification.group;
+
+    // F12 keeps a picture of the battle.
+    scene.CreateObject("ScreenCapture")->AddComponent<TinyScreenCapture>();
 
     // Sounds: the whole table, the music, and ears on the strategy camera.
     if (AudioManager* table = hub._AudioManager.Get()) WireSoundTable(*table);

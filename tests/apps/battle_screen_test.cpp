@@ -153,4 +153,24 @@ TEST_F(BattleScreenApp, AScreenshotShowsThePauseMenuOverTheBattle) {
     EXPECT_GT(label, total / 40) << "no label on the continue button";
 }
 
+// F12 keeps a picture of the battle in the data directory.
+TEST_F(BattleScreenApp, F12KeepsAPictureOfTheScreenInTheDataDirectory) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display (the suite runs under xvfb-run)";
+    const fs::path script = Write("capture.json", R"([
+        {"at": 1.0, "key_down": "F12"}, {"at": 1.1, "key_up": "F12"},
+        {"at": 1.3, "key_down": "F12"}, {"at": 1.4, "key_up": "F12"}, {"at": 1.6, "quit": true}])");
+    const RunResult r = Run("--scene Scene_Battle_Plains --script '" + script.string() + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* name : {"Vexilla-1.png", "Vexilla-2.png"}) {
+        const fs::path picture = dir / "data" / "Screenshots" / name;
+        ASSERT_TRUE(fs::exists(picture)) << picture;
+        Shot shot;
+        int channels = 0;
+        shot.px = stbi_load(picture.string().c_str(), &shot.w, &shot.h, &channels, 3);
+        ASSERT_NE(shot.px, nullptr) << stbi_failure_reason();
+        EXPECT_EQ(shot.w, 1280);
+        EXPECT_EQ(shot.h, 720);
+    }
+}
+
 }  // namespace

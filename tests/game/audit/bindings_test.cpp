@@ -6,6 +6,7 @@
 #include "game/battle/WinLossChecker.h"
 #include "game/core/GameController.h"
 #include "game/deployment/BuildEnemyFormation.h"
+#include "game/audio/RandomPantsTexture.h"
 #include "game/frontend/OptionsMenu.h"
 #include "game/frontend/PauseController.h"
 #include "game/terrain/TerrainOptimizations.h"
@@ -32,6 +33,7 @@ TEST(BindingsTest, OnlyBoundAndScheduledOperationsAreReachableByName) {
     const vx::OperationTable* pause = &PauseController::StaticOperations();
     const vx::OperationTable* options = &OptionsMenu::StaticOperations();
     const vx::OperationTable* grass = &TerrainOptimizations::StaticOperations();
+    const vx::OperationTable* clothes = &RandomPantsTexture::StaticOperations();
     const Reach cases[] = {
         // The start-battle button, the way out of first person, the sandbox reload.
         {"ModeManager", modes, "StartBattle", true},
@@ -88,6 +90,7 @@ TEST(BindingsTest, OnlyBoundAndScheduledOperationsAreReachableByName) {
         {"OptionsMenu", options, "UpdateGraphicsText", false},
         {"TerrainOptimizations", grass, "UpdateTerrainOptimizations", true},
         {"TerrainOptimizations", grass, "SetTerrain", false},
+        {"RandomPantsTexture", clothes, "SetRandomPantsTexture", true},
     };
     for (const Reach& c : cases)
         EXPECT_EQ(c.table->Find(c.name) != nullptr, c.reachable) << c.owner << "::" << c.name;

@@ -16,8 +16,10 @@
 #include "engine/platform/DataDirectory.h"
 #include "engine/platform/Preferences.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Ui.h"
 #include "engine/ui/UiSystem.h"
+#include "game/audio/AnimationWater.h"
 #include "game/battle/FactionController.h"
 #include "game/battle/ModeManager.h"
 #include "game/battle/Soldier.h"
@@ -28,6 +30,7 @@
 #include "game/core/ScenesController.h"
 #include "game/deployment/LevelSetup.h"
 #include "game/deployment/MoneyManager.h"
+#include "game/frontend/OptionsMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -290,6 +293,61 @@ TEST_F(CampaignSceneTest, ADifficultyChosenInThePauseMenuMovesTheDeploymentsCoin
     const vx::GameObject* text = scene->Find("MoneyText");
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->GetComponent<vx::Text>()->text, std::to_string(coins - 40));
+}
+
+// The marsh's pools are water whose ripples drift; the other maps have none.
+TEST_F(CampaignSceneTest, TheMarshsPoolsAreWaterThatDrifts) {
+    Start("Level22", "romans");
+    std::vector<AnimationWater*> pools;
+    for (vx::GameObject* o : scene->GetAllObjects())
+        if (o->GetName() == "Pool") {
+            AnimationWater* water = o->GetComponent<AnimationWater>();
+            ASSERT_NE(water, nullptr) << "a pool without moving water";
+            pools.push_back(water);
+        }
+    ASSERT_FALSE(pools.empty());
+    Run(2.0f);
+    for (AnimationWater* water : pools) {
+        const vx::MeshRenderer* surface = water->rend.Get();
+        ASSERT_NE(surface, nullptr);
+        EXPECT_TRUE(surface->texture);
+        EXPECT_GT(vx::Length(surface->textureOffset), 0.02f);
+    }
+    Start("Level1", "romans");
+    EXPECT_EQ(scene->FindObjectOfType<AnimationWater>(true), nullptr);
+}
+
+// From behind the enemy's line their horn and drums sound a moment after the scene starts.
+TEST_F(CampaignSceneTest, TheEnemysHornSoundsFromTheirCampAsTheDeploymentBegins) {
+    Start("Level3", "romans");
+    const vx::GameObject* horn = scene->Find("EnemyCampHorn");
+    ASSERT_NE(horn, nullptr);
+    EXPECT_GT(horn->GetTransform().GetPosition().x, 60.0f) << "not behind the enemy's line";
+    Run(2.0f);
+    EXPECT_EQ(scene->Find("Sound_CommandFire"), nullptr);
+    Run(0.7f);
+    const vx::GameObject* call = scene->Find("Sound_CommandFire");
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(call->GetTransform().GetPosition(), horn->GetTransform().GetPosition());
+    EXPECT_NE(scene->Find("Sound_March"), nullptr);
+}
+
+// From graphics quality 3 the strategy camera glows in the level's colour; below, not at all.
+TEST_F(CampaignSceneTest, TheCamerasGlowTakesTheLevelsColourFromQualityThree) {
+    Start("Level22", "romans");
+    Run(0.3f);
+    const LevelSetup* setup = hub->_LevelSetup.Get();
+    ASSERT_NE(setup, nullptr);
+    ASSERT_TRUE(Click(content::kPauseButton));
+    ASSERT_TRUE(Click(content::kGoToOptionsMenuButton));
+    const vx::Camera* camera = modes->_RtsCamera.Get();
+    ASSERT_TRUE(Click(content::QualityButtonName(2)));
+    EXPECT_FALSE(camera->postProcessing.enabled);
+    ASSERT_TRUE(Click(content::QualityButtonName(3)));
+    EXPECT_TRUE(camera->postProcessing.enabled);
+    EXPECT_EQ(camera->postProcessing.bloomColor, setup->_LevelBloomColor);
+    const vx::Color unauthored{0.0f, 0.1806064f, 1.0f, 1.0f};  // the level setup's own default
+    EXPECT_NE(setup->_LevelBloomColor, unauthored) << "the map keeps the default tint";
 }
 
 // What stands on a campaign map: one set of scenery from the looks' templates.
