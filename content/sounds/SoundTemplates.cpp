@@ -36,7 +36,7 @@ const std::vector<TableEntry>& TableEntries() {
         {&AudioManager::_Pop, {"Sound_Pop", "pop", false, false, 0.8f}},
         {&AudioManager::_FallBodyOnTheGrass, {"Sound_FallBody", "body_fall", true, false, 1.0f, {}, kPitchLow, kPitchHigh}},
         {&AudioManager::_March, {"Sound_March", "march", true, false, 0.8f}},
-        {&AudioManager::_Walking, {"Sound_Walking", "walking_loop", false, true, 0.6f}},
+        {&AudioManager::_Walking, {"Sound_Walking", "walking_loop", false, true, 0.6f, {}, 0.92f, 1.08f}},
         {&AudioManager::_CommandFire, {"Sound_CommandFire", "horn_call", true, false, 0.9f}},
         {&AudioManager::_Paper, {"Sound_Paper", "paper", false, false, 0.7f}},
         {&AudioManager::_Click, {"Sound_Click", "click", false, false, 0.8f}},
@@ -46,7 +46,7 @@ const std::vector<TableEntry>& TableEntries() {
         {&AudioManager::_Explosion, {"Sound_Explosion", "explosion", true, false, 1.0f}},
         {&AudioManager::_CannonWheels, {"Sound_CannonWheels", "cannon_wheels", true, false, 0.8f}},
         {&AudioManager::_HitBulletMetal, {"Sound_HitMetal", "metal_hit", true, false, 0.8f, {}, kPitchLow, kPitchHigh}},
-        {&AudioManager::_Drum, {"Sound_DrumLoop", "drum_loop", false, true, 0.7f}},
+        {&AudioManager::_Drum, {"Sound_DrumLoop", "drum_loop", false, true, 0.7f, {}, 0.95f, 1.05f}},
         {&AudioManager::_Step, {"Sound_Step", "footstep", true, false, 0.6f, {}, kPitchLow, kPitchHigh}},
         {&AudioManager::_Whoosh, {"Sound_Whoosh", "sword_swing", true, false, 0.8f, {}, kPitchLow, kPitchHigh}},
         {&AudioManager::_DrawArrow, {"Sound_DrawArrow", "arrow_draw", true, false, 0.7f, {}, kPitchLow, kPitchHigh}},
@@ -70,7 +70,14 @@ vx::GameObject* BuildSoundObject(vx::Scene& scene, const SoundObjectDef& def) {
     source->SetSpatialBlend(def.spatial ? 1.0f : 0.0f);
     source->SetDistances(kNearDistance, kFarDistance);
     source->SetDestroyWhenDone(!def.loop);
-    if (!def.variants.empty() || def.pitchMin != 1.0f || def.pitchMax != 1.0f) {
+    const bool varies = !def.variants.empty() || def.pitchMin != 1.0f || def.pitchMax != 1.0f;
+    if (varies && def.loop) {
+        // A loop keeps its clip and takes a pitch of its own when it starts.
+        auto* pitch = root->AddComponent<PitchChanger>();
+        pitch->_Audiosource = source;
+        pitch->_PitchMin = def.pitchMin;
+        pitch->_PitchMax = def.pitchMax;
+    } else if (varies) {
         // The copy chooses its clip and pitch when it is created, then plays.
         source->SetPlayOnAwake(false);
         auto* random = root->AddComponent<RandomSound>();

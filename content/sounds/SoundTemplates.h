@@ -17,7 +17,8 @@ namespace content {
 
 // One sound object: its template name, its clip, and how it plays. A sound heard many times
 // over in a battle (blows, steps, screams) varies: each copy plays one of its clips, chosen
-// at random, at a random pitch in [pitchMin, pitchMax] (RandomSound).
+// at random, at a random pitch in [pitchMin, pitchMax] (RandomSound); a loop (the marching
+// drum, the first-person footsteps) takes a pitch of its own in that range (PitchChanger).
 struct SoundObjectDef {
     std::string name;         // template name ("Sound_Click")
     std::string clip;         // clip library or synthesised clip name

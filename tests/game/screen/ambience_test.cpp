@@ -159,6 +159,15 @@ TEST_F(Ambience, TheBattlesRepeatedSoundsVaryFromCopyToCopy) {
     EXPECT_EQ(screams, (std::set<std::string>{"dying_scream", "dying_scream_low", "dying_scream_short"}));
     vx::GameObject* click = vx::Instantiate(*scene, vx::Template("Sound_Click"), {0, 0, 0}, vx::IdentityQuat());
     EXPECT_FLOAT_EQ(click->GetComponent<vx::AudioSource>()->GetPitch(), 1.0f);
+    // A loop keeps playing its one clip at a pitch of its own.
+    vx::GameObject* drum = vx::Instantiate(*scene, vx::Template("Sound_DrumLoop"), {0, 0, 0}, vx::IdentityQuat());
+    Run(0.02f);
+    const auto* loop = drum->GetComponent<vx::AudioSource>();
+    EXPECT_TRUE(loop->IsPlaying());
+    EXPECT_TRUE(loop->GetLoop());
+    EXPECT_NE(loop->GetPitch(), 1.0f);
+    EXPECT_GE(loop->GetPitch(), 0.95f);
+    EXPECT_LE(loop->GetPitch(), 1.05f);
 }
 
 // The water's texture drifts with game time - its X offset by scrollSpeedY, its Y offset by
