@@ -116,7 +116,7 @@ std::string DifficultyButtonName(int difficulty) { return "SetDifficultyButton" 
 std::string QualityButtonName(int quality) { return "SetQualityButton" + std::to_string(quality); }
 
 OptionsMenu* BuildOptionsPanel(vx::GameObject* parent, const OptionsPanelDef& def) {
-    vx::GameObject* box = vx::UiBuilder::CreateImage(parent, kOptionsBox, {0.5f, 0.5f}, kBoxSize, {0.0f, 0.0f}, kBox);
+    vx::GameObject* box = vx::UiBuilder::CreateImage(parent, kOptionsBox, def.anchor, kBoxSize, def.position, kBox);
     auto* boxImage = box->GetComponent<vx::UiImage>();
     boxImage->cornerRadius = 30.0f;
     boxImage->outlineWidth = 5.0f;

@@ -9,6 +9,8 @@
 // "SetQualityButton0".."SetQualityButton4", "SoundOnButton", "SoundOffButton",
 // "SensitivitySlider", and the back button named after its operation ("GoToMainPauseMenuButton").
 
+#include "engine/math/Math.h"
+
 #include <string>
 
 namespace vx {
@@ -35,11 +37,16 @@ struct OptionsPanelDef {
     // "Button"; with no operation there is no back button.
     vx::Behaviour* backTarget = nullptr;
     std::string backOperation;
+    // Where the box (1320 x 880 canvas units) stands in its parent: the anchor (0..1 of the
+    // parent) and the box centre's offset from it, canvas units. Centred by default.
+    vx::Vec2 anchor{0.5f, 0.5f};
+    vx::Vec2 position{0.0f, 0.0f};
 };
 
-// Builds the options box under `parent` (stretched over it, centred) and returns its
-// OptionsMenu, which finds the scene's graphics settings when it starts. The panel refreshes
-// itself whenever `parent` is shown.
+// Builds the options box under `parent` and returns its OptionsMenu, which finds the scene's
+// graphics settings when it starts. The panel refreshes itself whenever `parent` is shown.
+// For the main menu: BuildOptionsPanel(optionsPanel, {&menuController, "GoToMainMenu"}), with
+// AddGraphicsSettings(scene, menuCamera, true) once in the scene.
 OptionsMenu* BuildOptionsPanel(vx::GameObject* parent, const OptionsPanelDef& def = {});
 
 // The scene's graphics settings object ("GraphicsSettings": Settings with its
