@@ -23,6 +23,20 @@ constexpr float kMusicStartVolume = 0.0f;
 constexpr float kPitchLow = 0.9f;
 constexpr float kPitchHigh = 1.1f;
 
+SoundObjectDef Sound(std::string name, std::string clip, bool spatial, bool loop, float volume, float pitchMin = 1.0f,
+                     float pitchMax = 1.0f, std::vector<std::string> variants = {}) {
+    SoundObjectDef d;
+    d.name = std::move(name);
+    d.clip = std::move(clip);
+    d.spatial = spatial;
+    d.loop = loop;
+    d.volume = volume;
+    d.pitchMin = pitchMin;
+    d.pitchMax = pitchMax;
+    d.variants = std::move(variants);
+    return d;
+}
+
 // The sound table's entries, in the table's field order, with their sound objects.
 struct TableEntry {
     vx::Template AudioManager::*field;
@@ -32,28 +46,28 @@ struct TableEntry {
 const std::vector<TableEntry>& TableEntries() {
     static const std::vector<TableEntry> entries = {
         {&AudioManager::_HitBulletAndDyingScream,
-         {"Sound_DyingScream", "dying_scream", true, false, 0.9f, {"dying_scream_low", "dying_scream_short"}, 0.92f, 1.08f}},
-        {&AudioManager::_Pop, {"Sound_Pop", "pop", false, false, 0.8f}},
-        {&AudioManager::_FallBodyOnTheGrass, {"Sound_FallBody", "body_fall", true, false, 1.0f, {}, kPitchLow, kPitchHigh}},
-        {&AudioManager::_March, {"Sound_March", "march", true, false, 0.8f}},
-        {&AudioManager::_Walking, {"Sound_Walking", "walking_loop", false, true, 0.6f, {}, 0.92f, 1.08f}},
-        {&AudioManager::_CommandFire, {"Sound_CommandFire", "horn_call", true, false, 0.9f}},
-        {&AudioManager::_Paper, {"Sound_Paper", "paper", false, false, 0.7f}},
-        {&AudioManager::_Click, {"Sound_Click", "click", false, false, 0.8f}},
-        {&AudioManager::_StartBattle, {"Sound_StartBattle", "start_fanfare", false, false, 0.9f}},
-        {&AudioManager::_ChangeChapter, {"Sound_ChangeChapter", "chapter_change", false, false, 0.8f}},
-        {&AudioManager::_DeleteSoldier, {"Sound_DeleteSoldier", "delete", false, false, 0.8f}},
-        {&AudioManager::_Explosion, {"Sound_Explosion", "explosion", true, false, 1.0f}},
-        {&AudioManager::_CannonWheels, {"Sound_CannonWheels", "cannon_wheels", true, false, 0.8f}},
-        {&AudioManager::_HitBulletMetal, {"Sound_HitMetal", "metal_hit", true, false, 0.8f, {}, kPitchLow, kPitchHigh}},
-        {&AudioManager::_Drum, {"Sound_DrumLoop", "drum_loop", false, true, 0.7f, {}, 0.95f, 1.05f}},
-        {&AudioManager::_Step, {"Sound_Step", "footstep", true, false, 0.6f, {}, kPitchLow, kPitchHigh}},
-        {&AudioManager::_Whoosh, {"Sound_Whoosh", "sword_swing", true, false, 0.8f, {}, kPitchLow, kPitchHigh}},
-        {&AudioManager::_DrawArrow, {"Sound_DrawArrow", "arrow_draw", true, false, 0.7f, {}, kPitchLow, kPitchHigh}},
-        {&AudioManager::_ArrowRelease, {"Sound_ArrowRelease", "arrow_release", true, false, 0.8f, {}, kPitchLow, kPitchHigh}},
-        {&AudioManager::_ArrowHit, {"Sound_ArrowHit", "arrow_hit", true, false, 0.8f, {}, kPitchLow, kPitchHigh}},
-        {&AudioManager::_HitSound, {"Sound_Hit", "hit", true, false, 0.9f, {}, kPitchLow, kPitchHigh}},
-        {&AudioManager::_LeatherHitSound, {"Sound_LeatherHit", "leather_hit", true, false, 0.9f, {}, kPitchLow, kPitchHigh}},
+         Sound("Sound_DyingScream", "dying_scream", true, false, 0.9f, 0.92f, 1.08f, {"dying_scream_low", "dying_scream_short"})},
+        {&AudioManager::_Pop, Sound("Sound_Pop", "pop", false, false, 0.8f)},
+        {&AudioManager::_FallBodyOnTheGrass, Sound("Sound_FallBody", "body_fall", true, false, 1.0f, kPitchLow, kPitchHigh)},
+        {&AudioManager::_March, Sound("Sound_March", "march", true, false, 0.8f)},
+        {&AudioManager::_Walking, Sound("Sound_Walking", "walking_loop", false, true, 0.6f, 0.92f, 1.08f)},
+        {&AudioManager::_CommandFire, Sound("Sound_CommandFire", "horn_call", true, false, 0.9f)},
+        {&AudioManager::_Paper, Sound("Sound_Paper", "paper", false, false, 0.7f)},
+        {&AudioManager::_Click, Sound("Sound_Click", "click", false, false, 0.8f)},
+        {&AudioManager::_StartBattle, Sound("Sound_StartBattle", "start_fanfare", false, false, 0.9f)},
+        {&AudioManager::_ChangeChapter, Sound("Sound_ChangeChapter", "chapter_change", false, false, 0.8f)},
+        {&AudioManager::_DeleteSoldier, Sound("Sound_DeleteSoldier", "delete", false, false, 0.8f)},
+        {&AudioManager::_Explosion, Sound("Sound_Explosion", "explosion", true, false, 1.0f)},
+        {&AudioManager::_CannonWheels, Sound("Sound_CannonWheels", "cannon_wheels", true, false, 0.8f)},
+        {&AudioManager::_HitBulletMetal, Sound("Sound_HitMetal", "metal_hit", true, false, 0.8f, kPitchLow, kPitchHigh)},
+        {&AudioManager::_Drum, Sound("Sound_DrumLoop", "drum_loop", false, true, 0.7f, 0.95f, 1.05f)},
+        {&AudioManager::_Step, Sound("Sound_Step", "footstep", true, false, 0.6f, kPitchLow, kPitchHigh)},
+        {&AudioManager::_Whoosh, Sound("Sound_Whoosh", "sword_swing", true, false, 0.8f, kPitchLow, kPitchHigh)},
+        {&AudioManager::_DrawArrow, Sound("Sound_DrawArrow", "arrow_draw", true, false, 0.7f, kPitchLow, kPitchHigh)},
+        {&AudioManager::_ArrowRelease, Sound("Sound_ArrowRelease", "arrow_release", true, false, 0.8f, kPitchLow, kPitchHigh)},
+        {&AudioManager::_ArrowHit, Sound("Sound_ArrowHit", "arrow_hit", true, false, 0.8f, kPitchLow, kPitchHigh)},
+        {&AudioManager::_HitSound, Sound("Sound_Hit", "hit", true, false, 0.9f, kPitchLow, kPitchHigh)},
+        {&AudioManager::_LeatherHitSound, Sound("Sound_LeatherHit", "leather_hit", true, false, 0.9f, kPitchLow, kPitchHigh)},
     };
     return entries;
 }
@@ -96,8 +110,8 @@ const std::vector<SoundObjectDef>& SoundObjects() {
     static const std::vector<SoundObjectDef> all = [] {
         std::vector<SoundObjectDef> v;
         for (const TableEntry& e : TableEntries()) v.push_back(e.def);
-        v.push_back({kVictorySound, "victory", false, false, 0.9f});
-        v.push_back({kDefeatSound, "defeat", false, false, 0.9f});
+        v.push_back(Sound(kVictorySound, "victory", false, false, 0.9f));
+        v.push_back(Sound(kDefeatSound, "defeat", false, false, 0.9f));
         return v;
     }();
     return all;
