@@ -57,11 +57,12 @@ vx::GameObject* AddPanel(vx::GameObject* canvas, const char* name) {
     return panel;
 }
 
-// The pause button: a dark square with the two bars of a pause sign.
+// The pause button in the top left corner (the frame-time readout has the top right): a dark
+// square with the two bars of a pause sign.
 vx::GameObject* AddPauseButton(vx::Scene& scene, PauseController* pause) {
     vx::GameObject* canvas = vx::UiBuilder::CreateCanvas(scene, "PauseButtonCanvas", kPauseButtonOrder);
     vx::GameObject* b =
-        vx::UiBuilder::CreateImage(canvas, kPauseButton, {1.0f, 1.0f}, {124.0f, 124.0f}, {-96.0f, -96.0f}, {0, 0, 0, 0.5f});
+        vx::UiBuilder::CreateImage(canvas, kPauseButton, {0.0f, 1.0f}, {124.0f, 124.0f}, {96.0f, -96.0f}, {0, 0, 0, 0.5f});
     auto* image = b->GetComponent<vx::UiImage>();
     image->cornerRadius = 26.0f;
     image->outlineWidth = 4.0f;

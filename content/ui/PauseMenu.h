@@ -1,5 +1,5 @@
 #pragma once
-// The pause of a battle scene: the pause button in the screen's top right corner, the pause
+// The pause of a battle scene: the pause button in the screen's top left corner, the pause
 // menu (continue, options, restart, menu), the options panel shared with the main menu, and
 // the two questions asked before a restart and before leaving for the menu - all wired into
 // the scene's PauseController (the hub's _PauseController).

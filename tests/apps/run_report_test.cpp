@@ -82,7 +82,7 @@ TEST_F(RunReport, ADeploymentShowsTheLevelsPlacedEnemyAndNoWinner) {
     EXPECT_DOUBLE_EQ(r["seconds"].get<double>(), 1.5);
     EXPECT_EQ(r["mode"], "building");
     EXPECT_TRUE(r["winner"].is_null());
-    EXPECT_EQ(r["panels"], json::array({"DeploymentCanvas"}));  // the fade-in is over
+    EXPECT_EQ(r["panels"], json::array({"DeploymentCanvas", "PauseButtonCanvas"}));  // the fade-in is over
     EXPECT_EQ(r["ally"]["alive"], 0);
     EXPECT_EQ(r["enemy"]["alive"], placed);
     ExpectSideIsConsistent(r["ally"], "ally");
@@ -103,7 +103,7 @@ TEST_F(RunReport, ABattleShowsEachUnitTypeWithItsRecordsNumbers) {
     const json r = RunForReport("--headless --scene Scene_Battle_Skirmish --frames 40");
     EXPECT_EQ(r["mode"], "rts");
     EXPECT_TRUE(r["winner"].is_null());
-    EXPECT_EQ(r["panels"], json::array({"StrategyCanvas"}));
+    EXPECT_EQ(r["panels"], json::array({"StrategyCanvas", "PauseButtonCanvas"}));
     const auto units = Units();
     for (const char* side : {"ally", "enemy"}) {
         ExpectSideIsConsistent(r[side], side);
@@ -143,11 +143,11 @@ TEST_F(RunReport, AScriptsQuitEndsTheRunAndTheReportSaysWhen) {
 TEST_F(RunReport, F3ShowsTheFrameTimePanelAndHidesItAgain) {
     const fs::path once = Write("f3.json", R"([{"at": 0.2, "key_down": "F3"}, {"at": 0.3, "key_up": "F3"}, {"at": 1.5, "quit": true}])");
     json r = RunForReport("--headless --scene Scene_Battle_Skirmish --script '" + once.string() + "'");
-    EXPECT_EQ(r["panels"], json::array({"StrategyCanvas", "FrameTimeCanvas"}));
+    EXPECT_EQ(r["panels"], json::array({"StrategyCanvas", "PauseButtonCanvas", "FrameTimeCanvas"}));
     const fs::path twice = Write("f3twice.json", R"([{"at": 0.2, "key_down": "F3"}, {"at": 0.3, "key_up": "F3"},
         {"at": 0.6, "key_down": "F3"}, {"at": 0.7, "key_up": "F3"}, {"at": 1.5, "quit": true}])");
     r = RunForReport("--headless --scene Scene_Battle_Skirmish --script '" + twice.string() + "'");
-    EXPECT_EQ(r["panels"], json::array({"StrategyCanvas"}));
+    EXPECT_EQ(r["panels"], json::array({"StrategyCanvas", "PauseButtonCanvas"}));
 }
 
 TEST_F(RunReport, APathThatCannotBeWrittenFailsBeforeTheRun) {

@@ -335,7 +335,7 @@ TEST_F(CampaignSceneTest, TheEnemysHornSoundsFromTheirCampAsTheDeploymentBegins)
 // From graphics quality 3 the strategy camera glows in the level's colour; below, not at all.
 TEST_F(CampaignSceneTest, TheCamerasGlowTakesTheLevelsColourFromQualityThree) {
     Start("Level22", "romans");
-    Run(0.3f);
+    Run(1.5f);  // the opening fade takes every tap until it clears
     const LevelSetup* setup = hub->_LevelSetup.Get();
     ASSERT_NE(setup, nullptr);
     ASSERT_TRUE(Click(content::kPauseButton));
