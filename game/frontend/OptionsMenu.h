@@ -12,7 +12,7 @@
 //   of each row; it refreshes itself each time it is shown.
 // - Each press plays the click sound.
 //
-// The Change* operations cycle an option (the spec's single buttons); the Set* operations and
+// The Change* operations cycle an option (one button per option); the Set* operations and
 // SoundOn/SoundOff choose a value directly (the panel's rows of buttons).
 
 #include "engine/core/Behaviour.h"
