@@ -1,0 +1,28 @@
+#include "game/frontend/BarracksModelTurn.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/math/Math.h"
+#include "engine/ui/UiSystem.h"
+
+void BarracksModelTurn::Start() { restYaw_ = GetTransform().GetEulerAngles().y; }
+
+void BarracksModelTurn::Update() {
+    const vx::InputState& input = vx::Input::State();
+    if (input.GetMouseButtonDown(0) && !vx::UiSystem::IsPointerOverUI()) dragging_ = true;
+    if (!input.GetMouseButton(0)) dragging_ = false;
+
+    const float dt = vx::Time::UnscaledDeltaTime();
+    if (dragging_) {
+        // Dragging to the right turns the model's front to the right, as a hand on it would.
+        turn_ = vx::WrapAngle360(turn_ - input.pointerDelta().x * _DegreesPerPixel);
+        sinceDrag_ = 0.0f;
+    } else {
+        sinceDrag_ += dt;
+        if (sinceDrag_ >= _ReturnDelay) turn_ = vx::MoveTowardsAngle(turn_, 0.0f, _ReturnSpeed * dt);
+    }
+    Apply();
+}
+
+void BarracksModelTurn::Apply() { GetTransform().SetRotation(vx::Euler(0.0f, restYaw_ + turn_, 0.0f)); }
