@@ -1,5 +1,6 @@
 #include "content/Content.h"
 
+#include "content/barracks/BarracksScene.h"
 #include "content/levels/CampaignScenes.h"
 #include "content/scenes/BattleScene.h"
 #include "content/scenes/SkirmishScene.h"
@@ -13,6 +14,7 @@ bool RegisterContent(std::string& error) {
     if (!RegisterBattleTemplates(error)) return false;
     if (!RegisterCampaignScenes(error)) return false;
     RegisterSoundTemplates();
+    RegisterBarracksScene();
     static bool scenes = false;
     if (!scenes) {
         scenes = true;

@@ -1,5 +1,6 @@
 // vexilla: the game. See README for the options.
 #include "content/Content.h"
+#include "content/barracks/BarracksScene.h"
 #include "content/levels/CampaignScenes.h"
 #include "engine/app/App.h"
 #include "game/battle/BattleReport.h"
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
     };
     hooks.optionHelp = {
         {"--level LevelN", "start that campaign level (Level1 to Level54) in its map"},
-        {"--side romans|barbarians", "the side to play it on (default romans); kept for the next start"},
+        {"--side romans|barbarians", "the side to play it on (default romans), or the barracks' side; kept"},
     };
     hooks.beforeStart = [](vx::AppOptions& options, std::string& err) {
         // A campaign map named without a level opens the first level it hosts.
@@ -42,9 +43,23 @@ int main(int argc, char** argv) {
             const std::vector<std::string> hosted = content::LevelsOfScene(options.scene);
             if (!hosted.empty()) start = hosted.front();
         }
-        if (!side.empty() && start.empty()) {
-            err = "--side needs --level (or --scene of a campaign map)";
+        // The barracks begins with the stored progress, as after the lobby, on the side asked
+        // for (kept for the next start) or else the stored one.
+        const bool barracks = start.empty() && options.scene == content::kBarracksScene;
+        if (!side.empty() && start.empty() && !barracks) {
+            err = "--side needs --level (or --scene of a campaign map or the barracks)";
             return false;
+        }
+        if (barracks) {
+            SaveGame::Load();
+            if (side == "romans" || side == "barbarians") {
+                SavedValues::_Faction = side == "barbarians" ? 1 : 0;
+                SaveGame::Save();
+            } else if (!side.empty()) {
+                err = "unknown side '" + side + "' (romans or barbarians)";
+                return false;
+            }
+            return true;
         }
         if (!start.empty()) {
             std::string scene;
