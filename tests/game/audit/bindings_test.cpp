@@ -10,6 +10,9 @@
 #include "game/frontend/OptionsMenu.h"
 #include "game/frontend/PauseController.h"
 #include "game/terrain/TerrainOptimizations.h"
+#include "game/frontend/BarracksEquipManager.h"
+#include "game/frontend/BarracksMenuController.h"
+#include "game/frontend/BuyingPopupController.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +94,34 @@ TEST(BindingsTest, OnlyBoundAndScheduledOperationsAreReachableByName) {
         {"TerrainOptimizations", grass, "UpdateTerrainOptimizations", true},
         {"TerrainOptimizations", grass, "SetTerrain", false},
         {"RandomPantsTexture", clothes, "SetRandomPantsTexture", true},
+    };
+    for (const Reach& c : cases)
+        EXPECT_EQ(c.table->Find(c.name) != nullptr, c.reachable) << c.owner << "::" << c.name;
+}
+
+TEST(BindingsTest, TheBarracksButtonsReachTheirOperationsAndNothingElse) {
+    const vx::OperationTable* barracks = &BarracksMenuController::StaticOperations();
+    const vx::OperationTable* equip = &BarracksEquipManager::StaticOperations();
+    const vx::OperationTable* shop = &BuyingPopupController::StaticOperations();
+    const Reach cases[] = {
+        {"BarracksMenuController", barracks, "SelectUnit", true},
+        {"BarracksMenuController", barracks, "UpgradeUnit", true},
+        {"BarracksMenuController", barracks, "EquipUnit", true},
+        {"BarracksMenuController", barracks, "LeaveEquipMenu", true},
+        {"BarracksMenuController", barracks, "LeaveBarracksMenu", true},
+        {"BarracksMenuController", barracks, "UpdateTexts", false},
+        {"BarracksMenuController", barracks, "UpdatePhysicalUnit", false},
+        {"BarracksMenuController", barracks, "ShowSpecificSoldier", false},
+        {"BarracksMenuController", barracks, "ForceLeaveEquipMenu", false},
+        {"BarracksMenuController", barracks, "DisableUpgradeButtonTexts", false},
+        // The slot buttons, and the end of the card's flight by its scheduled name.
+        {"BarracksEquipManager", equip, "EquipUnitToButton", true},
+        {"BarracksEquipManager", equip, "InvokeExitEquipping", true},
+        {"BarracksEquipManager", equip, "UpdateButtons", false},
+        {"BuyingPopupController", shop, "OpenBuyPopup", true},
+        {"BuyingPopupController", shop, "PressYesBuyPopup", true},
+        {"BuyingPopupController", shop, "PressNoBuyPopup", true},
+        {"BuyingPopupController", shop, "GetBuyingUnitIndex", false},
     };
     for (const Reach& c : cases)
         EXPECT_EQ(c.table->Find(c.name) != nullptr, c.reachable) << c.owner << "::" << c.name;
