@@ -526,8 +526,8 @@ void UnitInfo(vx::GameObject* screen, Screens& s) {
     vx::GameObject* labels = vx::UiBuilder::CreateStretched(u, "UpgradeLabel");
     Label(labels, "Text", "Upgrade", 44, {0.5f, 0.5f}, {260.0f, 60.0f}, {-80.0f, 0.0f}, {1, 1, 1, 1});
     Coin(labels, "Coin", {0.5f, 0.5f}, 42.0f, {96.0f, 0.0f});
-    Label(labels, "Price", std::to_string(BarracksMenuController::kUpgradePrice), 42, {0.5f, 0.5f}, {110.0f, 60.0f},
-          {172.0f, 0.0f}, kGoldText);
+    b._UpgradePriceText = Label(labels, "Price", std::to_string(BarracksMenuController::kUpgradePrice), 42, {0.5f, 0.5f},
+                                {110.0f, 60.0f}, {172.0f, 0.0f}, kGoldText);
     b._UpgradeButtonText = labels;
     b._UpgradeButtonMaxLevelText = Label(u, "MaxLevel", "Max level", 44, {0.5f, 0.5f}, {500.0f, 60.0f}, {0, 0}, kGoldText);
     vx::Button* equip = PlateButton(info, "EquipUnitButton", "Equip to army", top, {520.0f, 118.0f}, {0.0f, -776.0f},

@@ -145,6 +145,8 @@ void BarracksMenuController::UpdateTexts() {
     for (size_t i = 0; i < _UnitScrollIcons.size(); ++i)
         pictures::Show(_UnitScrollIcons[i], i < sprites.size() ? sprites[i] : std::string());
 
+    if (vx::Text* price = _UpgradePriceText.Get())
+        price->color = SavedValues::_Gold >= kUpgradePrice ? kAffordable : kUnaffordable;
     if (level < kMaxLevel)
         SetActive(_UpgradeButtonText.Get(), true);
     else if (vx::Text* t = _UpgradeButtonMaxLevelText.Get())
@@ -162,7 +164,11 @@ void BarracksMenuController::UpdateTexts() {
         const bool owned = IsUnlocked(unit);
         if (vx::Button* select = At(_UnitSelectButtons, i)) select->interactable = owned;
         SetActive(At(_UnitLockBadges, i), !owned);
-        if (vx::Text* price = At(_UnitPriceTexts, i)) price->text = std::to_string(shop ? shop->PriceOf(unit) : 0);
+        if (vx::Text* price = At(_UnitPriceTexts, i)) {
+            const int32_t cost = shop ? shop->PriceOf(unit) : 0;
+            price->text = std::to_string(cost);
+            price->color = SavedValues::_Gold >= cost ? kAffordable : kUnaffordable;
+        }
         if (vx::Text* lv = At(_UnitCardLevelTexts, i)) {
             lv->text = "Lv " + std::to_string(LevelOf(unit));
             lv->GetGameObject().SetActive(owned);

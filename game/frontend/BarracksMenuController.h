@@ -78,6 +78,7 @@ class BarracksMenuController : public vx::Behaviour {
     std::vector<vx::ObjectRef> _UnitCardHighlights;       // per card; the frame of the selected card
     std::vector<vx::Ref<vx::UiImage>> _LevelPips;         // one mark per level, lit up to the level
     vx::Ref<vx::Text> _NextLevelText;           // what the next level gives
+    vx::Ref<vx::Text> _UpgradePriceText;        // the upgrade's price on its button
     vx::Ref<::BuyingPopupController> _BuyingPopupController;  // the prices on the locks
     vx::Ref<vx::Text> _NoticeText;              // a refusal, for a moment
     vx::Ref<vx::CanvasGroup> _NoticeGroup;      // its panel
@@ -90,6 +91,9 @@ class BarracksMenuController : public vx::Behaviour {
     static constexpr vx::Color kPipLit{0.98f, 0.80f, 0.30f, 1.0f};
     static constexpr vx::Color kPipDark{0.22f, 0.18f, 0.14f, 1.0f};
     static constexpr vx::Color kGoldShort{0.95f, 0.25f, 0.18f, 1.0f};
+    // Prices the gold can pay, and those it cannot.
+    static constexpr vx::Color kAffordable{1.0f, 0.83f, 0.33f, 1.0f};
+    static constexpr vx::Color kUnaffordable{0.93f, 0.42f, 0.34f, 1.0f};
 
     // ---- bound to buttons ---------------------------------------------------------------------
     // Selects a unit type: texts and model follow; click sound.

@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -189,6 +190,21 @@ TEST_F(BarracksTest, WithTheInitialSlotListsTheFifthAndSixthSlotButtonsAreEmptyA
     // The card is the selected type's.
     EXPECT_EQ(pictures::Shown(equip->_SelectedUnitButtonImage), Record(0)._LightboxViewImage);
     EXPECT_EQ(TextOf(equip->_SelectedUnitNameText), Record(0)._Name);
+}
+
+TEST_F(BarracksTest, PricesTheGoldCannotPayForAreMarked) {
+    SavedValues::_Gold = 600;
+    Open(1);
+    EXPECT_EQ(barracks->_UnitPriceTexts[4]->color, BarracksMenuController::kAffordable);
+    EXPECT_EQ(barracks->_UnitPriceTexts[5]->color, BarracksMenuController::kUnaffordable);
+    EXPECT_EQ(barracks->_UnitPriceTexts[6]->color, BarracksMenuController::kUnaffordable);
+    EXPECT_EQ(barracks->_UpgradePriceText->color, BarracksMenuController::kAffordable);
+    ASSERT_TRUE(Click("OpenBuyPopupButton4"));
+    ASSERT_TRUE(Click("PressYesBuyPopupButton"));  // 100 gold left: one more level, no more types
+    EXPECT_EQ(barracks->_UpgradePriceText->color, BarracksMenuController::kAffordable);
+    ASSERT_TRUE(Click("UpgradeUnitButton"));
+    EXPECT_EQ(barracks->_UpgradePriceText->color, BarracksMenuController::kUnaffordable);
+    EXPECT_EQ(barracks->_UnitPriceTexts[5]->color, BarracksMenuController::kUnaffordable);
 }
 
 // ---- buying -----------------------------------------------------------------------------------------
@@ -485,6 +501,32 @@ TEST_F(BarracksTest, TheKeyboardWalksTheCardsBuysEquipsAndEscapeBacksOutOneScree
     Key(vx::Key::Escape);   // leaves
     const ScenesController* flow = scene->FindObjectOfType<ScenesController>(true);
     EXPECT_EQ(flow->_SceneIwillLoad, "Scene_Menu");
+}
+
+TEST_F(BarracksTest, ADragOffTheScreensTurnsTheModelAndItTurnsBackAfterAWhile) {
+    Open(1);
+    const vx::GameObject* stand = scene->Find("UnitStand");
+    ASSERT_NE(stand, nullptr);
+    const float rest = stand->GetTransform().GetEulerAngles().y;
+    auto turned = [&] { return std::abs(vx::DeltaAngle(rest, stand->GetTransform().GetEulerAngles().y)); };
+
+    // On the unit list the drag turns nothing.
+    const vx::Vec2 list = scene->Find("SelectUnitButton2")->GetComponent<vx::RectTransform>()->GetScreenCenter();
+    Frame({vx::InputEvent::PointerDown(list)});
+    for (int i = 1; i <= 10; ++i) Frame({vx::InputEvent::PointerMove(list + vx::Vec2(8.0f * float(i), 0.0f))});
+    Frame({vx::InputEvent::PointerUp(list + vx::Vec2(80.0f, 0.0f))});
+    EXPECT_LT(turned(), 0.01f);
+
+    // Over the yard it turns the model with the pointer.
+    const vx::Vec2 yard{640.0f, 300.0f};
+    Frame({vx::InputEvent::PointerDown(yard)});
+    for (int i = 1; i <= 10; ++i) Frame({vx::InputEvent::PointerMove(yard + vx::Vec2(-10.0f * float(i), 0.0f))});
+    Frame({vx::InputEvent::PointerUp(yard + vx::Vec2(-100.0f, 0.0f))});
+    EXPECT_NEAR(turned(), 100.0f * 0.35f, 1.0f);
+    Run(1.0f);
+    EXPECT_NEAR(turned(), 100.0f * 0.35f, 1.0f);  // it waits a moment
+    Run(2.5f);
+    EXPECT_LT(turned(), 0.01f);                    // then faces the player again
 }
 
 TEST_F(BarracksTest, EveryTypeOfBothSidesHasAModelThatCastsShadowsAsInBattle) {
