@@ -429,7 +429,7 @@ std::string KindOf(const Ranks& r) {
 }
 
 void UnitCards(vx::GameObject* screen, const std::vector<const Ranks*>& records, Screens& s) {
-    vx::GameObject* list = &Plate(screen, "UnitListPanel", {0.0f, 1.0f}, {600.0f, 900.0f}, {330.0f, -590.0f}, kPanel,
+    vx::GameObject* list = &Plate(screen, "UnitListPanel", {0.0f, 1.0f}, {600.0f, 880.0f}, {330.0f, -580.0f}, kPanel,
                                   22.0f, 3.0f, {0.55f, 0.42f, 0.2f, 0.8f})->GetGameObject();
     Label(list, "ListTitle", "Your army", 40, {0.5f, 1.0f}, {560.0f, 60.0f}, {0.0f, -48.0f}, kGoldText, kSerif);
     BarracksMenuController& b = *s.barracks;
@@ -486,7 +486,7 @@ void UnitCards(vx::GameObject* screen, const std::vector<const Ranks*>& records,
 
 void UnitInfo(vx::GameObject* screen, Screens& s) {
     BarracksMenuController& b = *s.barracks;
-    vx::GameObject* info = &Plate(screen, "UnitInfoPanel", {1.0f, 1.0f}, {600.0f, 900.0f}, {-330.0f, -590.0f}, kPanel,
+    vx::GameObject* info = &Plate(screen, "UnitInfoPanel", {1.0f, 1.0f}, {600.0f, 880.0f}, {-330.0f, -580.0f}, kPanel,
                                   22.0f, 3.0f, {0.55f, 0.42f, 0.2f, 0.8f})->GetGameObject();
     const Vec2 top{0.5f, 1.0f};
     vx::UiImage* medal = Deco(info, "LevelMedallion", top, {112.0f, 112.0f}, {-222.0f, -78.0f}, {0.80f, 0.60f, 0.20f, 1.0f}, 56.0f);
