@@ -7,6 +7,7 @@
 #include "content/barracks/BarracksScene.h"
 #include "content/levels/CampaignScenes.h"
 #include "engine/anim/AnimationSystem.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -17,6 +18,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Ui.h"
 #include "game/battle/SoldierRecord.h"
+#include "game/audio/MusicManager.h"
 #include "game/core/Army.h"
 #include "game/core/GameController.h"
 #include "game/core/Ranks.h"
@@ -132,6 +134,11 @@ protected:
     const Ranks& Record(int unit) const { return *army->_AllRanks[size_t(unit)]; }
     bool Stored(const std::string& key) const { return vx::PlayerPrefs::HasKey(key); }
     int32_t StoredInt(const std::string& key) const { return vx::PlayerPrefs::GetInt(key, -999); }
+    int CountNamed(const std::string& name) const {
+        int n = 0;
+        for (const vx::GameObject* o : scene->GetAllObjects()) n += o->GetName() == name && !o->IsBeingDestroyed();
+        return n;
+    }
     float NoticeAlpha() const { return barracks->_NoticeGroup ? barracks->_NoticeGroup->alpha : -1.0f; }
 
     std::filesystem::path dataDir;
@@ -153,6 +160,12 @@ TEST_F(BarracksTest, AFirstVisitShowsTheFourOwnedTypesTheLockedOnesWithTheirPric
     EXPECT_EQ(TextOf(barracks->_UnitLevelText1), "LVL : 1");
     EXPECT_EQ(TextOf(barracks->_UnitLevelText2), "1");
     EXPECT_EQ(ShownModels(), std::vector<std::string>{ModelName(0)});
+    // The menu's music plays here too.
+    const MusicManager* music = scene->FindObjectOfType<MusicManager>(true);
+    ASSERT_NE(music, nullptr);
+    ASSERT_TRUE(music->_MusicAudioSource);
+    EXPECT_EQ(music->_MusicAudioSource->GetClip(), music->_MenuMusic);
+    EXPECT_TRUE(music->_MusicAudioSource->IsPlaying());
 
     const int prices[] = {0, 0, 0, 0, 500, 1000, 3000};
     ASSERT_EQ(army->_AllRanks.size(), 7u);
@@ -242,7 +255,9 @@ TEST_F(BarracksTest, BuyingATypeNeedsItsPriceInGoldAndIsStoredAtOnce) {
         EXPECT_EQ(TextAt("BuyUnitPopup", "PopupBox/UnitName"), Record(4)._Name);
         EXPECT_EQ(TextAt("BuyUnitPopup", "PopupBox/Cost"), "500");
         EXPECT_EQ(ShownModels(), std::vector<std::string>{ModelName(4)});
+        const int sounds = CountNamed("Sound_DeleteSoldier");
         ASSERT_TRUE(Click("PressYesBuyPopupButton"));
+        EXPECT_EQ(CountNamed("Sound_DeleteSoldier"), sounds + 1);  // the purchase is heard
         EXPECT_FALSE(IsShown("BuyUnitPopup"));
         EXPECT_TRUE(IsShown("MainScreen"));
         EXPECT_EQ(SavedValues::_Gold, c.gold - 500);
@@ -379,6 +394,7 @@ TEST_F(BarracksTest, EquippingFillsTheSlotStoresItAndFliesTheCardIntoItsButton) 
     const vx::Vec2 from = card->GetScreenCenter(), to = slot->GetScreenCenter();
     ASSERT_GT(vx::Distance(from, to), 100.0f);
     ASSERT_TRUE(Click("EquipUnitToButtonButton3"));
+    EXPECT_EQ(CountNamed("Sound_StartBattle"), 1);
     EXPECT_EQ(SavedValues::_UsSlotUnits[2], 7);
     EXPECT_EQ(StoredInt("UsSlotUnitsKey2"), 7);
     EXPECT_EQ(StoredInt("UkSlotUnitsKey2"), 3);  // the other side keeps its own
