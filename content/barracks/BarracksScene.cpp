@@ -324,10 +324,10 @@ void Light(vx::Scene& scene) {
     s.fogMode = vx::FogMode::ExponentialSquared;
     s.fogColor = {0.86f, 0.66f, 0.50f, 1.0f};
     s.fogDensity = 0.012f;
-    s.shadowDistance = 40.0f;
+    s.shadowDistance = 26.0f;  // the yard: a tight shadow map keeps the dais shadows crisp
     s.shadowStrength = 0.7f;
     vx::GameObject* sun = scene.CreateObject("Sun");
-    sun->GetTransform().SetRotation(vx::LookRotation(vx::Normalize(Vec3(0.55f, -0.52f, 0.65f))));
+    sun->GetTransform().SetRotation(vx::LookRotation(vx::Normalize(Vec3(0.58f, -0.78f, 0.24f))));
     auto* light = sun->AddComponent<vx::Light>();
     light->color = {1.0f, 0.88f, 0.70f, 1.0f};
     light->intensity = 1.1f;
