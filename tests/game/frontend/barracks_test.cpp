@@ -176,7 +176,10 @@ TEST_F(BarracksTest, AFirstVisitShowsTheFourOwnedTypesTheLockedOnesWithTheirPric
         EXPECT_EQ(TextOf(barracks->_UnitNamesTexts[size_t(i)]), Record(i)._Name);
         EXPECT_EQ(IsShown("OpenBuyPopupButton" + n), !owned);
         EXPECT_EQ(scene->Find("SelectUnitButton" + n)->GetComponent<vx::Button>()->IsInteractable(), owned);
-        if (!owned) EXPECT_EQ(TextAt("OpenBuyPopupButton" + n, "PriceTag/Price"), std::to_string(prices[i]));
+        if (!owned) {
+            EXPECT_EQ(TextAt("OpenBuyPopupButton" + n, "PriceTag/Price"), std::to_string(prices[i]));
+            EXPECT_EQ(barracks->_UnitPriceTexts[size_t(i)]->color, BarracksMenuController::kUnaffordable);  // no gold yet
+        }
         EXPECT_EQ(pictures::Shown(barracks->_UnitScrollIcons[size_t(i)]), Record(i)._LightboxViewImage);
     }
 }
