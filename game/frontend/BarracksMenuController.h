@@ -19,7 +19,6 @@
 #include "engine/core/Template.h"
 #include "engine/math/Math.h"
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
