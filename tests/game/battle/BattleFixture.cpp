@@ -15,6 +15,7 @@
 #include "game/core/SavedValues.h"
 
 #include "tests/game/SpawnSoldier.h"
+#include "tests/game/TestSeed.h"
 
 #include <cstdlib>
 
@@ -22,7 +23,7 @@ void BattleFixture::SetUp() {
     std::string error;
     ASSERT_TRUE(content::RegisterContent(error)) << error;
     vx::Log::SetQuiet(true);
-    vx::Random::Seed(7);
+    vx::Random::Seed(vxtest::TestSeed(7));
     std::string pattern = (std::filesystem::temp_directory_path() / "vx-battle-test-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dataDir = pattern;

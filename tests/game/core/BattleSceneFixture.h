@@ -3,6 +3,7 @@
 // the two faction registries with their order objects, the battle-end checker and the enemy
 // army builder, plus soldier templates whose unit records the tests author.
 
+#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Template.h"
 #include "engine/core/Time.h"
@@ -18,6 +19,7 @@
 #include "game/core/SavedValues.h"
 #include "game/deployment/BuildEnemyFormation.h"
 #include "engine/platform/Preferences.h"
+#include "tests/game/TestSeed.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +60,7 @@ inline Ranks& MakeUnit(std::deque<Ranks>& store, const std::string& name, Global
 class BattleScene : public ::testing::Test {
 protected:
     void SetUp() override {
+        vx::Random::Seed(vxtest::TestSeed(7));
         SavedValues::ResetToInitialValues();
         vx::PlayerPrefs::DeleteAll();
     }

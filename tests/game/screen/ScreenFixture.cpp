@@ -16,6 +16,7 @@
 #include "game/core/SavedValues.h"
 
 #include "tests/game/SpawnSoldier.h"
+#include "tests/game/TestSeed.h"
 
 #include <cstdlib>
 
@@ -35,7 +36,7 @@ void ScreenFixture::SetUp() {
 
 void ScreenFixture::Build() {
     scene.reset();
-    vx::Random::Seed(5);
+    vx::Random::Seed(vxtest::TestSeed(5));
     // Named as the game's battle scene, so a restart reloads it.
     scene = std::make_unique<vx::Scene>(content::kBattlePlainsScene);
     scene->MakeCurrent();
