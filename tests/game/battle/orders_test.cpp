@@ -30,7 +30,9 @@ TEST_F(Orders, AttackHoldAndFallBack) {
     Soldier* a = Spawn("roman_legionary", Faction::Ally, {-30, 0, 0}, 90.0f);
     Soldier* b = Spawn("roman_legionary", Faction::Ally, {-30, 0, 4}, 90.0f);
     Soldier* e = Spawn("barbarian_tribesman", Faction::Enemy, {30, 0, 0}, -90.0f);
-    Run(0.05f);
+    // Once they stand: up to 0.2 s after it is made a soldier's agent is put back onto the mesh,
+    // which drops its path, and an order given before that waits for the soldier's next re-plan.
+    Run(0.25f);
     BattleCommands* own = hub->_Ally->GetBattleCommands();
     ASSERT_NE(own, nullptr);
 
@@ -41,7 +43,8 @@ TEST_F(Orders, AttackHoldAndFallBack) {
     }
     EXPECT_EQ(own->_ActualCommand, Command::HoldPosition);  // the attack button leaves it
     Run(1.0f);
-    EXPECT_GT(a->GetPosition().x, -28.0f);  // on the way
+    // On the way at once: each has walked most of what a second at its speed covers.
+    for (Soldier* s : {a, b}) EXPECT_GT(s->GetPosition().x, -30.0f + 0.8f * s->_Agent->GetSpeed());
 
     own->SetCommandDefensiveUserEvent();
     EXPECT_EQ(own->_ActualCommand, Command::Defense);
