@@ -13,6 +13,7 @@
 #include "game/core/Bone.h"
 #include "game/core/GameController.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -65,6 +66,7 @@ protected:
 
     struct Shot {
         vx::Vec3 from, forward, target;
+        vx::ObjectRef arrow;
     };
     // Steps `seconds` and records every arrow in the frame it appears (pointed, not yet pushed).
     void Volley(float seconds) {
@@ -78,9 +80,21 @@ protected:
                 ASSERT_NE(p, nullptr);
                 Soldier* target = p->_Target.Get();
                 ASSERT_NE(target, nullptr) << "an arrow without a target";
-                shots.push_back({o->GetTransform().GetPosition(), o->GetTransform().GetForward(), target->GetPosition()});
+                shots.push_back({o->GetTransform().GetPosition(), o->GetTransform().GetForward(), target->GetPosition(),
+                                 o->GetRef()});
             }
         }
+    }
+    // Recorded arrows that stuck in a body part of one of `soldiers`.
+    int HitsIn(const std::vector<Soldier*>& soldiers) const {
+        int hits = 0;
+        for (const Shot& s : shots) {
+            const vx::GameObject* arrow = s.arrow.Get();
+            const vx::Transform* parent = arrow ? arrow->GetTransform().GetParent() : nullptr;
+            const Bone* part = parent ? parent->GetGameObject().GetComponent<Bone>() : nullptr;
+            if (part && std::find(soldiers.begin(), soldiers.end(), part->_MySoldier.Get()) != soldiers.end()) ++hits;
+        }
+        return hits;
     }
 
     std::vector<RangedSoldier*> archers;
@@ -112,13 +126,14 @@ TEST_F(Archery, AnArcherLineLandsMostArrowsInAStandingBlock) {
         EXPECT_LE(heightOverTarget, 5.0f + 0.05f);
         EXPECT_NEAR(vx::Dot(vx::Normalize(vx::Vec3(s.forward.x, 0, s.forward.z)), vx::Normalize(flat)), 1.0f, 1e-3f);
     }
-    Run(2.0f);  // the last arrows land
+    Run(2.0f);  // the recorded arrows land (the archers shoot on, unrecorded)
 
-    const int hits = static_cast<int>(DamageTaken(block) / archers.front()->_Damage);
+    const int hits = HitsIn(block);
     const double share = static_cast<double>(hits) / static_cast<double>(shots.size());
     // 45 to 51 units away, the lob drops into the block most of the time.
     EXPECT_GE(share, 0.45) << hits << " hits of " << shots.size() << " arrows";
-    EXPECT_LE(hits, static_cast<int>(shots.size()));
+    // Each of them did its damage.
+    EXPECT_GE(DamageTaken(block), int64_t{hits} * archers.front()->_Damage);
 }
 
 TEST_F(Archery, ArrowsFlyThroughTheOwnLineInFront) {
@@ -133,9 +148,11 @@ TEST_F(Archery, ArrowsFlyThroughTheOwnLineInFront) {
     Run(2.0f);
     ASSERT_FALSE(shots.empty());
     EXPECT_EQ(DamageTaken(friends), 0);
-    const int hits = static_cast<int>(DamageTaken(block) / archers.front()->_Damage);
+    EXPECT_EQ(HitsIn(friends), 0);
+    const int hits = HitsIn(block);
     EXPECT_GE(static_cast<double>(hits) / static_cast<double>(shots.size()), 0.45)
         << hits << " hits of " << shots.size() << " arrows";
+    EXPECT_GE(DamageTaken(block), int64_t{hits} * archers.front()->_Damage);
 }
 
 }  // namespace
