@@ -39,25 +39,38 @@ TEST_F(RollingField, SoldiersWalkOnTheGroundNotAboveOrInIt) {
 
     const vx::TerrainSystem* terrains = scene->GetSystem<vx::TerrainSystem>();
     ASSERT_NE(terrains, nullptr);
-    float worst = 0.0f, hilliest = 0.0f;
+    // Per soldier: where it started, how far from there it got, the lowest and highest ground
+    // it stood on.
+    std::vector<vx::Vec3> start;
+    for (const vx::Ref<Soldier>& ref : soldiers) start.push_back(ref.Get()->GetPosition());
+    std::vector<float> walked(soldiers.size(), 0.0f), low(soldiers.size(), 1e9f), high(soldiers.size(), -1e9f);
+    float worst = 0.0f;
     int samples = 0;
     for (int frame = 0; frame < 240; ++frame) {
         Run(1.0f / 60.0f);
         if (frame % 10 != 0) continue;
-        for (const vx::Ref<Soldier>& ref : soldiers) {
-            const Soldier* s = ref.Get();
+        for (size_t i = 0; i < soldiers.size(); ++i) {
+            const Soldier* s = soldiers[i].Get();
             if (!s || !s->_IsAlive) continue;
             const vx::Vec3 p = s->GetPosition();
             const vx::Terrain* t = terrains->FindTerrainAt(p);
             ASSERT_NE(t, nullptr);
             const float ground = t->SampleHeight(p);
             worst = std::max(worst, std::fabs(p.y - ground));
-            hilliest = std::max(hilliest, ground);
+            walked[i] = std::max(walked[i], std::hypot(p.x - start[i].x, p.z - start[i].z));
+            low[i] = std::min(low[i], ground);
+            high[i] = std::max(high[i], ground);
             ++samples;
         }
     }
     EXPECT_GT(samples, 100);
-    EXPECT_GT(hilliest, 1.0f);  // the soldiers did cross the hills
+    // Every soldier walked toward the middle, and over the hills: the ground under it rose or fell.
+    float climbed = 0.0f;
+    for (size_t i = 0; i < soldiers.size(); ++i) {
+        EXPECT_GT(walked[i], 10.0f) << "soldier " << i;
+        climbed = std::max(climbed, high[i] - low[i]);
+    }
+    EXPECT_GT(climbed, 1.0f);
     EXPECT_LT(worst, 0.1f);
 }
 

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 
 namespace looks = content::looks;
@@ -202,17 +203,25 @@ TEST(GroundLookOnTheField, SoldiersWalkOnTheDrawnGround) {
     ASSERT_NE(ground, nullptr);
     float worst = 0.0f;
     int seen = 0;
+    // Where each soldier (by its object's id) was at the first look, and how far from there it got.
+    std::map<std::pair<uint32_t, uint32_t>, std::pair<vx::Vec3, float>> walks;
     for (int frame = 0; frame < 150; ++frame) {
         scene.Step(1.0f / 60.0f);
         if (frame % 30 != 29) continue;
         for (Soldier* s : scene.FindObjectsOfType<Soldier>()) {
             const vx::Vec3 p = s->GetTransform().GetPosition();
             worst = std::max(worst, std::fabs(p.y - ground->SampleHeight(p)));
-
+            const vx::Id id = s->GetGameObject().GetRef().GetId();
+            auto& [from, farthest] = walks.try_emplace({id.index, id.generation}, p, 0.0f).first->second;
+            farthest = std::max(farthest, std::hypot(p.x - from.x, p.z - from.z));
             ++seen;
         }
     }
     EXPECT_GT(seen, 100);
+    // The battle starts half a second in; by the end the front ranks are on the move.
+    size_t walkers = 0;
+    for (const auto& entry : walks) walkers += entry.second.second > 3.0f;
+    EXPECT_GT(walkers, walks.size() / 4) << "soldiers that walked more than 3 units, of " << walks.size();
     EXPECT_LT(worst, 0.3f) << "a soldier's feet are this far off the drawn ground";
     SavedValues::ResetToInitialValues();
 }
