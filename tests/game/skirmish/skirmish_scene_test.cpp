@@ -1,4 +1,5 @@
 // The skirmish scene draws both armies up and starts the battle by itself.
+#include "content/ArmyData.h"
 #include "content/Content.h"
 #include "content/looks/Looks.h"
 #include "content/scenes/SkirmishScene.h"
@@ -8,11 +9,13 @@
 #include "game/battle/FactionController.h"
 #include "game/battle/ModeManager.h"
 #include "game/battle/Soldier.h"
+#include "game/core/Army.h"
 #include "game/core/GameController.h"
 #include "game/core/SavedValues.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -62,10 +65,29 @@ TEST(SkirmishScene, EachArmyStandsInFrontOfItsOwnCampForEitherSideThePlayerTakes
         for (int i = 0; i < 12; ++i) scene.Step(1.0f / 60.0f);
         GameController* hub = GameController::_I.Get();
         ASSERT_NE(hub, nullptr);
-        ASSERT_FALSE(hub->_Ally->_FactionSoldiers.empty());
-        for (const vx::Ref<Soldier>& s : hub->_Ally->_FactionSoldiers) {
-            ASSERT_TRUE(s.Get());
-            EXPECT_LT(s.Get()->GetPosition().x, 0.0f);  // the player's line at -X
+        // The player commands the army of the side taken, in its line at -X; the other army
+        // stands at +X.
+        Army* romans = ArmyData::Default().FindArmy(ArmyData::kRomans);
+        Army* barbarians = ArmyData::Default().FindArmy(ArmyData::kBarbarians);
+        ASSERT_TRUE(romans && barbarians);
+        const Army* own = faction == 1 ? barbarians : romans;
+        const Army* other = faction == 1 ? romans : barbarians;
+        auto inArmy = [](const Soldier& s, const Army& army) {
+            return std::find(army._AllRanks.begin(), army._AllRanks.end(), s._Rank) != army._AllRanks.end();
+        };
+        for (FactionController* side : {hub->_Ally.Get(), hub->_Enemy.Get()}) {
+            const bool player = side == hub->_Ally.Get();
+            SCOPED_TRACE(player ? "the player's side" : "the enemy");
+            ASSERT_FALSE(side->_FactionSoldiers.empty());
+            int wrongArmy = 0, wrongHalf = 0;
+            for (const vx::Ref<Soldier>& ref : side->_FactionSoldiers) {
+                const Soldier* s = ref.Get();
+                ASSERT_TRUE(s);
+                wrongArmy += !inArmy(*s, player ? *own : *other);
+                wrongHalf += (s->GetPosition().x < 0.0f) != player;
+            }
+            EXPECT_EQ(wrongArmy, 0) << "soldiers of the other army";
+            EXPECT_EQ(wrongHalf, 0) << "soldiers on the other half of the field";
         }
         // The player's banners behind it, the enemy's on the other side.
         int banners = 0;
