@@ -298,9 +298,41 @@ TEST_F(SoldierView, CloseUpsOfHeadsAndGear) {
     Frame();
     const vx::Image img = Frame();
     Keep(img, "gear.png");
-    // The helmets' steel shows on the Roman legionary's head.
-    const vx::Rgba8 helmet = PixelAt(img, row[0]->GetTransform().GetPosition() + vx::Vec3(0.0f, 2.2f, 0.0f));
-    EXPECT_GT(int(helmet.r) + helmet.g + helmet.b, 300);
+    // The same view without the soldiers: the field and the sky behind them.
+    for (vx::GameObject* o : row) o->SetActive(false);
+    const vx::Image field = Frame();
+
+    // Every head in the picture is drawn over what stood behind it.
+    int heads = 0;
+    for (vx::GameObject* o : row) {
+        const vx::Vec3 s = camera_->WorldToScreenPoint(o->GetTransform().GetPosition() + vx::Vec3(0.0f, 1.8f, 0.0f));
+        const int cx = int(s.x), cy = kH - 1 - int(s.y);
+        if (cx < 8 || cy < 8 || cx >= kW - 8 || cy >= kH - 8) continue;
+        ++heads;
+        int change = 0;
+        for (int dy = -4; dy <= 4; ++dy)
+            for (int dx = -4; dx <= 4; ++dx) {
+                const vx::Rgba8 a = img.Get(cx + dx, cy + dy), b = field.Get(cx + dx, cy + dy);
+                change += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+            }
+        EXPECT_GT(change / 81, 60) << o->GetName() << ": the head is not drawn";
+    }
+    EXPECT_GE(heads, 8) << "heads in the picture";
+
+    // Helmets' steel (bright and grey, where the sky behind is blue) on the helmeted Romans in
+    // view: the triarius, the sagittarius and the praetorian.
+    auto steelAround = [&](vx::Vec3 world) {
+        const vx::Vec3 s = camera_->WorldToScreenPoint(world);
+        int steel = 0;
+        for (int dy = -6; dy <= 6; ++dy)
+            for (int dx = -6; dx <= 6; ++dx) {
+                const vx::Rgba8 c = img.Get(int(s.x) + dx, kH - 1 - int(s.y) + dy);
+                steel += int(c.r) + c.g + c.b > 540 && c.b - c.r < 25 && c.g - c.r < 15;
+            }
+        return steel;
+    };
+    for (size_t i : {1, 2, 3})
+        EXPECT_GE(steelAround(row[i]->GetTransform().GetPosition() + vx::Vec3(0.0f, 2.2f, 0.0f)), 4) << kRomans[i];
 }
 
 }  // namespace
