@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -636,12 +639,31 @@ TEST_F(RenderFrame, TerrainTreesAndGrassJoinTheInstancedMeshes) {
 }
 
 TEST_F(RenderFrame, ScreenshotWritesThePngOfTheLastFrame) {
-    Frame();
+    AddMesh(MeshBuilder::Box({1, 1, 1}), {0, 0, 5}, Color{1, 0, 0, 1});
+    const Image frame = Frame();
     auto path = std::filesystem::temp_directory_path() / "vx_render_shot.png";
     std::filesystem::remove(path);
     ASSERT_TRUE(renderer_->SaveScreenshot(path.string()));
-    EXPECT_GT(std::filesystem::file_size(path), 50u);
+    // The file holds that frame, pixel for pixel: the red box on the clear colour.
+    int w = 0, h = 0, channels = 0;
+    unsigned char* png = stbi_load(path.string().c_str(), &w, &h, &channels, 4);
     std::filesystem::remove(path);
+    ASSERT_NE(png, nullptr) << stbi_failure_reason();
+    ASSERT_EQ(w, kW);
+    ASSERT_EQ(h, kH);
+    // Pixel (x, y) of the file, row 0 at the top as in the frame.
+    auto filePixel = [&](int x, int y) {
+        const unsigned char* p = png + (size_t(y) * kW + size_t(x)) * 4;
+        return Rgba8{p[0], p[1], p[2], p[3]};
+    };
+    int differing = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) differing += filePixel(x, y) != frame.Get(x, y);
+    const Rgba8 centre = filePixel(kW / 2, kH / 2), corner = filePixel(0, 0);
+    stbi_image_free(png);
+    EXPECT_EQ(differing, 0);
+    ExpectColor(centre, 255, 0, 0);
+    ExpectColor(corner, 0, 0, 255);
 }
 
 TEST(RendererHeadless, DrawsNothingButKeepsBookkeeping) {
