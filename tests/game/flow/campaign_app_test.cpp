@@ -2,6 +2,9 @@
 // unit type, taps the grid's slots, starts the battle and waits. The stored progress is read
 // back with --print-prefs, after the battle and again after a restart.
 
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
 #include "tests/apps/BinaryRun.h"
 
 #include <gtest/gtest.h>
@@ -153,11 +156,27 @@ TEST_F(Campaign, ScriptClicksOnAbsentObjectsMayBeSkipped) {
 TEST_F(Campaign, ThreeMapsDrawUnderAWindow) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
     for (const char* level : {"Level1", "Level12", "Level25"}) {
+        SCOPED_TRACE(level);
         const fs::path png = dir / (std::string(level) + ".png");
         RunResult r = Run(std::string("--level ") + level + " --frames 30 --screenshot '" + png.string() + "'");
-        ASSERT_EQ(r.exitCode, 0) << level << ": " << r.err;
-        ASSERT_TRUE(fs::exists(png)) << level;
-        EXPECT_GT(fs::file_size(png), 20000u) << level;  // a drawn scene, not a blank frame
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        int w = 0, h = 0, channels = 0;
+        unsigned char* px = stbi_load(png.string().c_str(), &w, &h, &channels, 3);
+        ASSERT_NE(px, nullptr) << stbi_failure_reason();
+        // The field between the money display and the unit panel, still fading in from black:
+        // ground all over it (not black, not sky), and the tribes' blue tunics on the enemy's line.
+        int field = 0, black = 0, blue = 0;
+        for (int y = h * 11 / 100; y < h * 76 / 100; ++y)
+            for (int x = 0; x < w; ++x) {
+                const unsigned char* p = px + (size_t(y) * w + size_t(x)) * 3;
+                ++field;
+                black += p[0] + p[1] + p[2] < 30;
+                blue += p[2] > p[0] + 40 && p[2] > p[1] + 10;
+            }
+        stbi_image_free(px);
+        EXPECT_LT(black, field / 20) << "black pixels of " << field;
+        EXPECT_LT(blue, field / 10) << "sky-blue pixels of " << field;
+        EXPECT_GE(blue, 50) << "no enemy soldiers in sight";
     }
 }
 
