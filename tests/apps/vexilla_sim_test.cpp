@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -80,6 +81,14 @@ TEST_F(Sim, OneSeedGivesOneBattle) {
     ASSERT_EQ(b.exitCode, 0) << b.err;
     EXPECT_EQ(strip(a.out), strip(b.out));
     EXPECT_NE(Field(a.out, "frames"), "0");
+    // ...and the seed is what decides it: of a few other seeds, not every one fights it alike.
+    std::set<std::string> battles{strip(a.out)};
+    for (const char* seed : {"12", "13", "14"}) {
+        RunResult other = Run("'" + scenario + "' --json --seed " + seed);
+        ASSERT_EQ(other.exitCode, 0) << other.err;
+        battles.insert(strip(other.out));
+    }
+    EXPECT_GT(battles.size(), 1u) << "seeds 11 to 14 gave the same battle:\n" << a.out;
 }
 
 // The engine's passes run on any number of workers with the same result: a battle of a few
