@@ -58,6 +58,7 @@ const PreferenceStore::Entry* PreferenceStore::Find(std::string_view key, PrefKi
 void PreferenceStore::SetInt(std::string_view key, int32_t value) {
     Entry e;
     e.kind = PrefKind::Int;
+    e.written = ++writes_;
     e.i = value;
     entries_.insert_or_assign(std::string(key), std::move(e));
     dirty_ = true;
@@ -66,6 +67,7 @@ void PreferenceStore::SetInt(std::string_view key, int32_t value) {
 void PreferenceStore::SetFloat(std::string_view key, float value) {
     Entry e;
     e.kind = PrefKind::Float;
+    e.written = ++writes_;
     e.f = value;
     entries_.insert_or_assign(std::string(key), std::move(e));
     dirty_ = true;
@@ -74,6 +76,7 @@ void PreferenceStore::SetFloat(std::string_view key, float value) {
 void PreferenceStore::SetString(std::string_view key, std::string_view value) {
     Entry e;
     e.kind = PrefKind::String;
+    e.written = ++writes_;
     e.s = std::string(value);
     entries_.insert_or_assign(std::string(key), std::move(e));
     dirty_ = true;
@@ -95,6 +98,11 @@ std::string PreferenceStore::GetString(std::string_view key, std::string_view de
 }
 
 bool PreferenceStore::HasKey(std::string_view key) const { return entries_.find(key) != entries_.end(); }
+
+uint64_t PreferenceStore::WriteSequence(std::string_view key) const {
+    auto it = entries_.find(key);
+    return it == entries_.end() ? 0 : it->second.written;
+}
 
 void PreferenceStore::DeleteKey(std::string_view key) {
     auto it = entries_.find(key);

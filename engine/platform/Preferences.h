@@ -54,6 +54,10 @@ public:
     std::string GetString(std::string_view key, std::string_view def = {}) const;
 
     bool HasKey(std::string_view key) const;
+    // When the key was last set: its place among all the Set calls this store has taken (1 for
+    // the first), so entries can be put in the order they were written; 0 for a missing key and
+    // for one that holds what Open or Deserialize read.
+    uint64_t WriteSequence(std::string_view key) const;
     void DeleteKey(std::string_view key);
     void DeleteAll();
     size_t Count() const { return entries_.size(); }
@@ -86,6 +90,7 @@ private:
         int32_t i = 0;
         float f = 0.0f;
         std::string s;
+        uint64_t written = 0;  // WriteSequence of the entry
     };
     const Entry* Find(std::string_view key, PrefKind kind) const;
 
@@ -94,6 +99,7 @@ private:
     std::string fileName_;              // store file, relative to dir_
     std::string lastBackup_;            // backup made by the last Open
     bool dirty_ = false;                // changed since the last load or save
+    uint64_t writes_ = 0;               // Set calls so far
 };
 
 // PlayerPrefs: static facade on the process-wide store, the one the game's save code uses.

@@ -109,6 +109,24 @@ TEST_F(PreferencesTest, EntriesAreVisitedAndWrittenInKeyOrder) {
     EXPECT_EQ(reordered.Serialize(), text);
 }
 
+TEST_F(PreferencesTest, EachEntryKnowsWhenItWasLastWritten) {
+    PreferenceStore store;
+    store.SetInt("B", 1);
+    store.SetFloat("A", 0.5f);
+    store.SetString("C", "x");
+    store.SetInt("B", 2);  // written again: now the latest
+    EXPECT_EQ(store.WriteSequence("A"), 2u);
+    EXPECT_EQ(store.WriteSequence("C"), 3u);
+    EXPECT_EQ(store.WriteSequence("B"), 4u);
+    EXPECT_EQ(store.WriteSequence("Missing"), 0u);
+    // What a file brought in was not written by this run.
+    PreferenceStore loaded;
+    ASSERT_TRUE(loaded.Deserialize(store.Serialize()));
+    EXPECT_EQ(loaded.WriteSequence("B"), 0u);
+    loaded.SetInt("A", 3);
+    EXPECT_EQ(loaded.WriteSequence("A"), 1u);
+}
+
 TEST_F(PreferencesTest, PrintedLinesStayOneLinePerEntry) {
     PreferenceStore store;
     store.SetString("a=b", "x\ny\\z");
