@@ -111,7 +111,12 @@ TEST_F(SaveGameTest, SaveWritesEveryKeyInOrderWithItsKindAndValue) {
         EXPECT_EQ(it->second.kind, r.kind) << r.key;
         EXPECT_EQ(it->second.text, r.text) << r.key;
     }
-    // ...and the save writes them in table order.
+    // ...written in table order: each key after the one before it.
+    for (size_t i = 1; i < expected.size(); ++i)
+        EXPECT_LT(vx::PlayerPrefs::Store().WriteSequence(expected[i - 1].key),
+                  vx::PlayerPrefs::Store().WriteSequence(expected[i].key))
+            << expected[i - 1].key << " before " << expected[i].key;
+    // The table the save reports is the one it writes.
     const auto entries = SaveGame::Entries();
     ASSERT_EQ(entries.size(), expected.size());
     for (size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i].key, expected[i].key) << i;
