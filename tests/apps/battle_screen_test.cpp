@@ -8,6 +8,7 @@
 #include "tests/apps/BinaryRun.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <filesystem>
@@ -29,14 +30,44 @@ protected:
     }
 };
 
+// The two sides' total health in a run report.
+struct Healths {
+    int64_t ally = -1, enemy = -1;
+};
+
 TEST_F(BattleScreenApp, ScriptClicksReachTheOrderButtons) {
-    const fs::path script = Write("orders.json", R"([
-        {"at": 0.3, "click": "AttackButton"},
-        {"at": 0.5, "click": "HoldButton"},
-        {"at": 0.7, "click": "FallBackButton"},
-        {"at": 0.9, "quit": true}])");
-    const RunResult r = Run("--headless --scene Scene_Battle_Plains --script '" + script.string() + "'");
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    // Level 2 deployed with a row of legionaries and started 1.6 s in, then the given order
+    // clicks: the healths at `quit` (6.2 s in unless given).
+    auto healthsAfter = [&](const std::string& orders, double quit = 6.2) {
+        std::ostringstream s;
+        s << R"([{"at": 1.1, "click": "UnitButton0"})";  // once the opening fade has cleared
+        for (int c = 0; c < 6; ++c) s << R"(, {"at": )" << 1.2 + 0.05 * c << R"(, "click": "BuildSlot_0_)" << c << "\"}";
+        s << R"(, {"at": 1.6, "click": "StartBattleButton"})" << orders << R"(, {"at": )" << quit << R"(, "quit": true}])";
+        const fs::path script = Write("orders.json", s.str()), report = dir / "report.json";
+        fs::remove(report);
+        const RunResult r = Run("--headless --level Level2 --script '" + script.string() + "' --report '" +
+                                report.string() + "'");
+        EXPECT_EQ(r.exitCode, 0) << orders << ": " << r.err;
+        std::ifstream in(report);
+        const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+        Healths h;
+        if (j.is_object() && j["mode"] == "rts") h = {j["ally"]["health"].get<int64_t>(), j["enemy"]["health"].get<int64_t>()};
+        EXPECT_GE(h.enemy, 0) << orders << ": no report of a running battle";
+        return h;
+    };
+    const std::string attack = R"(, {"at": 1.7, "click": "AttackButton"})";
+
+    // Left alone, the lines have not met yet: both sides as they started.
+    const Healths start = healthsAfter("", 1.7), alone = healthsAfter("");
+    ASSERT_EQ(alone.ally, start.ally);
+    ASSERT_EQ(alone.enemy, start.enemy);
+    // The attack sends the legionaries at the enemy: blows have landed.
+    const Healths attacked = healthsAfter(attack);
+    EXPECT_LT(attacked.enemy, alone.enemy) << "the attack did not reach the enemy";
+    EXPECT_LT(attacked.ally, alone.ally);
+    // Holding or falling back straight after calls the attack off.
+    EXPECT_EQ(healthsAfter(attack + R"(, {"at": 1.9, "click": "HoldButton"})").enemy, alone.enemy) << "hold";
+    EXPECT_EQ(healthsAfter(attack + R"(, {"at": 1.9, "click": "FallBackButton"})").enemy, alone.enemy) << "fall back";
 }
 
 TEST_F(BattleScreenApp, AClickOnANameNotOnScreenExitsThree) {
