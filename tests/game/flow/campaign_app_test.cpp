@@ -8,6 +8,7 @@
 #include "tests/apps/BinaryRun.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <filesystem>
@@ -111,13 +112,25 @@ TEST_F(Campaign, TheOrderButtonsAreTheBattleScreensAndShowOnceTheBattleStarts) {
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_NE(r.err.find("AttackButton"), std::string::npos) << r.err;
 
-    // After the start (a full grid: before the tutorial ends a battle needs soldiers) every
-    // order of the battle screen can be given.
+    // After the start (a row of soldiers: before the tutorial ends a battle needs soldiers) every
+    // order of the battle screen can be given, and the last one given, the attack, is followed:
+    // 6.2 s in, blows have landed where the two lines left alone have not met yet.
+    auto enemyHealthAt62 = [&](const std::string& name, const std::string& orders) -> int64_t {
+        const fs::path report = dir / (name + ".report.json");
+        const RunResult run = Run("--headless --level Level2 --report '" + report.string() + "' --script '" +
+                                  Script(name + ".json", 1, 6, orders + R"(, {"at": 6.2, "quit": true})").string() + "'");
+        EXPECT_EQ(run.exitCode, 0) << name << ": " << run.err;
+        std::ifstream in(report);
+        const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+        return j.is_object() && j["mode"] == "rts" ? j["enemy"]["health"].get<int64_t>() : -1;
+    };
+    const int64_t alone = enemyHealthAt62("alone", "");
+    ASSERT_GT(alone, 0);
     const std::string orders = R"(,
- {"at": 3.0, "click": "FallBackButton"}, {"at": 3.2, "click": "HoldButton"},
- {"at": 3.4, "click": "AttackButton"}, {"at": 4.0, "quit": true})";
-    r = Run("--headless --level Level2 --script '" + Script("orders.json", 3, 6, orders).string() + "'");
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+ {"at": 1.8, "click": "FallBackButton"}, {"at": 1.9, "click": "HoldButton"}, {"at": 2.0, "click": "AttackButton"})";
+    const int64_t ordered = enemyHealthAt62("orders", orders);
+    EXPECT_GE(ordered, 0);
+    EXPECT_LT(ordered, alone) << "the attack was not followed";
 
     // The campaign has no order canvas of its own any more.
     const std::string retreat = R"(,
