@@ -67,9 +67,21 @@ TEST_F(Campaign, DefeatThenVictoryOnLevelOneIsStoredAndSurvivesARestart) {
     // The full grid of legionaries wins on the Roman side: gold, the next level, one game won
     // and a higher multiplier. The question menu's restart button then rebuilds the level.
     const std::string restart = ",\n {\"at\": 25, \"click\": \"RestartButton\", \"if_present\": true}";
-    RunResult won = Run("--headless --level Level1 --side romans --frames 1800 --script '" +
-                        Script("win.json", 3, 6, restart).string() + "'");
+    const fs::path report = dir / "won.report.json";
+    RunResult won = Run("--headless --level Level1 --side romans --frames 1800 --report '" + report.string() +
+                        "' --script '" + Script("win.json", 3, 6, restart).string() + "'");
     ASSERT_EQ(won.exitCode, 0) << won.err;
+    // The run ends in the rebuilt level: deploying again, no winner, an empty grid and the
+    // level's enemy back on the field.
+    std::ifstream in(report);
+    const nlohmann::json end = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(end.is_object()) << "no run report";
+    EXPECT_EQ(end.value("scene", ""), "Scene_Battle_Meadow");
+    EXPECT_EQ(end.value("mode", ""), "building");
+    EXPECT_TRUE(end["winner"].is_null()) << end["winner"];
+    EXPECT_EQ(end["panels"], nlohmann::json::array({"DeploymentCanvas"})) << end["panels"];
+    EXPECT_EQ(end["ally"].value("alive", -1), 0);
+    EXPECT_GT(end["enemy"].value("alive", -1), 0);
     p = Prefs();
     EXPECT_EQ(p["GoldKey"], "50");
     EXPECT_EQ(p["GamesWonKey"], "1");
