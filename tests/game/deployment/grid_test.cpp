@@ -40,7 +40,9 @@ TEST_F(Deployment, GridWithoutRowsBuildsNothing) {
 TEST_F(Deployment, SlotsSettleOnTheGroundFacingUp) {
     BuildDeployment(2, 3, /*autoAlign=*/true);
     Run(0.05f);
-    for (BuildSlot* s : scene->FindObjectsOfType<BuildSlot>()) {
+    const std::vector<BuildSlot*> slots = scene->FindObjectsOfType<BuildSlot>();
+    ASSERT_EQ(slots.size(), 6u);  // every slot of the 2 x 3 grid
+    for (BuildSlot* s : slots) {
         const vx::Vec3 p = s->GetTransform().GetPosition();
         EXPECT_NEAR(p.y, 2.1f, 1e-3f);  // ground top at 0, raised by 2.1
         const vx::Vec3 f = s->GetTransform().GetForward();
