@@ -101,13 +101,15 @@ TEST_F(Campaign, DefeatThenVictoryOnLevelOneIsStoredAndSurvivesARestart) {
 TEST_F(Campaign, LevelOneIsWonByAFullGridOfTheFirstTypeThatAttacksOnEitherSideAtTheHardestDifficulty) {
     // A fresh store at the hardest difficulty: the budget is smallest, the multiplier at its top.
     const std::string attack = ",\n {\"at\": 3.0, \"click\": \"AttackButton\"}";
-    for (const char* side : {"romans", "barbarians"}) {
+    // Level 1's grids (level data): 3 x 6 slots for the Romans, 3 x 8 for the barbarians, whose
+    // bonus buys more.
+    for (const auto& [side, columns] : {std::pair<const char*, int>{"romans", 6}, {"barbarians", 8}}) {
         fs::remove_all(dir / "data");
         fs::create_directories(dir / "data");
         std::ofstream(dir / "data" / "prefs.json")
             << R"({"format": "vexilla-prefs", "version": 1, "entries": [{"int": 2, "key": "DifficultyKey"}]})";
         RunResult r = Run(std::string("--headless --level Level1 --side ") + side + " --frames 1800 --script '" +
-                          Script("attack.json", 3, 6, attack).string() + "'");
+                          Script("attack.json", 3, columns, attack).string() + "'");
         ASSERT_EQ(r.exitCode, 0) << side << ": " << r.err;
         auto p = Prefs();
         EXPECT_EQ(p["DifficultyKey"], "2") << side;

@@ -29,10 +29,24 @@ namespace {
 using content::CampaignLevel;
 using content::CampaignLevels;
 
+// The lowest recruitment price of an army's unit types.
+int32_t CheapestPrice(const char* armyName) {
+    const Army* army = ArmyData::Default().FindArmy(armyName);
+    EXPECT_NE(army, nullptr) << armyName;
+    int32_t cheapest = 0;
+    if (army)
+        for (const Ranks* r : army->_AllRanks)
+            if (r && (cheapest == 0 || r->_RecruitmentPrice < cheapest)) cheapest = r->_RecruitmentPrice;
+    EXPECT_GT(cheapest, 0) << armyName;
+    return cheapest;
+}
+
 TEST(CampaignData, TwoChaptersOf27LevelsLoad) {
     ASSERT_TRUE(CampaignLevels::DefaultStatus().ok()) << CampaignLevels::DefaultStatus().error();
     const auto& levels = CampaignLevels::Default().Levels();
     ASSERT_EQ(levels.size(), 54u);
+    const int32_t cheapest[2] = {CheapestPrice(ArmyData::kRomans), CheapestPrice(ArmyData::kBarbarians)};
+    ASSERT_TRUE(cheapest[0] > 0 && cheapest[1] > 0);
     std::set<std::string> scenes;
     for (size_t i = 0; i < levels.size(); ++i) {
         const CampaignLevel& l = levels[i];
@@ -40,9 +54,13 @@ TEST(CampaignData, TwoChaptersOf27LevelsLoad) {
         scenes.insert(l.scene);
         if (l.number == 27 || l.number == 54) EXPECT_EQ(l.nextScene, "Scene_Menu") << l.name;
         else EXPECT_EQ(l.nextScene, levels[i + 1].scene) << l.name;
-        // Every grid can hold at least what the hardest difficulty's budget buys of the
-        // cheapest type... nearly.
-        EXPECT_GE(l.romans.rows * l.romans.columns * 11, LevelSetup::AdjustedBudget(l.budget, 0, 2)) << l.name;
+        // On either side the grid holds at least what the hardest difficulty's budget buys of
+        // the side's cheapest type.
+        for (int32_t faction : {0, 1}) {
+            const content::CampaignSide& side = faction == 1 ? l.barbarians : l.romans;
+            EXPECT_GE(side.rows * side.columns, LevelSetup::AdjustedBudget(l.budget, faction, 2) / cheapest[faction])
+                << l.name << (faction == 1 ? " as the barbarians" : " as the Romans");
+        }
     }
     EXPECT_EQ(scenes.size(), 4u);
 }
@@ -52,11 +70,14 @@ TEST(CampaignData, LevelOneIsGentleAndLaterLevelsGrowInSizeAndVariety) {
     const CampaignLevel* first = all.Find("Level1");
     ASSERT_NE(first, nullptr);
     // The grid can be filled with the first unit type (10 coins) on either side at every
-    // difficulty, against a smaller enemy of the same type.
+    // difficulty, against a smaller enemy of the same type. One exception: the barbarians'
+    // bonus buys 23 of them at the hardest difficulty, and a grid that holds them all (see
+    // above) has 24 slots, one of which stays free.
     for (int32_t difficulty = 0; difficulty <= 2; ++difficulty) {
         EXPECT_GE(LevelSetup::AdjustedBudget(first->budget, 0, difficulty), first->romans.rows * first->romans.columns * 10);
+        const int32_t free = difficulty == 2 ? 1 : 0;
         EXPECT_GE(LevelSetup::AdjustedBudget(first->budget, 1, difficulty),
-                  first->barbarians.rows * first->barbarians.columns * 10);
+                  (first->barbarians.rows * first->barbarians.columns - free) * 10);
     }
     EXPECT_LT(first->EnemyCount(), first->romans.rows * first->romans.columns / 2);
     ASSERT_EQ(first->enemy.size(), 1u);
