@@ -11,7 +11,7 @@ last=${2:-60}
 shift $(( $# < 2 ? $# : 2 ))
 [ "${1:-}" = "--" ] && shift
 build=${BUILD:-build}
-suites=${SUITES:-"game/battle/test_game_battle game/core/test_game_core game/screen/test_game_screen"}
+suites=${SUITES:-"game/battle/test_game_battle game/core/test_game_core game/screen/test_game_screen game/scale/test_game_scale_battle"}
 for suite in $suites; do
     if [ ! -x "$build/tests/$suite" ]; then
         echo "test-seeds: no test binary $build/tests/$suite (build first)" >&2
