@@ -79,7 +79,7 @@ TEST_F(Campaign, DefeatThenVictoryOnLevelOneIsStoredAndSurvivesARestart) {
     EXPECT_EQ(end.value("scene", ""), "Scene_Battle_Meadow");
     EXPECT_EQ(end.value("mode", ""), "building");
     EXPECT_TRUE(end["winner"].is_null()) << end["winner"];
-    EXPECT_EQ(end["panels"], nlohmann::json::array({"DeploymentCanvas"})) << end["panels"];
+    EXPECT_EQ(end["panels"], nlohmann::json::array({"DeploymentCanvas", "PauseButtonCanvas"})) << end["panels"];
     EXPECT_EQ(end["ally"].value("alive", -1), 0);
     EXPECT_GT(end["enemy"].value("alive", -1), 0);
     p = Prefs();
