@@ -3,9 +3,12 @@
 #include "engine/core/Parallel.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -49,18 +52,28 @@ TEST(Parallel, OneWorkerRunsThePassOnTheCallingThreadInOrder) {
 }
 
 TEST(Parallel, SeveralWorkersShareALargePass) {
+    cpu_set_t cpus;
+    if (sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) < 2)
+        GTEST_SKIP() << "this process may run on one processor only: nothing to share a pass with";
     SetWorkerCount(4);
-    std::vector<std::thread::id> by(40000);
-    ParallelFor(by.size(), 64, [&](size_t begin, size_t end, int) {
-        for (size_t i = begin; i < end; ++i) {
-            by[i] = std::this_thread::get_id();
-            volatile int sink = 0;  // a little work per item, so the pass is worth sharing
-            for (int k = 0; k < 200; ++k) sink = sink + k;
-        }
-    });
+    // Every chunk holds its thread until a chunk has started on another one (or ten seconds have
+    // passed in all), so the pass is shared however busy the machine is and however the pool
+    // schedules: one thread alone would run every chunk and never see a second one.
+    std::atomic<int> threadsSeen{0};
+    std::mutex m;
     std::vector<std::thread::id> distinct;
-    for (const auto& id : by)
-        if (std::find(distinct.begin(), distinct.end(), id) == distinct.end()) distinct.push_back(id);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    ParallelFor(4096, 64, [&](size_t, size_t, int) {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            const auto id = std::this_thread::get_id();
+            if (std::find(distinct.begin(), distinct.end(), id) == distinct.end()) {
+                distinct.push_back(id);
+                threadsSeen = static_cast<int>(distinct.size());
+            }
+        }
+        while (threadsSeen.load() < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    });
     EXPECT_GT(distinct.size(), 1u);
     SetWorkerCount(1);
 }
