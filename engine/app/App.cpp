@@ -4,6 +4,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/ClipLibrary.h"
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
@@ -224,6 +225,7 @@ int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& 
     }
     if (!scene.LoadNow(options.scene)) return fail("could not load scene '" + options.scene + "'", 2);
 
+    Application::ResetQuit();
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     // Play in a window is paced to the display; fixed frames never wait.
@@ -298,7 +300,7 @@ int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& 
         secondsRun += dt;
         lastWork = std::chrono::duration<double>(Clock::now() - frameStart).count();
         if (pacer) pacer->EndFrame();
-        if (input.quitRequested() || (window && window->IsCloseRequested())) break;
+        if (input.quitRequested() || Application::IsQuitRequested() || (window && window->IsCloseRequested())) break;
         if (hooks.shouldQuit && hooks.shouldQuit(scene)) break;
     }
 

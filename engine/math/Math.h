@@ -66,6 +66,7 @@ inline Vec3 Cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a
 inline float Length(Vec3 v) { return std::sqrt(Dot(v, v)); }
 inline float LengthSq(Vec3 v) { return Dot(v, v); }
 inline float Distance(Vec3 a, Vec3 b) { return Length(a - b); }
+inline float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
 inline float Length(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 inline float Distance(Vec2 a, Vec2 b) { return Length(a - b); }
 // Unit vector along v, or zero for a (near) zero vector.
