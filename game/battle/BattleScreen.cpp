@@ -24,6 +24,9 @@ void BattleScreen::Start() {
 }
 
 void BattleScreen::LoadNextLevel() {
+    // After the last level of a chapter the next scene is the menu: it opens on the level
+    // selection, where the next chapter waits.
+    ForwardToSceneFlow("MenuActive", vx::OpArg::String(kLevelMenu));
     if (ForwardToSceneFlow("LoadNextLevel")) return;
     PlayClick();
     LoadScene(GetScene().GetName());
@@ -36,17 +39,19 @@ void BattleScreen::RestartLevel() {
 }
 
 void BattleScreen::BackToMenu() {
+    // The player comes back to choose the next battle: the menu opens on the level selection.
+    ForwardToSceneFlow("MenuActive", vx::OpArg::String(kLevelMenu));
     if (ForwardToSceneFlow("BackToMenu")) return;
     PlayClick();
     LoadScene(kMenuScene);
 }
 
-bool BattleScreen::ForwardToSceneFlow(std::string_view operation) {
+bool BattleScreen::ForwardToSceneFlow(std::string_view operation, const vx::OpArg& arg) {
     GameController* hub = Hub();
     if (hub == nullptr) return false;
     // The scene flow controller is reached by name, so this screen does not depend on it.
     auto* flow = static_cast<vx::Behaviour*>(vx::detail::BehaviourSlots().Get(hub->_ScenesController.GetId()));
-    return flow != nullptr && flow->HasOperation(operation) && flow->CallOperation(operation);
+    return flow != nullptr && flow->HasOperation(operation) && flow->CallOperation(operation, arg);
 }
 
 void BattleScreen::LoadScene(const std::string& sceneName) {

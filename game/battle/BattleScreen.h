@@ -8,7 +8,9 @@
 // - The question menus after the battle (the battle-end checker's _LevelAskMenu and
 //   _RestartLevelAskMenu) call the operations below, which go through the scene flow
 //   controller when the scene has one; without one a restart or a next level reloads the
-//   battle scene and the menu button loads "Scene_Menu" when that scene exists.
+//   battle scene and the menu button loads "Scene_Menu" when that scene exists. The menu
+//   button, and the next-level button (which leads to the menu after a chapter's last level),
+//   first ask the scene flow for the menu's level selection.
 
 #include "engine/core/Behaviour.h"
 
@@ -31,10 +33,12 @@ class BattleScreen : public vx::Behaviour {
     void Start() override;
 
     static constexpr const char* kMenuScene = "Scene_Menu";
+    // The name by which a returning scene asks the menu for its level selection.
+    static constexpr const char* kLevelMenu = "LevelMenu";
 
 private:
     // Calls `operation` on the hub's scene flow controller; false when the scene has none.
-    bool ForwardToSceneFlow(std::string_view operation);
+    bool ForwardToSceneFlow(std::string_view operation, const vx::OpArg& arg = {});
     // Restores the time scale the question menu stopped and loads `sceneName` at the end of
     // the frame; nothing when no such scene is registered.
     void LoadScene(const std::string& sceneName);
