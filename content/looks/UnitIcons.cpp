@@ -2,6 +2,7 @@
 #include "content/looks/UnitIcons.h"
 
 #include "content/ArmyData.h"
+#include "content/looks/FlagPictures.h"
 #include "content/looks/Looks.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
@@ -173,6 +174,10 @@ vx::TextureHandle UnitIcon(std::string_view unitId, bool grey) {
 
 void UseUnitIconPictures() {
     pictures::SetPictureSource([](const std::string& picture, pictures::DrawnPicture& out) {
+        if (vx::TextureHandle flag = FlagTexture(picture)) {
+            out.texture = flag;
+            return true;
+        }
         bool grey = false;
         const std::string unit = UnitOfPicture(picture, &grey);
         if (unit.empty()) return false;

@@ -28,7 +28,7 @@ vx::TextureHandle UnitIcon(std::string_view unitId, bool grey);
 // vignette. Empty when it cannot be drawn.
 vx::Image DrawUnitIcon(std::string_view unitId);
 
-// Makes the deployment pictures show the drawn unit icons (idempotent).
+// Makes the game's pictures show the drawn unit icons and the painted flags (idempotent).
 void UseUnitIconPictures();
 
 }  // namespace content::looks
