@@ -2,6 +2,7 @@
 
 #include "content/barracks/BarracksScene.h"
 #include "content/levels/CampaignScenes.h"
+#include "content/menu/MenuScene.h"
 #include "content/scenes/BattleScene.h"
 #include "content/scenes/SkirmishScene.h"
 #include "content/sounds/SoundTemplates.h"
@@ -15,6 +16,7 @@ bool RegisterContent(std::string& error) {
     if (!RegisterCampaignScenes(error)) return false;
     RegisterSoundTemplates();
     RegisterBarracksScene();
+    RegisterMenuScene();
     static bool scenes = false;
     if (!scenes) {
         scenes = true;
