@@ -5,9 +5,6 @@
 #include "engine/app/App.h"
 #include "game/battle/BattleReport.h"
 #include "game/core/SaveGame.h"
-#include "game/core/SavedValues.h"
-
-#include <algorithm>
 
 #include <cstdio>
 #include <string>
@@ -73,14 +70,10 @@ int main(int argc, char** argv) {
             SaveGame::Save();
             return true;
         }
-        if (options.scene.empty()) {
-            // No menu to choose from yet: carry on with the campaign where the player stands,
-            // on the stored side at its highest open level.
-            SaveGame::Load();
-            const std::string stored = SavedValues::_Faction == 1 ? "barbarians" : "romans";
-            const int highest = std::clamp(SavedValues::LevelUnlocked(), 1, 54);
-            if (!StartCampaignLevel("Level" + std::to_string(highest), stored, err, &options.scene)) return false;
-        }
+        // The game starts at the lobby. A scene started directly finds the stored progress, as
+        // it would after the lobby.
+        if (options.scene.empty()) options.scene = content::kLobbyScene;
+        SaveGame::Load();
         return true;
     };
     hooks.reportFields.push_back(FillBattleReport);
