@@ -588,6 +588,7 @@ vx::GameObject* BuildLevelMenu(vx::GameObject* canvas, MenuController& menu, Sce
 
     // The keyboard's choice of a level says what the level is, as pointing at it does.
     if (auto* keys = panel->GetComponent<vx::KeyboardNavigation>()) {
+        keys->firstSelected = grid->GetTransform().Find("LevelButton1")->GetGameObject().GetComponent<vx::Button>();
         keys->onSelect = [](vx::Selectable* s) {
             if (s == nullptr) return;
             if (const LevelMenuButton* level = s->GetComponent<LevelMenuButton>()) level->ShowHint();

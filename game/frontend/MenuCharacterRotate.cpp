@@ -20,7 +20,8 @@ void MenuCharacterRotate::Update() {
         _Nakliklej = false;
         return;
     }
-    if (!_Nakliklej || !vx::Input::GetMouseButton(0)) return;
+    // The press itself does not turn: a finger landing moves the pointer in one jump.
+    if (!_Nakliklej || !vx::Input::GetMouseButton(0) || vx::Input::GetMouseButtonDown(0)) return;
     const float degrees = -(vx::Input::GetAxis("Mouse X") * rotSpeed * vx::kPi / 180.0f);
     if (degrees != 0.0f) GetTransform().Rotate({0.0f, degrees, 0.0f});
 }

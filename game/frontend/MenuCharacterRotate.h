@@ -1,7 +1,7 @@
 #pragma once
 // MenuCharacterRotate: the menu's figure, turned by the player with a finger or the mouse.
-// A press on the figure (its capsule collider) grabs it; while the pointer is held after that
-// press the figure turns about its own up axis by -(Mouse X x rotSpeed x pi/180) degrees each
+// A press on the figure (its capsule collider) grabs it; while the pointer is held in the frames
+// after that press the figure turns about its own up axis by -(Mouse X x rotSpeed x pi/180) degrees each
 // frame; releasing the primary button anywhere lets it go. When it starts, the capsule
 // collider is switched off and on again, so the physics world takes its authored size.
 

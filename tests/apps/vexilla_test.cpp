@@ -35,10 +35,15 @@ TEST_F(Vexilla, HeadlessRunOfARegisteredSceneEndsCleanly) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
-TEST_F(Vexilla, WithoutASceneItCarriesOnWithTheCampaign) {
-    RunResult r = Run("--headless --frames 30");
+TEST_F(Vexilla, WithoutASceneItStartsAtTheLobbyWhichLeadsToTheMenu) {
+    // The lobby's loading text is up at once; Space leads on to the menu, whose very first
+    // start asks for the language.
+    const fs::path script = dir / "lobby.json";
+    std::ofstream(script) << R"([{"at": 0.2, "click": "LoadingText"}, {"at": 0.3, "key_down": "Space"},
+        {"at": 0.35, "key_up": "Space"}, {"at": 1.8, "click": "LanguageButton0"}, {"at": 2.0, "quit": true}])";
+    RunResult r = Run("--headless --script '" + script.string() + "'");
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.err.find("PLAYING LEVEL WITH INDEX : 1"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("PLAYING LEVEL WITH INDEX : 1"), std::string::npos) << "a battle started:\n" << r.err;
 }
 
 TEST_F(Vexilla, ListsItsScenes) {

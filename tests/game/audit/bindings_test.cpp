@@ -1,14 +1,19 @@
 // What a scene can reach by name: the buttons of the deployment and battle screens are bound
 // to a few public operations, and scheduled steps are called by name. Everything else is
 // called from code only, so a button wired to it by mistake finds nothing.
+#include "game/audio/RandomPantsTexture.h"
 #include "game/battle/BattleCommands.h"
 #include "game/battle/ModeManager.h"
 #include "game/battle/WinLossChecker.h"
 #include "game/core/GameController.h"
 #include "game/deployment/BuildEnemyFormation.h"
-#include "game/audio/RandomPantsTexture.h"
+#include "game/frontend/LocalizationMenu.h"
+#include "game/frontend/LockedButtonCheck.h"
+#include "game/frontend/MenuChapterController.h"
+#include "game/frontend/MenuController.h"
 #include "game/frontend/OptionsMenu.h"
 #include "game/frontend/PauseController.h"
+#include "game/frontend/SceneSwitches.h"
 #include "game/terrain/TerrainOptimizations.h"
 #include "game/frontend/BarracksEquipManager.h"
 #include "game/frontend/BarracksMenuController.h"
@@ -37,6 +42,11 @@ TEST(BindingsTest, OnlyBoundAndScheduledOperationsAreReachableByName) {
     const vx::OperationTable* options = &OptionsMenu::StaticOperations();
     const vx::OperationTable* grass = &TerrainOptimizations::StaticOperations();
     const vx::OperationTable* clothes = &RandomPantsTexture::StaticOperations();
+    const vx::OperationTable* menu = &MenuController::StaticOperations();
+    const vx::OperationTable* chapters = &MenuChapterController::StaticOperations();
+    const vx::OperationTable* languages = &LocalizationMenu::StaticOperations();
+    const vx::OperationTable* unitLock = &LockedButtonCheck::StaticOperations();
+    const vx::OperationTable* timed = &DestroyObject::StaticOperations();
     const Reach cases[] = {
         // The start-battle button, the way out of first person, the sandbox reload.
         {"ModeManager", modes, "StartBattle", true},
@@ -94,6 +104,25 @@ TEST(BindingsTest, OnlyBoundAndScheduledOperationsAreReachableByName) {
         {"TerrainOptimizations", grass, "UpdateTerrainOptimizations", true},
         {"TerrainOptimizations", grass, "SetTerrain", false},
         {"RandomPantsTexture", clothes, "SetRandomPantsTexture", true},
+        // The menu's buttons; the flag and Escape's way back are the menu's own business.
+        {"MenuController", menu, "OpenSubmenu", true},
+        {"MenuController", menu, "GoToLevelMenu", true},
+        {"MenuController", menu, "GoToMainMenu", true},
+        {"MenuController", menu, "GoToOptionsMenu", true},
+        {"MenuController", menu, "GoToQuitMenu", true},
+        {"MenuController", menu, "GotoArmyChoiseArmyMenu", true},
+        {"MenuController", menu, "CloseAllTabs", true},
+        {"MenuController", menu, "ExitGame", true},
+        {"MenuController", menu, "PlayAsUk", true},
+        {"MenuController", menu, "PlayAsUs", true},
+        {"MenuController", menu, "ChooseArmyForSandbox", true},
+        {"MenuController", menu, "UpdateFlag", false},
+        {"MenuController", menu, "Back", false},
+        {"MenuChapterController", chapters, "ChangeChapter", true},
+        {"MenuChapterController", chapters, "UpdateChapter", false},
+        {"LocalizationMenu", languages, "SetLocalizationLanguage", true},
+        {"LockedButtonCheck", unitLock, "CheckLocked", true},
+        {"DestroyObject", timed, "DestroyNow", true},
     };
     for (const Reach& c : cases)
         EXPECT_EQ(c.table->Find(c.name) != nullptr, c.reachable) << c.owner << "::" << c.name;
