@@ -382,8 +382,8 @@ Stage BuildStage(vx::Scene& scene) {
     // camera a little turned; both side by side while the sides are chosen between.
     vx::GameObject* places = scene.CreateObject("FigurePlaces");
     stage.solo = Marker(scene, places, "SoloPlace", {2.45f, 0.0f, -1.0f}, 205.0f);
-    stage.ukChoice = Marker(scene, places, "RomanChoicePlace", {-1.25f, 0.0f, 0.6f}, 195.0f);
-    stage.usChoice = Marker(scene, places, "TribalChoicePlace", {1.25f, 0.0f, 0.6f}, 165.0f);
+    stage.ukChoice = Marker(scene, places, "RomanChoicePlace", {-1.45f, 0.0f, 0.2f}, 198.0f);
+    stage.usChoice = Marker(scene, places, "TribalChoicePlace", {1.35f, 0.0f, 0.2f}, 162.0f);
     stage.ukFigure = Figure(scene, "roman_praetorian", "RomanFigure");
     stage.usFigure = Figure(scene, "barbarian_chieftain", "TribalFigure");
     return stage;
@@ -436,28 +436,33 @@ vx::GameObject* BuildMainMenu(vx::GameObject* canvas, MenuController& menu) {
 // One side's card on the side choice: the flag, the name and the way it fights, how far the
 // side has come, a veteran's mark once it reached the second chapter, and the button.
 void SideCard(vx::GameObject* panel, MenuController& menu, bool roman, const Army* army) {
-    const float x = roman ? -560.0f : 560.0f;
-    vx::GameObject* card = Board(panel, roman ? "RomanCard" : "TribalCard", {0.5f, 0.0f}, {640.0f, 400.0f}, {x, 240.0f});
-    vx::GameObject* flag = vx::UiBuilder::CreateImage(card, "Flag", {0.0f, 1.0f}, {168.0f, 126.0f}, {120.0f, -100.0f});
+    // The cards stand at the edges of the screen, the two figures between them.
+    constexpr float kWidth = 540.0f, kHeight = 640.0f;
+    const Vec2 anchor{roman ? 0.0f : 1.0f, 0.5f};
+    const float x = (roman ? 1.0f : -1.0f) * (40.0f + kWidth * 0.5f);
+    vx::GameObject* card = Board(panel, roman ? "RomanCard" : "TribalCard", anchor, {kWidth, kHeight}, {x, -40.0f});
+    vx::GameObject* flag = vx::UiBuilder::CreateImage(card, "Flag", {0.5f, 1.0f}, {208.0f, 156.0f}, {0.0f, -120.0f});
     flag->GetComponent<vx::UiImage>()->raycastTarget = false;
     if (army) pictures::Show(flag->GetComponent<vx::UiImage>(), army->_Flag);
-    Title(card, "Name", roman ? "Roman Legions" : "Barbarian Tribes", 50, {0.0f, 1.0f}, {420.0f, 70.0f}, {420.0f, -70.0f},
-          kCream, kSerifFont, vx::TextAnchor::MiddleLeft);
-    Label(card, "Way", roman ? "Discipline, steel and the shield wall" : "Fury, numbers and the long axe", 28,
-          {0.0f, 1.0f}, {420.0f, 40.0f}, {420.0f, -128.0f}, kMuted, kBodyFont, vx::TextAnchor::MiddleLeft);
+    Title(card, "Name", roman ? "Roman Legions" : "Barbarian Tribes", 52, {0.5f, 1.0f}, {kWidth - 20.0f, 70.0f},
+          {0.0f, -250.0f}, kCream, kSerifFont);
+    vx::Text* way = Label(card, "Way", roman ? "Discipline, steel and the shield wall" : "Fury, numbers and the long axe", 28,
+                          {0.5f, 1.0f}, {kWidth - 60.0f, 80.0f}, {0.0f, -320.0f}, kMuted);
+    way->wrap = true;
     const int32_t unlocked = roman ? SavedValues::_LevelUnlockedUk : SavedValues::_LevelUnlockedUs;
     const std::string progress = unlocked > 54 ? "Every battle won" : "Next battle: Level " + std::to_string(unlocked) + " of 54";
-    Label(card, "Progress", progress, 30, {0.5f, 0.5f}, {600.0f, 44.0f}, {0.0f, -20.0f}, kCream);
+    Label(card, "Progress", progress, 32, {0.5f, 1.0f}, {kWidth - 20.0f, 44.0f}, {0.0f, -400.0f}, kCream);
     // The veteran's mark: this side has reached the second chapter.
-    vx::GameObject* badge = vx::UiBuilder::CreateImage(card, "VeteranBadge", {1.0f, 1.0f}, {190.0f, 52.0f}, {-115.0f, 10.0f},
+    vx::GameObject* badge = vx::UiBuilder::CreateImage(card, "VeteranBadge", {0.5f, 1.0f}, {200.0f, 52.0f}, {0.0f, 0.0f},
                                                        {0.86f, 0.67f, 0.30f, 1.0f});
     badge->GetComponent<vx::UiImage>()->cornerRadius = 26.0f;
-    Label(badge, "Text", "Veteran", 28, {0.5f, 0.5f}, {190.0f, 52.0f}, {0, 0}, {0.2f, 0.1f, 0.04f, 1.0f}, kSerifFont);
+    badge->GetComponent<vx::UiImage>()->raycastTarget = false;
+    Label(badge, "Text", "Veteran", 28, {0.5f, 0.5f}, {200.0f, 52.0f}, {0, 0}, {0.2f, 0.1f, 0.04f, 1.0f}, kSerifFont);
     auto* veteran = badge->AddComponent<DeactivateByLevelUnlocked>();
     const int32_t secondChapter = MenuChapterController::kLevelsPerChapter + 1;
     (roman ? veteran->_DeactivateIfRedLevelUnlockedIsLowerThan : veteran->_DeactivateIfBlueLevelUnlockedIsLowerThan) = secondChapter;
     MenuButton(card, roman ? "PlayAsUkButton" : "PlayAsUsButton", roman ? "Lead the Legions" : "Lead the Tribes",
-               {0.5f, 0.0f}, {440.0f, 104.0f}, {0.0f, 80.0f}, roman ? kRomanPlate : kTribePlate, &menu,
+               {0.5f, 0.0f}, {440.0f, 110.0f}, {0.0f, 90.0f}, roman ? kRomanPlate : kTribePlate, &menu,
                roman ? "PlayAsUk" : "PlayAsUs");
 }
 
@@ -482,7 +487,7 @@ vx::GameObject* BuildLevelMenu(vx::GameObject* canvas, MenuController& menu, Sce
     vx::GameObject* flag = vx::UiBuilder::CreateImage(board, "FlagIcon", {0.0f, 1.0f}, {104.0f, 78.0f}, {95.0f, -68.0f});
     flag->GetComponent<vx::UiImage>()->raycastTarget = false;
     menu._FlagIcon = flag->GetComponent<vx::UiImage>();
-    vx::Text* chapterTitle = Label(board, "ChapterText", "", 58, {0.0f, 1.0f}, {760.0f, 80.0f}, {565.0f, -66.0f},
+    vx::Text* chapterTitle = Label(board, "ChapterText", "", 48, {0.0f, 1.0f}, {700.0f, 80.0f}, {535.0f, -66.0f},
                                    {0.98f, 0.80f, 0.36f, 1.0f}, kTitleFont, vx::TextAnchor::MiddleLeft);
     auto* chapters = panel->AddComponent<MenuChapterController>();
     vx::Button* chapterButton = MenuButton(board, "ChangeChapterButton", "", {1.0f, 1.0f}, {300.0f, 88.0f},
@@ -622,9 +627,10 @@ vx::GameObject* BuildQuitMenu(vx::GameObject* canvas, MenuController& menu) {
 vx::GameObject* BuildSandboxArmyMenu(vx::GameObject* canvas, MenuController& menu) {
     vx::GameObject* panel = Panel(canvas, "SandboxArmyMenu");
     BackButton(panel, "GoToMainMenuButton", &menu, "GoToMainMenu");
-    Title(panel, "Title", "Sandbox", 84, {0.5f, 1.0f}, {1200.0f, 110.0f}, {0.0f, -95.0f});
-    Label(panel, "Note", "Place both armies and their ground freely. Which side do you command?", 34, {0.5f, 1.0f},
-          {1400.0f, 50.0f}, {0.0f, -170.0f}, kCream);
+    vx::GameObject* board = Board(panel, "SandboxBoard", {0.5f, 1.0f}, {1180.0f, 220.0f}, {0.0f, -170.0f});
+    Title(board, "Title", "Sandbox", 80, {0.5f, 1.0f}, {1100.0f, 100.0f}, {0.0f, -70.0f});
+    Label(board, "Note", "Place both armies and their ground freely. Which side do you command?", 32, {0.5f, 1.0f},
+          {1100.0f, 50.0f}, {0.0f, -158.0f}, kCream);
     MenuButton(panel, "ChooseArmyForSandboxButton0", "Command the Romans", {0.5f, 0.0f}, {560.0f, 110.0f}, {-560.0f, 200.0f},
                kRomanPlate, &menu, "ChooseArmyForSandbox", vx::OpArg::Int(0));
     MenuButton(panel, "ChooseArmyForSandboxButton1", "Command the Tribes", {0.5f, 0.0f}, {560.0f, 110.0f}, {560.0f, 200.0f},
