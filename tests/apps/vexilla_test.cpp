@@ -168,26 +168,30 @@ TEST_F(Vexilla, ACampaignMapWithoutALevelOpensItsFirstHostedLevel) {
     EXPECT_NE(r.err.find("--side needs --level"), std::string::npos) << r.err;
 }
 
-// The side chosen for a level is stored, and a start without a choice carries on with it, at
-// that side's highest open level.
-TEST_F(Vexilla, APlainStartCarriesOnWithTheSideLastChosen) {
+// The side chosen for a level is stored; a plain start opens the lobby, and the menu it leads
+// to stands that side's warrior in the camp.
+TEST_F(Vexilla, APlainStartShowsTheSideLastChosenInTheMenu) {
     fs::create_directories(dir / "data");
     std::ofstream(dir / "data" / "prefs.json") << R"({"format": "vexilla-prefs", "version": 1, "entries": [)"
                                                << R"({"int": 5, "key": "LevelUnlockedUkKey"}, {"int": 2, "key": "LevelUnlockedUsKey"}]})";
     struct Case {
         const char* side;
         const char* stored;
-        int resumed;
-    } cases[] = {{"romans", "FactionKey=0", 5}, {"barbarians", "FactionKey=1", 2}, {"romans", "FactionKey=0", 5}};
+        const char* figure;
+    } cases[] = {{"romans", "FactionKey=0", "RomanFigure"}, {"barbarians", "FactionKey=1", "TribalFigure"},
+                 {"romans", "FactionKey=0", "RomanFigure"}};
     for (const Case& c : cases) {
         RunResult r = Run(std::string("--headless --level Level1 --side ") + c.side + " --frames 5");
         ASSERT_EQ(r.exitCode, 0) << r.err;
         r = Run("--print-prefs");
         EXPECT_NE(r.out.find(std::string(c.stored) + "\n"), std::string::npos) << c.side << ": " << r.out;
-        r = Run("--headless --frames 5");
-        ASSERT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_NE(r.err.find("PLAYING LEVEL WITH INDEX : " + std::to_string(c.resumed) + "\n"), std::string::npos)
-            << c.side << ": " << r.err;
+        const fs::path script = dir / "menu.json";
+        std::ofstream(script) << R"([{"at": 0.3, "key_down": "Space"}, {"at": 0.35, "key_up": "Space"},
+            {"at": 1.8, "click": "LanguageButton0", "if_present": true}, {"at": 2.0, "click": ")"
+                              << c.figure << R"("}, {"at": 2.2, "quit": true}])";
+        r = Run("--headless --script '" + script.string() + "'");
+        EXPECT_EQ(r.exitCode, 0) << c.side << ": " << r.err;
+        EXPECT_EQ(r.err.find("PLAYING LEVEL WITH INDEX : 1"), std::string::npos) << "a battle started: " << r.err;
     }
 }
 
