@@ -5,6 +5,7 @@
 #include "engine/app/App.h"
 #include "game/battle/BattleReport.h"
 #include "game/core/SaveGame.h"
+#include "game/frontend/MenuReport.h"
 
 #include <cstdio>
 #include <string>
@@ -77,5 +78,6 @@ int main(int argc, char** argv) {
         return true;
     };
     hooks.reportFields.push_back(FillBattleReport);
+    hooks.reportFields.push_back(FillMenuReport);
     return vx::RunApp(argc, argv, "vexilla", hooks);
 }

@@ -1,17 +1,20 @@
 // The front end played end to end by the real binary, headless, from a fresh data directory:
 // the lobby's tap, the language choice, the main menu, the side, Level 1 won with a full grid,
-// the battle's "Menu" button back to the level selection, where Level 2 is open and Level 3 is
-// not. The stored progress is read back with --print-prefs.
+// the battle's "Menu" button back to the level selection, where the run report shows Level 1
+// crowned and Level 2 open. The stored progress is read back with --print-prefs, and the next
+// start plays Level 2 from the level selection.
 
 #include "tests/apps/BinaryRun.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <map>
 #include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
+using nlohmann::json;
 
 namespace {
 
@@ -52,18 +55,34 @@ TEST_F(FrontEnd, FromTheLobbyThroughTheMenuToAWonLevelAndBackToTheLevelSelection
         for (int c = 0; c < 6; ++c) s << Click(t += 0.05, "BuildSlot_" + std::to_string(r) + "_" + std::to_string(c));
     s << Click(t += 0.3, "StartBattleButton");
     // The victory's question menu; its "Menu" button leads back to the level selection, where
-    // a locked level does nothing and the next one starts.
+    // a locked level does nothing.
     s << Click(t += 26.0, "MenuButton");
     s << Click(t += 2.6, "LevelButton3");
-    s << Click(t += 0.3, "LevelButton2");
-    s << ",\n {\"at\": " << t + 2.8 << ", \"quit\": true}]";
+    s << ",\n {\"at\": " << t + 0.5 << ", \"quit\": true}]";
     const fs::path script = Write("front_end.json", s.str());
+    const fs::path report = dir / "report.json";
 
-    RunResult r = Run("--headless --script '" + script.string() + "'");
+    RunResult r = Run("--headless --script '" + script.string() + "' --report '" + report.string() + "'");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.err.find("PLAYING LEVEL WITH INDEX : 1"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("PLAYING LEVEL WITH INDEX : 2"), std::string::npos) << "Level 2 did not start:\n" << r.err;
-    EXPECT_EQ(r.err.find("PLAYING LEVEL WITH INDEX : 3"), std::string::npos) << "a locked level started:\n" << r.err;
+    const json end = json::parse(vxtest::ReadAll(report));
+    EXPECT_EQ(end["scene"], "Scene_Menu");
+    const json& menu = end["menu"];
+    EXPECT_EQ(menu["panel"], "LevelMenu") << end.dump();
+    EXPECT_EQ(menu["chapter"], 1);
+    EXPECT_EQ(menu["side"], "romans");
+    const json& levels = menu["levels"];
+    ASSERT_EQ(levels.size(), 27u) << end.dump();
+    struct Mark {
+        const char* button;
+        bool open, crown, battle;
+    } marks[] = {{"LevelButton1", true, true, false}, {"LevelButton2", true, false, true}, {"LevelButton3", false, false, false}};
+    for (const Mark& m : marks) {
+        const json& b = levels[m.button];
+        EXPECT_EQ(b["open"], m.open) << m.button;
+        EXPECT_EQ(b["crown"], m.crown) << m.button;
+        EXPECT_EQ(b["battle"], m.battle) << m.button;
+    }
 
     auto p = Prefs();
     EXPECT_EQ(p["_LanguageChoosed"], "1");
@@ -73,17 +92,16 @@ TEST_F(FrontEnd, FromTheLobbyThroughTheMenuToAWonLevelAndBackToTheLevelSelection
     EXPECT_EQ(p["GamesWonKey"], "1");
     EXPECT_EQ(p["GoldKey"], "50");
 
-    // The next start passes the language choice by: the main menu opens.
-    const fs::path again = Write("again.json", R"([{"at": 0.3, "key_down": "Space"}, {"at": 0.35, "key_up": "Space"},
-        {"at": 2.0, "click": "LanguageButton0"}])");
-    r = Run("--headless --script '" + again.string() + "'");
-    EXPECT_EQ(r.exitCode, 3) << "the language choice came up again";
-    EXPECT_NE(r.err.find("LanguageButton0"), std::string::npos) << r.err;
-    const fs::path main = Write("main.json", R"([{"at": 0.3, "key_down": "Space"}, {"at": 0.35, "key_up": "Space"},
-        {"at": 2.0, "click": "GotoArmyChoiseArmyMenuButton"}, {"at": 2.3, "click": "PlayAsUsButton"},
-        {"at": 2.6, "click": "ChangeChapterButton"}, {"at": 2.9, "quit": true}])");
-    r = Run("--headless --script '" + main.string() + "'");
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    // The next start passes the language choice by; from the level selection Level 2 starts,
+    // Level 3 does not.
+    const fs::path next = Write("next.json", R"([{"at": 0.3, "key_down": "Space"}, {"at": 0.35, "key_up": "Space"},
+        {"at": 1.8, "click": "GotoArmyChoiseArmyMenuButton"}, {"at": 2.1, "click": "PlayAsUkButton"},
+        {"at": 2.4, "click": "LevelButton3"}, {"at": 2.7, "click": "LevelButton2"}, {"at": 5.5, "click": "UnitButton0"},
+        {"at": 5.8, "quit": true}])");
+    r = Run("--headless --script '" + next.string() + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("PLAYING LEVEL WITH INDEX : 2"), std::string::npos) << "Level 2 did not start:\n" << r.err;
+    EXPECT_EQ(r.err.find("PLAYING LEVEL WITH INDEX : 3"), std::string::npos) << "a locked level started:\n" << r.err;
 }
 
 TEST_F(FrontEnd, TheQuitQuestionEndsTheProgram) {
