@@ -710,6 +710,7 @@ void BuildMenuScene(vx::Scene& scene) {
     for (Army* army : {menu->_UkArmy, menu->_UsArmy})
         if (army)
             for (Ranks* r : army->_AllRanks) records->_AllUnitsRecords.push_back(r);
+    records->ApplyLanguage();  // the panels below show the records' names in the stored language
     auto* languages = menuObject->AddComponent<LocalizationMenu>();
 
     vx::GameObject* canvas = vx::UiBuilder::CreateCanvas(scene, "MenuCanvas", 0);
