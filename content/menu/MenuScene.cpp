@@ -10,6 +10,7 @@
 #include "content/menu/MenuIcons.h"
 #include "content/sounds/SoundTemplates.h"
 #include "content/templates/SoldierTemplates.h"
+#include "content/ui/OptionsPanel.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Template.h"
@@ -38,6 +39,8 @@
 #include "game/frontend/MenuController.h"
 #include "game/frontend/MenuStage.h"
 #include "game/frontend/SceneSwitches.h"
+#include "game/frontend/Settings.h"
+#include "game/terrain/TerrainOptimizations.h"
 
 #include <algorithm>
 #include <cmath>
@@ -273,6 +276,7 @@ void BuildCampFire(vx::Scene& scene, Vec3 at) {
 
 struct Stage {
     vx::Camera* camera = nullptr;
+    vx::Terrain* ground = nullptr;
     vx::GameObject* ukFigure = nullptr;
     vx::GameObject* usFigure = nullptr;
     vx::GameObject* solo = nullptr;
@@ -330,7 +334,8 @@ Stage BuildStage(vx::Scene& scene) {
         sun->color = look.sunColor;
     }
 
-    const vx::Terrain* ground = BuildGround(scene);
+    vx::Terrain* ground = BuildGround(scene);
+    stage.ground = ground;
 
     // Woods and rocks around the camp, away from the stage and clear of the sky above it.
     Lcg rng{977u};
@@ -602,12 +607,16 @@ vx::GameObject* BuildLevelMenu(vx::GameObject* canvas, MenuController& menu, Sce
     return panel;
 }
 
+// The options: the same panel as in every battle's pause menu, its back button leading to the
+// main menu; the camp stays in view beside it.
 vx::GameObject* BuildOptionsMenu(vx::GameObject* canvas, MenuController& menu) {
     vx::GameObject* panel = Panel(canvas, "OptionsMenu");
-    vx::GameObject* board = Board(panel, "OptionsBoard", {0.0f, 0.5f}, {820.0f, 900.0f}, {470.0f, 0.0f});
-    Title(board, "Title", "Options", 84, {0.5f, 1.0f}, {800.0f, 110.0f}, {0.0f, -95.0f});
-    MenuButton(board, "GoToMainMenuButton", "\u2039 Back", {0.5f, 0.0f}, {360.0f, 104.0f}, {0.0f, 90.0f}, kPlain, &menu,
-               "GoToMainMenu");
+    OptionsPanelDef def;
+    def.backTarget = &menu;
+    def.backOperation = "GoToMainMenu";
+    def.anchor = {0.0f, 0.5f};
+    def.position = {40.0f + 660.0f, -10.0f};
+    BuildOptionsPanel(panel, def);
     return panel;
 }
 
@@ -700,6 +709,9 @@ void BuildMenuScene(vx::Scene& scene) {
     hub->_ScenesController = flow;
 
     Stage stage = BuildStage(scene);
+    // The stored graphics quality and sound, applied as in every scene; the grass is the camp's.
+    if (Settings* settings = AddGraphicsSettings(scene, stage.camera, true))
+        if (TerrainOptimizations* grass = settings->_TerrainOptimizations.Get()) grass->_Terrain = stage.ground;
     AddMusicManager(scene);
 
     vx::GameObject* menuObject = scene.CreateObject("Menu");

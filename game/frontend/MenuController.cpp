@@ -38,7 +38,7 @@ void MenuController::Awake() {
 }
 
 void MenuController::Update() {
-    if (vx::Input::GetKeyDown(vx::Key::Escape)) Back();
+    if (vx::Input::GetKeyDown(vx::Key::Escape) || vx::Input::GetKeyDown(vx::Key::Back)) Back();
 }
 
 // ---- panels ---------------------------------------------------------------------------------

@@ -252,6 +252,7 @@ TEST_F(Menu, EscapeBacksOutOfEveryPanelAndTheMainMenuAsksBeforeQuitting) {
         {"GoToOptionsMenuButton", "OptionsMenu"}, {nullptr, "MainMenu"},
         {nullptr, "QuitMenu"},        {nullptr, "MainMenu"},
         {"GoToQuitMenuButton", "QuitMenu"}, {"GoToMainMenuButton", "MainMenu"},
+        {"GoToOptionsMenuButton", "OptionsMenu"}, {"GoToMainMenuButton", "MainMenu"},
     };
     for (const Step& s : steps) {
         if (s.tap) Tap(s.tap);
@@ -260,6 +261,10 @@ TEST_F(Menu, EscapeBacksOutOfEveryPanelAndTheMainMenuAsksBeforeQuitting) {
     }
     EXPECT_EQ(SavedValues::_FactionSandbox, 1);
     EXPECT_EQ(SavedValues::_Faction, 1);
+    // The phone's back gesture backs out as Escape does.
+    Tap("GotoArmyChoiseArmyMenuButton");
+    Key(vx::Key::Back);
+    EXPECT_EQ(ShownPanels(), std::vector<std::string>{"MainMenu"});
 
     vx::Application::ResetQuit();
     Tap("GoToQuitMenuButton");
