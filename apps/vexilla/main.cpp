@@ -5,6 +5,7 @@
 #include "engine/app/App.h"
 #include "game/battle/BattleReport.h"
 #include "game/core/SaveGame.h"
+#include "game/core/SavedValues.h"
 #include "game/frontend/MenuReport.h"
 
 #include <cstdio>

@@ -1,11 +1,13 @@
 #include "content/menu/MenuScene.h"
 
 #include "content/ArmyData.h"
+#include "content/barracks/BarracksScene.h"
 #include "content/levels/CampaignScenes.h"
 #include "content/levels/CampaignUi.h"
 #include "content/looks/GroundLook.h"
 #include "content/looks/Looks.h"
 #include "content/looks/MeshKit.h"
+#include "content/looks/UnitFigure.h"
 #include "content/looks/UnitIcons.h"
 #include "content/menu/MenuIcons.h"
 #include "content/sounds/SoundTemplates.h"
@@ -14,6 +16,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Template.h"
+#include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -291,9 +294,16 @@ vx::GameObject* Marker(vx::Scene& scene, vx::GameObject* parent, const char* nam
     return o;
 }
 
+// A unit type's figure that a finger or the mouse turns: it takes presses on a capsule around it.
 vx::GameObject* Figure(vx::Scene& scene, const char* unitId, const char* name) {
-    vx::GameObject* figure = BuildUnitFigure(scene, unitId, name);
-    if (figure) figure->AddComponent<MenuCharacterRotate>();
+    const Ranks* record = ArmyData::Default().FindUnit(unitId);
+    vx::GameObject* figure = record ? looks::BuildUnitFigure(scene, *record, nullptr, name) : nullptr;
+    if (figure == nullptr) return nullptr;
+    auto* grip = figure->AddComponent<vx::CapsuleCollider>();
+    grip->SetRadius(0.65f);  // a generous grip for a finger
+    grip->SetHeight(2.2f);
+    grip->SetCenter(Vec3(0.0f, 1.1f, 0.0f));
+    figure->AddComponent<MenuCharacterRotate>();
     return figure;
 }
 

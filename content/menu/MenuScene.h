@@ -24,7 +24,6 @@ class Scene;
 namespace content {
 
 inline constexpr const char* kMenuScene = "Scene_Menu";
-inline constexpr const char* kBarracksScene = "Scene_Barracks";
 inline constexpr const char* kSandboxScene = "Scene_Sandbox";
 
 // Builds the menu into `scene` (which should be empty).

@@ -324,27 +324,6 @@ vx::AnimatorControllerPtr BowController() {
     return State().bowController = c;
 }
 
-// A figure standing at ease: slow breathing, the arms and head barely moving.
-vx::AnimatorControllerPtr FigureController() {
-    static vx::AnimatorControllerPtr controller;
-    if (controller) return controller;
-    const auto& path = State().partPaths;
-    auto at = [&](const char* part) {
-        auto it = path.find(part);
-        return it == path.end() ? std::string(part) : it->second;
-    };
-    constexpr float kBreath = 3.2f;  // seconds per breath
-    auto idle = std::make_shared<vx::AnimationClip>("AtEase", kBreath, true);
-    const float h = kBreath * 0.5f;
-    idle->AddEulerKey(at("Chest"), 0.0f, {0, 0, 0}).AddEulerKey(at("Chest"), h, {-2.5f, 0, 0}).AddEulerKey(at("Chest"), kBreath, {0, 0, 0});
-    idle->AddEulerKey(at("Head"), 0.0f, {0, -4, 0}).AddEulerKey(at("Head"), h, {2, 5, 0}).AddEulerKey(at("Head"), kBreath, {0, -4, 0});
-    idle->AddEulerKey(at("ArmL"), 0.0f, {-6, 0, 4}).AddEulerKey(at("ArmL"), h, {-9, 0, 6}).AddEulerKey(at("ArmL"), kBreath, {-6, 0, 4});
-    idle->AddEulerKey(at("ArmR"), 0.0f, {-14, 0, -4}).AddEulerKey(at("ArmR"), h, {-17, 0, -6}).AddEulerKey(at("ArmR"), kBreath, {-14, 0, -4});
-    auto c = std::make_shared<vx::AnimatorController>("Figure");
-    c->AddState("AtEase", idle);
-    return controller = c;
-}
-
 // ---- builders -------------------------------------------------------------------------------
 
 void AddBodyParts(vx::Scene& scene, vx::GameObject* root, std::vector<vx::Ref<Bone>>& bones) {
@@ -494,26 +473,6 @@ vx::GameObject* BuildSoldier(vx::Scene& scene, const std::string& name, const Un
     return root;
 }
 
-vx::GameObject* BuildFigure(vx::Scene& scene, std::string_view unitId, std::string name) {
-    const BodyDef& b = State().body;
-    vx::GameObject* root = scene.CreateObject(std::move(name));
-    auto* capsule = root->AddComponent<vx::CapsuleCollider>();
-    capsule->SetRadius(b.capsuleRadius * 1.4f);  // a generous grip for a finger
-    capsule->SetHeight(b.capsuleHeight);
-    capsule->SetCenter(vx::Vec3(0.0f, b.capsuleHeight * 0.5f, 0.0f));
-    std::map<std::string, vx::GameObject*> made;
-    for (const BodyPartDef& p : b.parts) {
-        vx::GameObject* parent = p.parent.empty() ? root : made[p.parent];
-        vx::GameObject* part = scene.CreateObject(p.name, parent);
-        part->GetTransform().SetLocalPosition(p.position);
-        part->AddComponent<vx::MeshRenderer>(MeshFor(p), p.color);
-        made[p.name] = part;
-    }
-    looks::DressSoldier(*root, unitId);
-    root->AddComponent<vx::Animator>(FigureController());
-    return root;
-}
-
 vx::GameObject* BuildArrow(vx::Scene& scene) {
     const BodyDef& b = State().body;
     vx::GameObject* root = scene.CreateObject(kArrowTemplate);
@@ -601,13 +560,6 @@ const BattleLayers& GetBattleLayers() { return LayersStore(); }
 vx::Status CheckSoldierBody(std::string_view text, const std::string& fileName) {
     BodyDef unused;
     return ParseBodyText(text, fileName, unused);
-}
-
-vx::GameObject* BuildUnitFigure(vx::Scene& scene, std::string_view unitId, std::string name) {
-    std::string error;
-    if (!RegisterBattleTemplates(error) || State().body.parts.empty()) return nullptr;
-    if (ArmyData::Default().FindUnit(unitId) == nullptr) return nullptr;
-    return BuildFigure(scene, unitId, std::move(name));
 }
 
 bool RegisterBattleTemplates(std::string& error) {

@@ -8,11 +8,6 @@
 #include <string>
 #include <string_view>
 
-namespace vx {
-class GameObject;
-class Scene;
-}  // namespace vx
-
 namespace content {
 
 // Layers used by the battle (named once at registration).
@@ -30,12 +25,6 @@ bool RegisterBattleTemplates(std::string& error);
 // Reads the text of a soldier body file (as content/data/soldier_body.json) and reports its
 // first problem, naming `fileName`, line and field; the templates themselves are not touched.
 vx::Status CheckSoldierBody(std::string_view text, const std::string& fileName);
-
-// A unit type's soldier for show (the menus, the barracks): the battle soldier's body in the
-// unit's look, standing at ease (slow breathing), with a capsule collider the pointer can press;
-// no physics body, no navigation, no fighting. Feet at the object's origin, facing +Z. Null
-// for an unknown unit id ("roman_legionary", ...) or when the body data cannot be read.
-vx::GameObject* BuildUnitFigure(vx::Scene& scene, std::string_view unitId, std::string name);
 
 // Names of the shared templates.
 inline constexpr const char* kArrowTemplate = "Arrow";
