@@ -92,12 +92,13 @@ TEST_F(FrontEnd, FromTheLobbyThroughTheMenuToAWonLevelAndBackToTheLevelSelection
     EXPECT_EQ(p["GamesWonKey"], "1");
     EXPECT_EQ(p["GoldKey"], "50");
 
-    // The next start passes the language choice by; from the level selection Level 2 starts,
-    // Level 3 does not.
+    // The next start passes the language choice by; the level selection leads to the barracks,
+    // which leads back to the level selection, where Level 2 starts and Level 3 does not.
     const fs::path next = Write("next.json", R"([{"at": 0.3, "key_down": "Space"}, {"at": 0.35, "key_up": "Space"},
         {"at": 1.8, "click": "GotoArmyChoiseArmyMenuButton"}, {"at": 2.1, "click": "PlayAsUkButton"},
-        {"at": 2.4, "click": "LevelButton3"}, {"at": 2.7, "click": "LevelButton2"}, {"at": 5.5, "click": "UnitButton0"},
-        {"at": 5.8, "quit": true}])");
+        {"at": 2.4, "click": "BarracksButton"}, {"at": 5.2, "click": "LeaveBarracksMenuButton"},
+        {"at": 7.6, "click": "LevelButton3"}, {"at": 7.9, "click": "LevelButton2"}, {"at": 10.6, "click": "UnitButton0"},
+        {"at": 10.9, "quit": true}])");
     r = Run("--headless --script '" + next.string() + "'");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.err.find("PLAYING LEVEL WITH INDEX : 2"), std::string::npos) << "Level 2 did not start:\n" << r.err;
