@@ -150,7 +150,7 @@ TEST_F(MenuBehaviours, ALockOverlayIsCheckedAtOnceThenEveryFifthOfASecondOnlyWhi
     SavedValues::_Faction = 1;
     SavedValues::_UsUnitsUnlocked[5] = 1;
     Make<LockedButtonCheck>("Owned", [](LockedButtonCheck& l) { l._ButtonIndex = 5; });
-    vx::GameObject* later = Make<LockedButtonCheck>("Later", [](LockedButtonCheck& l) { l._ButtonIndex = 6; });
+    Make<LockedButtonCheck>("Later", [](LockedButtonCheck& l) { l._ButtonIndex = 6; });
     Make<LockedButtonCheck>("Hidden", [](LockedButtonCheck& l) { l._ButtonIndex = 6; }, false);
     Make<LockedButtonCheck>("OutOfRange", [](LockedButtonCheck& l) { l._ButtonIndex = 9; });
     Frame();
@@ -163,7 +163,6 @@ TEST_F(MenuBehaviours, ALockOverlayIsCheckedAtOnceThenEveryFifthOfASecondOnlyWhi
     EXPECT_FALSE(Exists("Later"));
     EXPECT_TRUE(Exists("Hidden")) << "an overlay out of sight is left alone";
     EXPECT_TRUE(Exists("OutOfRange"));
-    (void)later;
     // The side decides which list counts.
     SavedValues::_Faction = 0;
     scene->FindIncludingInactive("Hidden")->SetActive(true);
