@@ -44,6 +44,14 @@ public:
     void SetPositionAndRotation(Vec3 p, Quat q);
     Vec3 GetLossyScale() const;
     Mat4 GetLocalToWorldMatrix() const;
+    // The same matrix by reference, refreshed first when stale; valid until this transform or
+    // an ancestor changes. A pass reading many fresh transforms from several threads only reads.
+    const Mat4& LocalToWorldMatrix() const {
+        EnsureWorld();
+        return worldMatrix_;
+    }
+    // Whether the cached world values are up to date (a read would not refresh them).
+    bool IsWorldFresh() const { return !worldStale_; }
     Mat4 GetWorldToLocalMatrix() const;
 
     Vec3 GetForward() const { return GetRotation() * Vec3s::Forward; }

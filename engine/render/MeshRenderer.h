@@ -8,6 +8,9 @@
 #include "engine/render/Overlay.h"
 
 namespace vx {
+namespace detail {
+struct PrepareScratch;
+}
 
 class MeshRenderer : public Behaviour {
 public:
@@ -32,7 +35,9 @@ public:
 
 private:
     friend class Renderer;
+    friend struct detail::PrepareScratch;
     int rendererSlot_ = -1;  // index in the renderer's list while registered
+    mutable int batchKey_ = -1;  // the renderer's last batch key for this one (checked before use)
 };
 
 }  // namespace vx

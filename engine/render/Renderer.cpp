@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Parallel.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -102,27 +103,50 @@ struct Drawable {
     InstanceData data;
 };
 
-// Groups drawables into batches of equal mesh, texture and winding.
-void BuildBatches(std::vector<const Drawable*>& items, std::vector<MeshBatch>& batches, std::vector<InstanceData>& instances) {
-    std::sort(items.begin(), items.end(), [](const Drawable* a, const Drawable* b) {
-        if (a->mesh != b->mesh) return a->mesh < b->mesh;
-        if (a->texture.index != b->texture.index) return a->texture.index < b->texture.index;
-        return a->mirrored < b->mirrored;
-    });
-    instances.reserve(items.size());
-    for (const Drawable* d : items) {
-        if (batches.empty() || batches.back().mesh != d->mesh || !(batches.back().texture == d->texture) ||
-            batches.back().mirrored != d->mirrored) {
-            MeshBatch b;
-            b.mesh = d->mesh;
-            b.texture = d->texture;
-            b.mirrored = d->mirrored;
-            b.first = uint32_t(instances.size());
-            batches.push_back(b);
-        }
-        instances.push_back(d->data);
-        ++batches.back().count;
-    }
+}  // namespace
+
+namespace detail {
+// The key a batch is drawn under: mesh, texture and winding.
+struct BatchKey {
+    const Mesh* mesh = nullptr;
+    TextureHandle texture;
+    bool mirrored = false;
+};
+
+// A drawable after culling: the passes (bit 0 the first) that draw it and its instance record.
+struct CulledItem {
+    uint64_t passes = 0;
+    int key = -1;  // into PrepareScratch::keys, -1 until looked up
+    BatchKey batch;
+    const MeshRenderer* renderer = nullptr;  // null for trees and grass
+    InstanceData data;
+};
+
+struct PrepareScratch {
+    std::vector<CulledItem> items;  // one per mesh renderer, then trees and grass
+    std::vector<BatchKey> keys;     // every batch key seen lately; renderers remember theirs
+    std::vector<uint32_t> counts;   // pass x key
+    std::vector<int> sortedKeys;
+    static int& KeyOf(const MeshRenderer& r) { return r.batchKey_; }
+};
+}  // namespace detail
+
+namespace {
+using detail::BatchKey;
+using detail::CulledItem;
+using detail::PrepareScratch;
+
+// A pass of the frame's drawing: the shadow map or a view, with what it culls against.
+struct DrawPass {
+    Frustum frustum;
+    uint32_t layerMask;  // of the view; the shadow map takes every layer
+    bool shadow;         // only shadow casters
+    std::vector<MeshBatch>* batches;
+    std::vector<InstanceData>* instances;
+};
+
+bool SameKey(const BatchKey& a, const BatchKey& b) {
+    return a.mesh == b.mesh && a.texture == b.texture && a.mirrored == b.mirrored;
 }
 
 // A tree: brown trunk and a green cone crown, 1 unit wide and 1 unit high at scale 1... scaled
@@ -314,6 +338,149 @@ void FitShadowVolume(const Camera& camera, float aspect, const std::vector<Terra
     radius = std::max(std::ceil(r), 4.0f);
 }
 
+namespace {
+
+bool Drawn(const MeshRenderer* r) {
+    return r->visible && r->mesh && !r->mesh->Empty() && r->IsEnabled() && r->GetGameObject().IsActiveInHierarchy();
+}
+
+// Thousands of renderers and their objects live all over the heap: the cull pass fetches the
+// renderer far ahead and its object's activity and world matrix nearer.
+// (Inlined by force: on its own, a function of prefetches alone counts as one without effects
+// and its calls are dropped.)
+[[gnu::always_inline]] inline void FetchAhead(const std::vector<MeshRenderer*>& meshes, size_t i, size_t end) {
+    constexpr size_t kFar = 24, kNear = 12;
+    if (i + kFar < end) {
+        const char* r = reinterpret_cast<const char*>(meshes[i + kFar]);
+        __builtin_prefetch(r);
+        __builtin_prefetch(r + 64);
+        __builtin_prefetch(r + 127);
+    }
+    if (i + kNear < end) {
+        const GameObject& o = meshes[i + kNear]->GetGameObject();
+        __builtin_prefetch(&o);
+        const char* m = reinterpret_cast<const char*>(&o.GetTransform());
+        __builtin_prefetch(m + 64);
+        __builtin_prefetch(m + 128);
+        __builtin_prefetch(m + 192);
+    }
+}
+
+// Culls every mesh renderer (and the trees and grass in `extras`) against up to 64 passes and
+// fills each pass's batches and instances. Culling and the instance records are shared out to
+// the workers, one renderer per item; the batches are keyed and filled in the list's order on
+// the calling thread, so the result does not depend on the number of workers. Batches come in
+// the order of mesh, texture and winding, their instances in the order of the list.
+void CullAndBatch(const std::vector<MeshRenderer*>& meshes, PrepareScratch& s, std::span<const DrawPass> passes,
+                  const std::vector<Drawable>& extras) {
+    const size_t nr = meshes.size(), n = nr + extras.size();
+    s.items.resize(n);
+    if (s.keys.size() > 4096) s.keys.clear();  // meshes come and go; renderers check theirs
+    // Several workers read world matrices that must not be refreshed under them: refresh first.
+    const bool pooled = WorkerCount() > 1 && n > 2048;
+    if (pooled)
+        for (size_t i = 0; i < nr; ++i) {
+            FetchAhead(meshes, i, nr);
+            if (Drawn(meshes[i])) meshes[i]->GetGameObject().GetTransform().LocalToWorldMatrix();
+        }
+
+    auto passesOf = [passes](bool castShadows, uint32_t layerBit, Vec3 center, float radius) {
+        uint64_t bits = 0;
+        for (size_t p = 0; p < passes.size(); ++p) {
+            const DrawPass& pass = passes[p];
+            if (pass.shadow ? !castShadows : !(layerBit & pass.layerMask)) continue;
+            if (pass.frustum.SphereVisible(center, radius)) bits |= uint64_t{1} << p;
+        }
+        return bits;
+    };
+    const std::vector<BatchKey>& keys = s.keys;
+    ParallelFor(n, 1024, [&](size_t begin, size_t end, int) {
+        for (size_t i = begin; i < end; ++i) {
+            CulledItem& it = s.items[i];
+            it.passes = 0;
+            if (i >= nr) {
+                const Drawable& d = extras[i - nr];
+                it.passes = passesOf(d.castShadows, d.layerBit, d.center, d.radius);
+                it.batch = BatchKey{d.mesh, d.texture, d.mirrored};
+                it.key = -1;
+                it.renderer = nullptr;
+                if (it.passes) it.data = d.data;
+                continue;
+            }
+            FetchAhead(meshes, i, std::min(end, nr));
+            const MeshRenderer* r = meshes[i];
+            if (!Drawn(r)) continue;
+            const Mat4& model = r->GetGameObject().GetTransform().LocalToWorldMatrix();
+            const Bounds& lb = r->mesh->GetBounds();
+            const glm::mat3 lin(model);
+            const float scale = std::max({Length(lin[0]), Length(lin[1]), Length(lin[2])});
+            const Vec3 center = Vec3(model * Vec4(lb.center, 1.0f));
+            const uint32_t layerBit = 1u << uint32_t(r->GetGameObject().GetLayer() & 31);
+            it.passes = passesOf(r->castShadows, layerBit, center, Length(lb.extents) * scale);
+            if (!it.passes) continue;
+            it.batch = BatchKey{r->mesh.get(), r->texture, glm::determinant(lin) < 0.0f};
+            const int k = PrepareScratch::KeyOf(*r);
+            it.key = k >= 0 && size_t(k) < keys.size() && SameKey(keys[size_t(k)], it.batch) ? k : -1;
+            it.renderer = r;
+            FillInstance(it.data, model, r->color, r->textureScale, r->textureOffset, r->unlit, r->receiveShadows);
+        }
+    });
+
+    // Keys of the items drawn; new ones join the table.
+    for (CulledItem& it : s.items) {
+        if (!it.passes || it.key >= 0) continue;
+        int k = -1;
+        for (size_t j = 0; j < s.keys.size() && k < 0; ++j)
+            if (SameKey(s.keys[j], it.batch)) k = int(j);
+        if (k < 0) {
+            k = int(s.keys.size());
+            s.keys.push_back(it.batch);
+        }
+        it.key = k;
+        if (it.renderer) PrepareScratch::KeyOf(*it.renderer) = k;
+    }
+    const size_t nk = s.keys.size(), np = passes.size();
+    s.counts.assign(np * nk, 0);
+    for (const CulledItem& it : s.items)
+        for (uint64_t bits = it.passes; bits; bits &= bits - 1)
+            ++s.counts[size_t(__builtin_ctzll(bits)) * nk + size_t(it.key)];
+    s.sortedKeys.resize(nk);
+    for (size_t k = 0; k < nk; ++k) s.sortedKeys[k] = int(k);
+    std::sort(s.sortedKeys.begin(), s.sortedKeys.end(), [&](int a, int b) {
+        const BatchKey& x = s.keys[size_t(a)];
+        const BatchKey& y = s.keys[size_t(b)];
+        if (x.mesh != y.mesh) return x.mesh < y.mesh;
+        if (x.texture.index != y.texture.index) return x.texture.index < y.texture.index;
+        if (x.mirrored != y.mirrored) return x.mirrored < y.mirrored;
+        return x.texture.generation < y.texture.generation;
+    });
+    // Batches in key order; counts become each key's next instance in its pass.
+    for (size_t p = 0; p < np; ++p) {
+        uint32_t total = 0;
+        for (int k : s.sortedKeys) {
+            uint32_t& c = s.counts[p * nk + size_t(k)];
+            if (!c) continue;
+            MeshBatch b;
+            b.mesh = s.keys[size_t(k)].mesh;
+            b.texture = s.keys[size_t(k)].texture;
+            b.mirrored = s.keys[size_t(k)].mirrored;
+            b.first = total;
+            b.count = c;
+            passes[p].batches->push_back(b);
+            c = total;
+            total += b.count;
+        }
+        passes[p].instances->resize(total);
+    }
+    for (const CulledItem& it : s.items)
+        for (uint64_t bits = it.passes; bits; bits &= bits - 1) {
+            const size_t p = size_t(__builtin_ctzll(bits));
+            (*passes[p].instances)[s.counts[p * nk + size_t(it.key)]++] = it.data;
+        }
+}
+
+}  // namespace
+
 Renderer::Renderer() = default;
 Renderer::~Renderer() = default;
 
@@ -428,6 +595,7 @@ RenderStats Renderer::PrepareFrame() {
 }
 
 void Renderer::Prepare(FrameDesc& f) {
+    if (!scratch_) scratch_ = std::make_unique<PrepareScratch>();
     f.settings = settings_;
     GetOutputSize(f.outputWidth, f.outputHeight);
     QualitySettings::GetRenderSize(f.outputWidth, f.outputHeight, f.renderWidth, f.renderHeight);
@@ -452,26 +620,7 @@ void Renderer::Prepare(FrameDesc& f) {
     std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     const int quality = QualitySettings::GetQualityLevel();
 
-    // Every drawable instance of this frame, with its world matrix computed once.
-    std::vector<Drawable> drawables;
-    drawables.reserve(meshes_.size());
-    for (MeshRenderer* r : meshes_) {
-        if (!r->visible || !r->mesh || r->mesh->Empty() || !r->IsActiveAndEnabled()) continue;
-        const Mat4 model = r->GetTransform().GetLocalToWorldMatrix();
-        const Bounds& lb = r->mesh->GetBounds();
-        const glm::mat3 lin(model);
-        const float scale = std::max({Length(lin[0]), Length(lin[1]), Length(lin[2])});
-        Drawable d;
-        d.mesh = r->mesh.get();
-        d.texture = r->texture;
-        d.mirrored = glm::determinant(lin) < 0.0f;
-        d.castShadows = r->castShadows;
-        d.layerBit = 1u << uint32_t(r->GetGameObject().GetLayer() & 31);
-        d.center = Vec3(model * Vec4(lb.center, 1.0f));
-        d.radius = Length(lb.extents) * scale;
-        FillInstance(d.data, model, r->color, r->textureScale, r->textureOffset, r->unlit, r->receiveShadows);
-        drawables.push_back(d);
-    }
+    std::vector<Drawable> drawables;  // trees and grass; mesh renderers are culled from their own list
 
     // Terrains, their trees and grass (trees and grass join the instanced meshes).
     const std::vector<Terrain*>& terrains = TerrainSystem::ActiveTerrains(GetScene());
@@ -509,6 +658,7 @@ void Renderer::Prepare(FrameDesc& f) {
     }
 
     // 1. Shadow casters around the main camera's view.
+    std::vector<DrawPass> passes;
     const int shadowSize = QualitySettings::ShadowMapSize(quality);
     Light* sun = GetSun();
     const bool sunCasts = !sun || sun->shadows;
@@ -531,14 +681,11 @@ void Renderer::Prepare(FrameDesc& f) {
         f.shadows = true;
         f.shadowMapSize = shadowSize;
         f.softShadows = quality >= 4;
-        const Frustum lightFrustum(f.lightViewProj);
-        std::vector<const Drawable*> casters;
-        for (const Drawable& dr : drawables)
-            if (dr.castShadows && lightFrustum.SphereVisible(dr.center, dr.radius)) casters.push_back(&dr);
-        BuildBatches(casters, f.shadowBatches, f.shadowInstances);
+        passes.push_back(DrawPass{Frustum(f.lightViewProj), ~0u, true, &f.shadowBatches, &f.shadowInstances});
     }
 
     // 2. Views.
+    f.views.reserve(cams.size());  // the passes point into them
     for (Camera* cam : cams) {
         ViewDesc v;
         v.viewport = Rect{Clamp01(cam->rect.x), Clamp01(cam->rect.y), 0.0f, 0.0f};
@@ -556,10 +703,6 @@ void Renderer::Prepare(FrameDesc& f) {
         const Frustum frustum(v.proj * v.view);
         const uint32_t mask = cam->cullingMask;
 
-        std::vector<const Drawable*> visible;
-        for (const Drawable& dr : drawables)
-            if ((dr.layerBit & mask) && frustum.SphereVisible(dr.center, dr.radius)) visible.push_back(&dr);
-        BuildBatches(visible, v.batches, v.instances);
         for (const Terrain* t : terrains)
             if (t->GetTerrainData() && (mask & (1u << uint32_t(t->GetGameObject().GetLayer() & 31)))) v.terrains.push_back(t);
 
@@ -622,8 +765,14 @@ void Renderer::Prepare(FrameDesc& f) {
             f.bloomHighQuality = quality >= 4;
         }
         f.views.push_back(std::move(v));
+        passes.push_back(DrawPass{frustum, mask, false, &f.views.back().batches, &f.views.back().instances});
         ++stats_.cameras;
     }
+
+    // 3. Every mesh instance culled against every pass, then batched.
+    for (size_t first = 0; first < passes.size(); first += 64)
+        CullAndBatch(meshes_, *scratch_, std::span<const DrawPass>(passes).subspan(first, std::min<size_t>(64, passes.size() - first)),
+                     drawables);
 }
 
 Image Renderer::ReadLastFrame() const {

@@ -37,6 +37,7 @@ class RenderSurface;
 class Terrain;
 namespace detail {
 struct FrameDesc;
+struct PrepareScratch;
 }
 
 // The sphere the sun's shadow map covers for `camera` (drawn at `aspect`): the stretch of its
@@ -147,6 +148,7 @@ public:
 
 private:
     void Prepare(detail::FrameDesc& f);
+    std::unique_ptr<detail::PrepareScratch> scratch_;  // kept from frame to frame: no reallocations
     RenderSettings settings_;
     RenderSurface* surface_ = nullptr;
     int offscreenWidth_ = 0, offscreenHeight_ = 0;

@@ -1,5 +1,6 @@
 // Frames drawn on a small offscreen target through a hidden window (needs a display: the test
 // command runs under Xvfb, where Mesa gives a GL ES 3 context).
+#include "engine/core/Parallel.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -691,6 +692,57 @@ TEST(RendererHeadless, DrawsNothingButKeepsBookkeeping) {
     EXPECT_NE(again.generation, h.generation);  // ...under a new generation
     EXPECT_FALSE(Renderer::IsTextureValid(h));
     Renderer::DestroyTexture(again);
+}
+
+// Preparation with no display: enough renderers for the cull pass to be shared out to the
+// workers give the same counts with one worker or several, and a renderer that changes its mesh
+// is batched with that mesh from the next frame on (renderers remember their batch).
+TEST(PrepareFrameHeadless, TheSameFrameWithAnyWorkersAndBatchesFollowTheMesh) {
+    QualitySettings::SetQualityLevel(4);
+    Scene scene("PrepareTest");
+    Renderer& renderer = scene.GetOrCreateSystem<Renderer>();
+    GameObject* camObj = scene.CreateObject("Camera");
+    camObj->SetTag("MainCamera");
+    camObj->AddComponent<Camera>()->fieldOfView = 60.0f;
+    camObj->GetTransform().SetPositionAndRotation({0, 10, -40}, Euler(15, 0, 0));
+    MeshPtr box = MakeMesh(MeshBuilder::Box({0.2f, 0.2f, 0.2f}));
+    MeshPtr ball = MakeMesh(MeshBuilder::Sphere(0.2f, 6, 6));
+    std::vector<MeshRenderer*> parts;
+    for (int i = 0; i < 6000; ++i) {
+        GameObject* root = scene.CreateObject("Root");
+        root->GetTransform().SetPosition({float(i % 100) - 50.0f, 0.0f, float(i / 100) * 2.0f - 60.0f});
+        GameObject* part = scene.CreateObject("Part", root);
+        part->GetTransform().SetLocalPosition({0, 1, 0});
+        parts.push_back(part->AddComponent<MeshRenderer>(box, Color{1, 1, 1, 1}));
+    }
+    scene.Step(1.0f / 60.0f);
+    SetWorkerCount(1);
+    const RenderStats one = renderer.PrepareFrame();
+    ASSERT_GT(one.instances, 100);
+    ASSERT_LT(one.instances, 6000);  // some out of view
+    SetWorkerCount(4);
+    const RenderStats four = renderer.PrepareFrame();
+    EXPECT_EQ(four.instances, one.instances);
+    EXPECT_EQ(four.shadowCasters, one.shadowCasters);
+    EXPECT_EQ(four.drawCalls, one.drawCalls);
+
+    // Moving every root changes the parts' world matrices: the same counts, computed again.
+    for (MeshRenderer* r : parts)
+        if (Transform* root = r->GetTransform().GetParent()) root->SetPosition(root->GetPosition() + Vec3(500.0f, 0.0f, 0.0f));
+    EXPECT_LT(renderer.PrepareFrame().instances, one.instances);
+    for (MeshRenderer* r : parts)
+        if (Transform* root = r->GetTransform().GetParent()) root->SetPosition(root->GetPosition() - Vec3(500.0f, 0.0f, 0.0f));
+    EXPECT_EQ(renderer.PrepareFrame().instances, one.instances);
+
+    // One visible part turns into a ball: one batch more in the view and in the shadow map.
+    SetWorkerCount(1);
+    const RenderStats before = renderer.PrepareFrame();
+    parts[5050]->mesh = ball;
+    const RenderStats after = renderer.PrepareFrame();
+    EXPECT_EQ(after.instances, before.instances);
+    EXPECT_EQ(after.drawCalls, before.drawCalls + 2);
+    parts[5050]->mesh = box;
+    EXPECT_EQ(renderer.PrepareFrame().drawCalls, before.drawCalls);
 }
 
 }  // namespace
