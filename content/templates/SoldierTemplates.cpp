@@ -326,6 +326,34 @@ vx::AnimatorControllerPtr BowController() {
 
 // ---- builders -------------------------------------------------------------------------------
 
+// The ragdoll shape of a body part, made once per part and shared by every soldier.
+std::shared_ptr<const RagdollPart> RagdollFor(const BodyPartDef& p) {
+    static std::map<std::string, std::shared_ptr<const RagdollPart>> made;
+    const BodyDef& body = State().body;
+    RagdollPart r;
+    r.shape = p.shape == BodyPartDef::Shape::Box      ? RagdollPart::Shape::Box
+              : p.shape == BodyPartDef::Shape::Sphere ? RagdollPart::Shape::Sphere
+                                                      : RagdollPart::Shape::Capsule;
+    r.size = p.size;
+    r.radius = p.radius;
+    r.height = p.height;
+    // A capsule limb hangs from its joint.
+    r.center = r.shape == RagdollPart::Shape::Capsule ? vx::Vec3(0.0f, -p.height * 0.5f, 0.0f) : vx::Vec3(0.0f);
+    r.mass = p.mass;
+    // Without rolling friction a fallen arm or head would roll on for seconds.
+    r.drag = body.ragdollDrag;
+    r.angularDrag = body.ragdollAngularDrag;
+    r.jointed = !p.parent.empty();
+    std::shared_ptr<const RagdollPart>& kept = made[p.name];
+    const auto same = [](const RagdollPart& a, const RagdollPart& b) {
+        return a.shape == b.shape && a.size == b.size && a.radius == b.radius && a.height == b.height &&
+               a.center == b.center && a.mass == b.mass && a.drag == b.drag && a.angularDrag == b.angularDrag &&
+               a.jointed == b.jointed;
+    };
+    if (!kept || !same(*kept, r)) kept = std::make_shared<const RagdollPart>(r);
+    return kept;
+}
+
 void AddBodyParts(vx::Scene& scene, vx::GameObject* root, std::vector<vx::Ref<Bone>>& bones) {
     const BattleLayers& layers = LayersStore();
     std::map<std::string, vx::GameObject*> made;
@@ -336,52 +364,13 @@ void AddBodyParts(vx::Scene& scene, vx::GameObject* root, std::vector<vx::Ref<Bo
         part->GetTransform().SetLocalPosition(p.position);
         made[p.name] = part;
 
-        auto* rb = part->AddComponent<vx::Rigidbody>();
-        rb->SetMass(p.mass);
-        rb->SetKinematic(true);
-        rb->SetUseGravity(false);
-        // Without rolling friction a fallen arm or head would roll on for seconds.
-        rb->SetDrag(State().body.ragdollDrag);
-        rb->SetAngularDrag(State().body.ragdollAngularDrag);
-        // A falling body moves a few centimetres a step: no sweeps needed.
-        rb->SetContinuousCollision(false);
-        vx::Collider* collider = nullptr;
-        switch (p.shape) {
-            case BodyPartDef::Shape::Box: {
-                auto* c = part->AddComponent<vx::BoxCollider>();
-                c->SetSize(p.size);
-                collider = c;
-                break;
-            }
-            case BodyPartDef::Shape::Sphere: {
-                auto* c = part->AddComponent<vx::SphereCollider>();
-                c->SetRadius(p.radius);
-                collider = c;
-                break;
-            }
-            case BodyPartDef::Shape::Capsule: {
-                auto* c = part->AddComponent<vx::CapsuleCollider>();
-                c->SetRadius(p.radius);
-                c->SetHeight(p.height);
-                c->SetCenter(vx::Vec3(0.0f, -p.height * 0.5f, 0.0f));  // hangs from its joint
-                collider = c;
-                break;
-            }
-        }
         auto* bone = part->AddComponent<Bone>();
         bone->_IsHead = p.head;
+        bone->_Ragdoll = RagdollFor(p);
         bones.emplace_back(bone);
-        if (!p.parent.empty()) {
-            auto* joint = part->AddComponent<vx::CharacterJoint>();
-            joint->SetConnectedBody(made[p.parent]->GetComponent<vx::Rigidbody>());
-            joint->SetTwistLimits(-30.0f, 45.0f);
-            joint->SetSwingLimits(40.0f, 25.0f);
-        }
-        // While the soldier lives no part is in the physics world: arrows meet the soldier's
-        // capsule and stick into the nearest part (Projectile). The parts join when it dies.
-        collider->SetEnabled(false);
-        rb->SetEnabled(false);
-        if (auto* joint = part->GetComponent<vx::CharacterJoint>()) joint->SetEnabled(false);
+        // While the soldier lives no part takes part in physics: arrows meet the soldier's
+        // capsule and stick into the nearest part (Projectile). A part's rigid body, collider
+        // and joint are made when the body falls as a ragdoll.
         part->AddComponent<vx::MeshRenderer>(MeshFor(p), p.color);
     }
 }

@@ -20,8 +20,37 @@ void DestroyBoxCollider(vx::GameObject& soldier) {
 void ReleaseBone(Bone& bone, int layer) {
     vx::GameObject& part = bone.GetGameObject();
     if (layer >= 0) part.SetLayer(layer);
-    // Body parts that did not take part in physics while the soldier lived join it now.
-    if (vx::Rigidbody* rb = part.GetComponent<vx::Rigidbody>()) {
+    // A living soldier's parts have no physics: the rigid body, collider and joint that make a
+    // part of a ragdoll are made now (a part's parent is released before it).
+    vx::Rigidbody* rb = part.GetComponent<vx::Rigidbody>();
+    const RagdollPart* shape = bone._Ragdoll.get();
+    if (!rb && shape) {
+        rb = part.AddComponent<vx::Rigidbody>();
+        rb->SetMass(shape->mass);
+        rb->SetDrag(shape->drag);
+        rb->SetAngularDrag(shape->angularDrag);
+        // A falling body moves a few centimetres a step: no sweeps needed.
+        rb->SetContinuousCollision(false);
+        switch (shape->shape) {
+            case RagdollPart::Shape::Box: part.AddComponent<vx::BoxCollider>()->SetSize(shape->size); break;
+            case RagdollPart::Shape::Sphere: part.AddComponent<vx::SphereCollider>()->SetRadius(shape->radius); break;
+            case RagdollPart::Shape::Capsule: {
+                auto* c = part.AddComponent<vx::CapsuleCollider>();
+                c->SetRadius(shape->radius);
+                c->SetHeight(shape->height);
+                c->SetCenter(shape->center);
+                break;
+            }
+        }
+        if (shape->jointed) {
+            vx::Transform* parent = part.GetTransform().GetParent();
+            auto* joint = part.AddComponent<vx::CharacterJoint>();
+            joint->SetConnectedBody(parent ? parent->GetGameObject().GetComponent<vx::Rigidbody>() : nullptr);
+            joint->SetTwistLimits(shape->twistLow, shape->twistHigh);
+            joint->SetSwingLimits(shape->swing1, shape->swing2);
+        }
+    }
+    if (rb) {
         rb->SetKinematic(false);
         rb->SetUseGravity(true);
         if (!rb->IsEnabled()) rb->SetEnabled(true);

@@ -41,9 +41,9 @@ void Projectile::PlayImpact(size_t index) {
         AudioManager::PlayAt(_ImpactSources[index], GetTransform().GetPosition(), GetTransform().GetRotation());
 }
 
-void Projectile::Stick(vx::Collider& into, bool soldierHit) {
+void Projectile::Stick(vx::Transform& into, bool soldierHit) {
     vx::Transform& me = GetTransform();
-    me.SetParent(&into.GetTransform(), true);
+    me.SetParent(&into, true);
     if (soldierHit) {
         fighter::SpawnBlood(me.GetPosition() + me.GetForward() * 0.15f, vx::IdentityQuat());
         PlayImpact(0);
@@ -69,11 +69,7 @@ static bool StruckCapsule(vx::Collider& other) {
 }
 
 // World centre of a body part's shape (a limb's pivot is its joint, not its middle).
-static vx::Vec3 PartCentre(Bone& bone) {
-    const vx::Transform& t = bone.GetTransform();
-    if (const vx::Collider* c = bone.GetComponent<vx::Collider>()) return t.TransformPoint(c->GetCenter());
-    return t.GetPosition();
-}
+static vx::Vec3 PartCentre(Bone& bone) { return bone.ShapeCentre(); }
 
 // The body part of the soldier on `object` whose centre is nearest to `point`, none without parts.
 static Bone* NearestBone(vx::GameObject& object, vx::Vec3 point) {
@@ -137,8 +133,7 @@ void Projectile::OnTriggerEnter(vx::Collider& other) {
         const bool ally = _IsAllyProjectile;
         const int32_t damage = _Damage;
         if (capsule) DriveInto(*part);
-        vx::Collider* into = part->GetComponent<vx::Collider>();
-        Stick(into ? *into : other, true);
+        Stick(part->GetTransform(), true);
         soldier->TakeDamage(damage);
         if (ally) soldier->_Range *= 2.0f;
         return;
@@ -147,10 +142,10 @@ void Projectile::OnTriggerEnter(vx::Collider& other) {
     if (Soldier_FPS* character = object.GetComponentInParent<Soldier_FPS>()) {
         if (_IsAllyProjectile) return;
         const int32_t damage = _Damage;
-        Stick(other, true);
+        Stick(other.GetTransform(), true);
         character->TakeDamage(damage);
         return;
     }
     // 3. Anything else: the arrow sticks where it is, silent unless it has a second sound.
-    Stick(other, false);
+    Stick(other.GetTransform(), false);
 }

@@ -42,7 +42,7 @@ public:
 private:
     // Sticks into `into`, stops and removes this behaviour; `soldierHit` adds blood and the
     // first impact sound, otherwise the second impact sound plays.
-    void Stick(vx::Collider& into, bool soldierHit);
+    void Stick(vx::Transform& into, bool soldierHit);
     // Where the arrow is heading (its velocity, or its forward once it has none).
     vx::Vec3 FlightDirection() const;
     // The arrow's point: the front of its box along the flight direction.

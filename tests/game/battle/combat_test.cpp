@@ -205,6 +205,15 @@ void ExpectRagdoll(vx::GameObject& body) {
     }
 }
 
+// Whether a body part takes part in physics: its rigid body and collider are there and on (a
+// living soldier's parts, and those of a body that tipped over whole, have neither).
+bool InPhysics(const Bone& bone) {
+    const vx::Rigidbody* rb = bone.GetComponent<vx::Rigidbody>();
+    const vx::Collider* c = bone.GetComponent<vx::Collider>();
+    EXPECT_EQ(rb == nullptr, c == nullptr) << bone.GetGameObject().GetName();
+    return rb && c && rb->IsEnabled() && c->IsEnabled();
+}
+
 TEST_F(Combat, AMeleeDuelEndsWithOneRagdollOnTheField) {
     SetMode(GameMode::Strategy);
     auto* a = SpawnAs<MeleeSoldier>("roman_legionary", Faction::Ally, {-6, 0, 0}, 90.0f);
@@ -232,8 +241,8 @@ TEST_F(Combat, AMeleeDuelEndsWithOneRagdollOnTheField) {
     size_t i = 0;
     for (Bone* bone : loser->GetComponentsInChildren<Bone>(true)) {
         // At rest the body leaves the physics world: nothing meets the dead.
-        EXPECT_FALSE(bone->GetComponent<vx::Rigidbody>()->IsEnabled());
-        EXPECT_FALSE(bone->GetComponent<vx::Collider>()->IsEnabled());
+        ASSERT_NE(bone->GetComponent<vx::Rigidbody>(), nullptr);  // it was a ragdoll
+        EXPECT_FALSE(InPhysics(*bone));
         EXPECT_LT(bone->GetTransform().GetPosition().y, before[i++].y + 0.5f);  // lying, not raised
     }
 }
@@ -311,8 +320,7 @@ TEST_F(Combat, PastTheRagdollBudgetTheFallenTipOverWholeAndLieThere) {
         EXPECT_EQ(bodies[i]->GetComponent<RagdollSettler>() != nullptr, !whole);
         // A ragdoll's parts fall in the physics world; a whole body's stay out of it.
         for (Bone* bone : bodies[i]->GetComponentsInChildren<Bone>(true)) {
-            EXPECT_EQ(bone->GetComponent<vx::Rigidbody>()->IsEnabled(), !whole);
-            EXPECT_EQ(bone->GetComponent<vx::Collider>()->IsEnabled(), !whole);
+            EXPECT_EQ(InPhysics(*bone), !whole) << bone->GetGameObject().GetName();
         }
     }
 

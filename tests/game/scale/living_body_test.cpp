@@ -83,6 +83,28 @@ TEST_F(LivingBody, EveryPartJoinsThePhysicsWorldWhenTheSoldierFalls) {
         EXPECT_TRUE(rb->IsEnabled()) << b->GetGameObject().GetName();
         EXPECT_FALSE(rb->IsKinematic()) << b->GetGameObject().GetName();
         EXPECT_TRUE(b->GetComponent<vx::Collider>()->IsEnabled()) << b->GetGameObject().GetName();
+        // A part below another is jointed to it.
+        const Bone* above = b->GetTransform().GetParent()->GetGameObject().GetComponent<Bone>();
+        const vx::CharacterJoint* joint = b->GetComponent<vx::CharacterJoint>();
+        EXPECT_EQ(joint != nullptr, above != nullptr) << b->GetGameObject().GetName();
+        if (joint && above) {
+            EXPECT_EQ(joint->GetConnectedBody(), above->GetComponent<vx::Rigidbody>());
+            EXPECT_TRUE(joint->IsEnabled());
+        }
+    }
+}
+
+// The physics a part needs only as part of a ragdoll is not made while the soldier lives.
+TEST_F(LivingBody, ALivingSoldiersPartsCarryNoRigidBodyColliderOrJoint) {
+    SetMode(GameMode::Strategy);
+    Soldier* s = Spawn("roman_sagittarius", Faction::Ally, {0, 0, 0}, 0.0f);
+    Run(0.05f);
+    ASSERT_GT(Bones(*s).size(), 3u);
+    for (Bone* b : Bones(*s)) {
+        EXPECT_EQ(b->GetComponent<vx::Rigidbody>(), nullptr) << b->GetGameObject().GetName();
+        EXPECT_EQ(b->GetComponent<vx::Collider>(), nullptr) << b->GetGameObject().GetName();
+        EXPECT_EQ(b->GetComponent<vx::CharacterJoint>(), nullptr) << b->GetGameObject().GetName();
+        EXPECT_NE(b->_Ragdoll, nullptr) << b->GetGameObject().GetName();
     }
 }
 
