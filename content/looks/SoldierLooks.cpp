@@ -516,7 +516,7 @@ public:
     static constexpr float kSettle = 0.75f;     // from the fall to the first of the pool
     static constexpr float kSpread = 3.0f;      // seconds to full size
 
-    void Add(vx::Rigidbody* chest, vx::Animator* animator) { entries_.push_back({chest, animator, {}, -1.0f}); }
+    void Add(vx::GameObject& chest, vx::Animator* animator) { entries_.push_back({chest.GetRef(), animator, {}, -1.0f}); }
 
     void PostUpdate(float dt) override {
         clock_ += dt;
@@ -526,7 +526,7 @@ public:
         const bool drawn = renderer && renderer->GetSurface();
         size_t keep = 0;
         for (Entry& e : entries_) {
-            vx::Rigidbody* chest = e.chest.Get();
+            vx::GameObject* chest = e.chest.Get();
             if (!chest && !e.pool.Get()) continue;  // gone, and no pool to grow
             // A soldier's animator is switched off when it falls (as a ragdoll or whole).
             const vx::Animator* animator = e.animator.Get();
@@ -540,13 +540,13 @@ public:
 
 private:
     struct Entry {
-        vx::Ref<vx::Rigidbody> chest;
+        vx::ObjectRef chest;  // the body part
         vx::Ref<vx::Animator> animator;
         vx::ObjectRef pool;
         float fellAt;
     };
 
-    void Grow(Entry& e, vx::Rigidbody* chest) {
+    void Grow(Entry& e, vx::GameObject* chest) {
         const float age = clock_ - e.fellAt - kSettle;
         if (age < 0.0f) return;
         vx::GameObject* pool = e.pool.Get();
@@ -605,8 +605,7 @@ void DressSoldier(vx::GameObject& root, std::string_view unitId) {
             r->color = vx::Color{};
         }
     if (vx::GameObject* chest = FindPart(root, "Chest"))
-        if (vx::Rigidbody* body = chest->GetComponent<vx::Rigidbody>())
-            root.GetScene().GetOrCreateSystem<FallenMarks>().Add(body, root.GetComponent<vx::Animator>());
+        root.GetScene().GetOrCreateSystem<FallenMarks>().Add(*chest, root.GetComponent<vx::Animator>());
     const UnitLook look = LookOfUnit(unitId);
     if (look.machine != Machine::None && !FindPart(root, "Engine")) {
         vx::GameObject* engine = root.GetScene().CreateObject("Engine", &root);
