@@ -309,7 +309,9 @@ TEST(TerrainFile, SaveNamesStayInsideTheDataDirectory) {
     for (const Case& c : cases) {
         std::string path;
         EXPECT_EQ(TerrainFilePath(c.name, path).ok(), c.ok) << c.name;
-        if (c.ok) EXPECT_EQ(path, c.name + "TERRAIN.txt");
+        if (c.ok) {
+            EXPECT_EQ(path, c.name + "TERRAIN.txt");
+        }
     }
 }
 
