@@ -295,6 +295,8 @@ int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& 
         if (window) window->PollEvents(events);
         InputState& input = Input::State();
         input.BeginFrame(events, dt);
+        // Fast forward steps a frame several times: only the first step sees its presses.
+        scene.SetSubStepHook([&input]() { input.BeginFrame({}, 0.0f); });
         scene.Step(dt);
         ++framesRun;
         secondsRun += dt;

@@ -4,6 +4,7 @@
 #include "engine/core/NamedRegistry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace vx {
@@ -309,11 +310,39 @@ void Scene::RunScheduled() {
 
 // --- frame ------------------------------------------------------------------------------------
 
+int Scene::StepsPerFrame() const {
+    constexpr int kMostSteps = 16;  // a scale above this still runs 16 steps, longer ones
+    const float scale = time_.timeScale;
+    if (!(scale > 1.0f)) return 1;
+    return std::min(kMostSteps, static_cast<int>(std::ceil(scale - 1e-4f)));
+}
+
 void Scene::Step(float unscaledDt) {
     MakeCurrent();
+    const float real = std::max(0.0f, unscaledDt);
+    const float scale = time_.timeScale;
+    const int steps = StepsPerFrame();
+    if (steps <= 1) {
+        StepOnce(real, std::min(real, time_.maximumDeltaTime) * scale);
+        return;
+    }
+    // Fast forward: every step gets an equal share of the frame's scaled time. With a whole
+    // scale each share is one unscaled frame exactly (scale and steps cancel).
+    const float scaled = std::min(real, time_.maximumDeltaTime) * scale;
+    for (int i = 0; i < steps; ++i) {
+        if (i > 0) {
+            if (time_.timeScale != scale || !pendingLoad_.empty()) break;
+            if (subStepHook_) subStepHook_();
+            MakeCurrent();
+        }
+        StepOnce(real / static_cast<float>(steps), scaled / static_cast<float>(steps));
+    }
+}
+
+void Scene::StepOnce(float unscaledDt, float scaledDt) {
     TimeState& t = time_;
-    t.unscaledDeltaTime = std::max(0.0f, unscaledDt);
-    t.deltaTime = std::min(t.unscaledDeltaTime, t.maximumDeltaTime) * t.timeScale;
+    t.unscaledDeltaTime = unscaledDt;
+    t.deltaTime = scaledDt;
     t.time += t.deltaTime;
     t.unscaledTime += t.unscaledDeltaTime;
     ++t.frameCount;

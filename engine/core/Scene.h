@@ -117,7 +117,16 @@ public:
 
     // --- frames --------------------------------------------------------------------------------
     // Steps one frame of `unscaledDt` real seconds.
+    // - A time scale above 1 runs the frame as ceil(scale) whole steps of at most one frame's
+    //   scaled length each (fast forward runs more steps, never longer ones): at 2x and 4x
+    //   every step is exactly a 1x frame, so a battle at 4x matches 1x frame for frame.
+    //   A scale changed by one of those steps (a pause, a scene load) ends the frame there.
+    // - Between those steps the sub-step hook runs (the app clears the input's edges there, so a
+    //   press is seen by one step only).
     void Step(float unscaledDt);
+    // Steps a frame is cut into at the current time scale (1 unless the scale is above 1).
+    int StepsPerFrame() const;
+    void SetSubStepHook(std::function<void()> hook) { subStepHook_ = std::move(hook); }
     // Asks for the registered scene `name` to replace this one at the end of the frame.
     // Refused when no such scene is registered: one error line names it, false is returned and
     // nothing changes (this scene stays, a load asked for earlier stays pending).
@@ -168,6 +177,7 @@ private:
     void RunLastHooks(Behaviour& b);
     void MarkDestroying(GameObject* object);
     void CompactLists();
+    void StepOnce(float unscaledDt, float scaledDt);
     // Objects carrying each tag other than the default one, so a search for a tag nobody
     // carries (a fade panel in a scene without one) costs nothing.
     void CountTag(const std::string& tag, int delta);
@@ -187,6 +197,7 @@ private:
     std::vector<GameObject*> destroyQueue_;
     std::vector<Behaviour*> destroyBehaviourQueue_;
     double fixedAccumulator_ = 0.0;
+    std::function<void()> subStepHook_;
     std::string pendingLoad_;
     int passDepth_ = 0;  // > 0 while a hook pass or the scheduler walks its list by index
     struct PassGuard {
