@@ -8,6 +8,7 @@
 #include "game/core/GameController.h"
 #include "game/frontend/PauseController.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,19 @@ vx::GameObject* AddPauseButton(vx::Scene& scene, PauseController* pause) {
         bar->GetComponent<vx::UiImage>()->raycastTarget = false;
     }
     b->SetActive(false);  // shown with the battle screens (PauseController)
+
+    // The game speeds in a row to the right of the pause button.
+    vx::GameObject* bar = vx::UiBuilder::CreateElement(canvas, "TimeScaleBar", {0.0f, 1.0f}, {620.0f, 80.0f}, {500.0f, -96.0f});
+    const char* labels[] = {"0.25x", "0.5x", "1x", "2x", "4x"};
+    for (size_t i = 0; i < std::size(PauseController::kTimeScales); ++i) {
+        const float scale = PauseController::kTimeScales[i];
+        vx::GameObject* speed = vx::UiBuilder::CreateButton(bar, PauseController::TimeScaleButtonName(scale), labels[i],
+                                                            {0.0f, 0.5f}, {112.0f, 76.0f}, {56.0f + 124.0f * float(i), 0.0f});
+        StyleBattleButton(speed, scale == 1.0f ? kContinuePlate : kPlate, 34);
+        speed->GetComponent<vx::Button>()->AddOperation(pause, "TimeScale", vx::OpArg::Float(scale));
+    }
+    bar->SetActive(false);
+    pause->_TimeScaleBar = bar;
     return b;
 }
 

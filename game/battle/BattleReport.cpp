@@ -79,4 +79,5 @@ void FillBattleReport(vx::Scene& scene, vx::ReportObject& report) {
 
     FillSide(hub != nullptr ? hub->_Ally.Get() : nullptr, report.Object("ally"));
     FillSide(hub != nullptr ? hub->_Enemy.Get() : nullptr, report.Object("enemy"));
+    report.SetNumber("time_scale", scene.GetTime().timeScale);
 }

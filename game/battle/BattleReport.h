@@ -6,6 +6,8 @@
 //   "ally", "enemy"  {"alive": soldiers in the side's registry, "health": their total health,
 //             "units": {record name: {"count": alive of that type, "health", "damage": the
 //             current values of the first of them}}}
+//   "time_scale"  the game speed at the end: 0 while stopped (the pause, the battle's end),
+//             else the player's chosen speed (0.25 to 4)
 // Soldiers without a unit record are counted under "".
 
 namespace vx {

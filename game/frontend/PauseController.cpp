@@ -4,12 +4,17 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/ui/Graphic.h"
 #include "game/battle/ModeManager.h"
 #include "game/battle/WinLossChecker.h"
 #include "game/core/AudioManager.h"
 #include "game/core/GameController.h"
 #include "game/core/ModulesToCome.h"
 #include "game/deployment/MoneyManager.h"
+
+#include <cmath>
+#include <iterator>
+#include <string>
 
 namespace {
 using GameMode = GlobalEnums::GameMode;
@@ -38,9 +43,58 @@ void PauseController::Start() {
 
 void PauseController::Update() {
     if (vx::Input::GetKeyDown(vx::Key::Escape) || vx::Input::GetKeyDown(vx::Key::Back)) Back();
-    // The pause button stands beside whichever battle screen is up.
     const bool screenShown = Shown(_BuildCanvas) || Shown(_RTSCanvas) || Shown(_FPSCanvas);
+    if (!WinLossChecker::HasBattleEnded()) {
+        if (vx::Input::GetKeyDown(vx::Key::Space)) {
+            if (Shown(_PauseMenu)) ContinueGame();
+            else if (screenShown) PauseGame();
+        }
+        if (vx::Input::GetKeyDown(vx::Key::RightBracket)) FasterTime();
+        if (vx::Input::GetKeyDown(vx::Key::LeftBracket)) SlowerTime();
+    }
+    // The pause button and the speeds stand beside whichever battle screen is up.
     if (Shown(_PauseButton) != screenShown) SetActive(_PauseButton, screenShown);
+    if (_TimeScaleBar && Shown(_TimeScaleBar) != screenShown) SetActive(_TimeScaleBar, screenShown);
+}
+
+void PauseController::TimeScale(float scale) {
+    float best = 1.0f;
+    for (float s : kTimeScales)
+        if (std::abs(s - scale) < std::abs(best - scale)) best = s;
+    _TimeScale = best;
+    if (vx::Time::TimeScale() > 0.0f) vx::Time::SetTimeScale(_TimeScale);
+    ShowChosenTimeScale();
+}
+
+void PauseController::FasterTime() {
+    for (float s : kTimeScales)
+        if (s > _TimeScale) {
+            TimeScale(s);
+            return;
+        }
+}
+
+void PauseController::SlowerTime() {
+    for (auto it = std::rbegin(kTimeScales); it != std::rend(kTimeScales); ++it)
+        if (*it < _TimeScale) {
+            TimeScale(*it);
+            return;
+        }
+}
+
+void PauseController::ShowChosenTimeScale() {
+    const vx::GameObject* bar = _TimeScaleBar.Get();
+    if (!bar) return;
+    for (size_t i = 0; i < std::size(kTimeScales); ++i)
+        if (vx::Transform* b = bar->GetTransform().Find(TimeScaleButtonName(kTimeScales[i])))
+            if (auto* image = b->GetGameObject().GetComponent<vx::UiImage>())
+                image->color = kTimeScales[i] == _TimeScale ? vx::Color{0.62f, 0.42f, 0.12f, 1.0f}
+                                                            : vx::Color{0.35f, 0.27f, 0.14f, 1.0f};
+}
+
+std::string PauseController::TimeScaleButtonName(float scale) {
+    std::string arg = scale == 0.25f ? "0_25" : scale == 0.5f ? "0_5" : std::to_string(static_cast<int>(scale));
+    return "TimeScaleButton" + arg;
 }
 
 void PauseController::Back() {
@@ -73,7 +127,7 @@ void PauseController::PauseGame() {
 }
 
 void PauseController::ContinueGame() {
-    vx::Time::SetTimeScale(1.0f);
+    vx::Time::SetTimeScale(_TimeScale);
     DisableAllCanvases();
     SetActive(_LastActiveCanvas, true);
     SetActive(_PauseButton, static_cast<bool>(_LastActiveCanvas));

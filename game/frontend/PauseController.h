@@ -13,12 +13,22 @@
 //   battle have their own buttons.
 // - The pause button (_PauseButton) is shown with the battle screens and hidden with them.
 // - Every button operation plays the click sound.
+// - The player's game speed: 0.25x, 0.5x, 1x, 2x or 4x (TimeScale, the speed buttons, `[` and
+//   `]` step it down and up; Space pauses and continues). While the game is stopped (the pause,
+//   an information box, the battle's end) a new speed is only remembered: those stops win, and
+//   continuing from the pause restores the chosen speed. A new scene starts at 1x.
 
 #include "engine/core/Behaviour.h"
 
+#include <string>
+
 class PauseController : public vx::Behaviour {
     VX_OPERATIONS(PauseController, vx::Behaviour, VX_OP(PauseGame), VX_OP(ContinueGame), VX_OP(GoToMainPauseMenu),
-                  VX_OP(GoToQuitAskMenu), VX_OP(GoToRestartAskMenu), VX_OP(GoToOptionsMenu))
+                  VX_OP(GoToQuitAskMenu), VX_OP(GoToRestartAskMenu), VX_OP(GoToOptionsMenu),
+                  VX_OP_FLOAT(TimeScale), VX_OP(FasterTime), VX_OP(SlowerTime))
+
+    // The game speeds the player can choose, slowest first.
+    static constexpr float kTimeScales[] = {0.25f, 0.5f, 1.0f, 2.0f, 4.0f};
 
     // ---- the battle's screens ---------------------------------------------------------------
     // Left empty, they are the mode manager's deployment, strategy and first-person canvases.
@@ -33,6 +43,8 @@ class PauseController : public vx::Behaviour {
     vx::ObjectRef _LevelAskMenu;     // the question after a victory (the battle-end checker's)
     vx::ObjectRef _PauseButton;      // the button that pauses, shown with the battle screens
     vx::ObjectRef _LastActiveCanvas; // the battle screen to return to
+    vx::ObjectRef _TimeScaleBar;     // the speed buttons, shown with the pause button
+    float _TimeScale = 1.0f;         // the player's chosen speed
 
     // ---- bound to the buttons -------------------------------------------------------------------
     // Stops game time, remembers the battle screen shown, hides everything and shows the pause menu.
@@ -43,6 +55,14 @@ class PauseController : public vx::Behaviour {
     void GoToQuitAskMenu();
     void GoToRestartAskMenu();
     void GoToOptionsMenu();
+    // Chooses the game speed (the nearest of kTimeScales); applied at once unless the game is stopped.
+    void TimeScale(float scale);
+    // One step up or down kTimeScales.
+    void FasterTime();
+    void SlowerTime();
+    float GetChosenTimeScale() const { return _TimeScale; }
+    // "TimeScaleButton0_25", "TimeScaleButton0_5", "TimeScaleButton1", ... "TimeScaleButton4".
+    static std::string TimeScaleButtonName(float scale);
 
     // Hides every battle screen and panel, the pause button with them (the battle's end calls it).
     void DisableAllCanvases();
@@ -59,4 +79,5 @@ private:
     void PlayClick();
     // Handles Escape or the back key.
     void Back();
+    void ShowChosenTimeScale();
 };

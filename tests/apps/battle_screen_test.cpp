@@ -205,3 +205,94 @@ TEST_F(BattleScreenApp, F12KeepsAPictureOfTheScreenInTheDataDirectory) {
 }
 
 }  // namespace
+
+// A report's side counts and healths, and the time scale it ended at.
+struct BattleState {
+    int64_t allyAlive = -1, enemyAlive = -1, allyHealth = -1, enemyHealth = -1;
+    double timeScale = -1.0;
+    bool operator==(const BattleState& o) const {
+        return allyAlive == o.allyAlive && enemyAlive == o.enemyAlive && allyHealth == o.allyHealth &&
+               enemyHealth == o.enemyHealth;
+    }
+};
+
+BattleState ReadState(const fs::path& report) {
+    std::ifstream in(report);
+    const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    BattleState s;
+    if (!j.is_object() || !j.contains("ally")) return s;
+    s = {j["ally"]["alive"].get<int64_t>(), j["enemy"]["alive"].get<int64_t>(), j["ally"]["health"].get<int64_t>(),
+         j["enemy"]["health"].get<int64_t>(), j.value("time_scale", -1.0)};
+    return s;
+}
+
+// Level 2 deployed with a row of legionaries, the battle started 1.6 s in and the attack
+// ordered at 1.7 s: the opening of a script, without its closing bracket.
+std::string DeployedAndAttacking() {
+    std::ostringstream s;
+    s << R"([{"at": 1.1, "click": "UnitButton0"})";  // once the opening fade has cleared
+    for (int c = 0; c < 6; ++c) s << R"(, {"at": )" << 1.2 + 0.05 * c << R"(, "click": "BuildSlot_0_)" << c << "\"}";
+    s << R"(, {"at": 1.6, "click": "StartBattleButton"}, {"at": 1.7, "click": "AttackButton"})";
+    return s.str();
+}
+
+TEST_F(BattleScreenApp, ABattleAtFourTimesTheSpeedIsTheBattleAtOneFrameForFrame) {
+    // The attack, then a speed chosen 1.891 s in (its click is the 114th frame's): the state
+    // after `frames` frames in all.
+    auto stateAt = [&](const std::string& speedButton, int frames) {
+        const std::string text = DeployedAndAttacking() + R"(, {"at": 1.891, "click": ")" + speedButton + R"("}])";
+        const fs::path script = Write("speed.json", text), report = dir / "report.json";
+        fs::remove(report);
+        fs::remove_all(dir / "data");  // a battle's end is saved: every run starts from the same data
+        const RunResult r = Run("--headless --level Level2 --frames " + std::to_string(frames) + " --script '" +
+                                script.string() + "' --report '" + report.string() + "'");
+        EXPECT_EQ(r.exitCode, 0) << speedButton << ": " << r.err;
+        return ReadState(report);
+    };
+    const int clickFrames = 114, shown = 150;
+    const BattleState normal = stateAt("TimeScaleButton1", clickFrames + 4 * shown);
+    const BattleState fast = stateAt("TimeScaleButton4", clickFrames + shown);
+    ASSERT_GE(normal.enemyHealth, 0) << "no report of a running battle";
+    EXPECT_EQ(normal.timeScale, 1.0);
+    EXPECT_EQ(fast.timeScale, 4.0);
+    EXPECT_TRUE(fast == normal) << "4x: ally " << fast.allyAlive << "/" << fast.allyHealth << " enemy " << fast.enemyAlive
+                                << "/" << fast.enemyHealth << "; 1x: ally " << normal.allyAlive << "/"
+                                << normal.allyHealth << " enemy " << normal.enemyAlive << "/" << normal.enemyHealth;
+    // The battle has moved on: the fight has begun, so the comparison is not of two untouched armies.
+    const BattleState early = stateAt("TimeScaleButton1", clickFrames + shown);
+    EXPECT_LT(normal.enemyHealth, early.enemyHealth);
+    // A different speed gives a different moment.
+    EXPECT_FALSE(stateAt("TimeScaleButton2", clickFrames + shown) == normal);
+}
+
+TEST_F(BattleScreenApp, ThePauseAndTheBattleStopsWinOverTheChosenSpeedAndContinuingRestoresIt) {
+    // The speed keys step from 1x; the pause stops time whatever the speed; continuing brings
+    // the chosen speed back; a speed chosen during the pause is kept for its end.
+    auto scaleAfter = [&](const std::string& steps) {
+        const std::string text = DeployedAndAttacking() + steps + R"(, {"at": 3.0, "quit": true}])";
+        const fs::path script = Write("keys.json", text), report = dir / "report.json";
+        fs::remove(report);
+        const RunResult r = Run("--headless --level Level2 --script '" + script.string() + "' --report '" +
+                                report.string() + "'");
+        EXPECT_EQ(r.exitCode, 0) << steps << ": " << r.err;
+        return ReadState(report).timeScale;
+    };
+    const std::string up = R"(, {"at": 1.8, "key_down": "RightBracket"}, {"at": 1.82, "key_up": "RightBracket"})";
+    const std::string down = R"(, {"at": 1.9, "key_down": "LeftBracket"}, {"at": 1.92, "key_up": "LeftBracket"})";
+    const std::string upAgain = R"(, {"at": 2.0, "key_down": "RightBracket"}, {"at": 2.02, "key_up": "RightBracket"})";
+    const std::string space = R"(, {"at": 2.2, "key_down": "Space"}, {"at": 2.22, "key_up": "Space"})";
+    const std::string spaceAgain = R"(, {"at": 2.5, "key_down": "Space"}, {"at": 2.52, "key_up": "Space"})";
+    EXPECT_EQ(scaleAfter(""), 1.0);
+    EXPECT_EQ(scaleAfter(up), 2.0);
+    EXPECT_EQ(scaleAfter(up + upAgain), 4.0);
+    EXPECT_EQ(scaleAfter(up + down), 1.0);
+    EXPECT_EQ(scaleAfter(down + R"(, {"at": 2.0, "click": "TimeScaleButton0_25"})"), 0.25);
+    EXPECT_EQ(scaleAfter(up + space), 0.0) << "Space pauses at 2x";
+    EXPECT_EQ(scaleAfter(up + space + spaceAgain), 2.0) << "Space again continues at the chosen speed";
+    EXPECT_EQ(scaleAfter(up + R"(, {"at": 2.2, "click": "PauseButton"}, {"at": 2.4, "click": "ContinueGameButton"})"),
+              2.0);
+    EXPECT_EQ(scaleAfter(std::string(R"(, {"at": 2.2, "click": "PauseButton"})") +
+                         R"(, {"at": 2.3, "key_down": "RightBracket"}, {"at": 2.32, "key_up": "RightBracket"})"),
+              0.0)
+        << "a speed chosen in the pause does not end it";
+}
