@@ -1,6 +1,7 @@
 // vexilla-sim: one headless battle from a scenario file, run to its end; prints the result.
 //
 //   vexilla-sim SCENARIO.json [--seed N] [--json] [--max-seconds S] [--threads N]
+//   vexilla-sim --replay FILE [--json]   (a battle the game kept in Replays/, run again; see ReplayRun.h)
 //
 // --threads N: worker threads of the engine's passes (1: none, everything on the main thread);
 // without it, the VEXILLA_THREADS environment variable, or one per core. The result is the same
@@ -10,6 +11,7 @@
 // bad arguments (one line on stderr naming the problem).
 
 #include "apps/vexilla-sim/Scenario.h"
+#include "apps/vexilla-sim/ReplayRun.h"
 #include "apps/vexilla-sim/SimRunner.h"
 #include "engine/core/Parallel.h"
 
@@ -24,7 +26,7 @@ namespace {
 
 int Usage(const std::string& problem) {
     std::fprintf(stderr, "%s\n", problem.c_str());
-    std::fprintf(stderr, "usage: vexilla-sim SCENARIO.json [--seed N] [--json] [--max-seconds S] [--threads N]\n");
+    std::fprintf(stderr, "usage: vexilla-sim SCENARIO.json [--seed N] [--json] [--max-seconds S] [--threads N]\n       vexilla-sim --replay FILE [--json]\n");
     return 2;
 }
 
@@ -67,10 +69,14 @@ int main(int argc, char** argv) {
     bool haveMax = false;
     float maxSeconds = 0.0f;
     int threads = 0;  // 0: VEXILLA_THREADS or one per core
+    std::string replayPath;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--json") {
             json = true;
+        } else if (a == "--replay") {
+            if (i + 1 >= argc) return Usage("--replay: expected a replay file");
+            replayPath = argv[++i];
         } else if (a == "--seed") {
             if (i + 1 >= argc || !ParseSeed(argv[i + 1], seed))
                 return Usage("--seed: expected a whole number of 0 or more");
@@ -91,6 +97,10 @@ int main(int argc, char** argv) {
         } else {
             return Usage("more than one scenario file given");
         }
+    }
+    if (!replayPath.empty()) {
+        if (!scenarioPath.empty()) return Usage("--replay runs a replay, not a scenario file");
+        return sim::RunReplay(replayPath, json);
     }
     if (scenarioPath.empty()) return Usage("no scenario file given");
 

@@ -10,6 +10,7 @@
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptPlayer.h"
+#include "engine/input/RunJournal.h"
 #include "engine/platform/DataDirectory.h"
 #include "engine/platform/Preferences.h"
 #include "engine/platform/RunReport.h"
@@ -27,6 +28,10 @@
 #include <vector>
 
 namespace vx {
+
+namespace {
+RunJournal& Journal() { return CurrentRunJournal(); }
+}  // namespace
 
 namespace {
 
@@ -119,6 +124,7 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, const AppHooks& hooks
                 error = "unknown option '" + std::string(a) + "'";
                 return false;
             }
+            for (int k = 0; k < used && i + k < argc; ++k) o.gameArguments.push_back(argv[i + k]);
             i += used - 1;
         }
     }
@@ -172,6 +178,16 @@ int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& 
         if (Status st = CheckFileWritable(options.reportPath); !st) return fail("--report: " + st.error(), 2);
 
     Random::Seed(options.seed);
+    {
+        RunJournal& journal = Journal();
+        journal = RunJournal{};
+        journal.seed = options.seed;
+        journal.scene = options.scene;
+        journal.startArguments = options.gameArguments;
+        journal.frameTime = options.frameTime;
+        journal.width = options.width;
+        journal.height = options.height;
+    }
     if (hooks.beforeStart && !hooks.beforeStart(options, error)) return fail(error, 2);
     if (options.scene.empty()) return fail("no scene to start in (use --scene NAME; --list-scenes lists them)", 2);
     if (!SceneRegistry::Find(options.scene))
@@ -187,6 +203,7 @@ int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& 
     // Counted or scripted runs step fixed frames and go as fast as they can; play in a window
     // follows the clock and waits for the display.
     const bool fixedFrames = options.frames >= 0 || hasScript;
+    Journal().fixedFrames = options.headless || fixedFrames;
     std::unique_ptr<Window> window;
     if (!options.headless) {
         WindowDef def;
@@ -293,6 +310,14 @@ int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& 
             }
         }
         if (window) window->PollEvents(events);
+        {
+            RunJournal& journal = Journal();
+            const double due = scene.GetTime().unscaledTime + 0.5 * dt;
+            for (const InputEvent& e : events)
+                if (std::string item = ScriptPlayer::FormatEvent(due, e); !item.empty())
+                    journal.events.push_back(std::move(item));
+            journal.frames = frame + 1;
+        }
         InputState& input = Input::State();
         input.BeginFrame(events, dt);
         // Fast forward steps a frame several times: only the first step sees its presses.

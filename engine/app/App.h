@@ -32,6 +32,7 @@ struct AppOptions {
     float frameTime = 1.0f / 60.0f;  // headless seconds per frame
     int width = 1280;             // window or headless screen size, pixels
     int height = 720;
+    std::vector<std::string> gameArguments;  // the hooks' options as given, in order
 };
 
 // One line of the usage: the option with its argument, and what it does.

@@ -4,6 +4,7 @@
 #include "engine/platform/Json.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <sstream>
 
@@ -181,6 +182,42 @@ bool ScriptTaps::Frame(const Locate& locate, std::vector<InputEvent>& out, std::
         return true;
     }
     return true;
+}
+
+std::string ScriptPlayer::FormatEvent(double at, const InputEvent& e) {
+    auto num = [](double v) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.17g", v);
+        return std::string(buf);
+    };
+    auto xy = [&](Vec2 p) { return "[" + num(p.x) + ", " + num(p.y) + "]"; };
+    std::string item = "{\"at\": " + num(at) + ", ";
+    switch (e.type) {
+        case InputEventType::PointerDown:
+        case InputEventType::PointerUp:
+            item += std::string(e.type == InputEventType::PointerDown ? "\"pointer_down\": " : "\"pointer_up\": ") +
+                    xy(e.position) + ", \"button\": " + std::to_string(e.button);
+            break;
+        case InputEventType::PointerMove: item += "\"pointer_move\": " + xy(e.position); break;
+        case InputEventType::KeyDown:
+        case InputEventType::KeyUp:
+            if (e.key == Key::None) return "";
+            item += std::string(e.type == InputEventType::KeyDown ? "\"key_down\": " : "\"key_up\": ") +
+                    FormatJsonString(KeyName(e.key));
+            break;
+        case InputEventType::TouchDown:
+        case InputEventType::TouchMove:
+        case InputEventType::TouchUp: {
+            const char* name = e.type == InputEventType::TouchDown ? "touch_down" : e.type == InputEventType::TouchMove ? "touch_move" : "touch_up";
+            item += "\"" + std::string(name) + "\": [" + std::to_string(e.fingerId) + ", " + num(e.position.x) + ", " +
+                    num(e.position.y) + "]";
+            break;
+        }
+        case InputEventType::Wheel: item += "\"wheel\": " + xy(e.wheel); break;
+        case InputEventType::Text: item += "\"text\": " + FormatJsonString(e.text); break;
+        default: return "";
+    }
+    return item + "}";
 }
 
 }  // namespace vx

@@ -50,6 +50,9 @@ public:
     const std::vector<ScriptEvent>& Events() const { return events_; }
     // Starts over from the first event.
     void Rewind() { next_ = 0; }
+    // One event as a script item ({"at": ..., "pointer_down": [x, y]} ...), read back by Parse
+    // as the same event; "" for events a script cannot hold (quit requests, resizes, focus).
+    static std::string FormatEvent(double at, const InputEvent& event);
 
 private:
     std::vector<ScriptEvent> events_;

@@ -1,5 +1,7 @@
 #include "game/battle/WinLossChecker.h"
 
+#include "game/battle/BattleReplay.h"
+
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "game/battle/BattleCommands.h"
@@ -107,6 +109,7 @@ void WinLossChecker::Victory() {
         Invoke("ShowAd", kAdDelay);
     if (!sandbox) SavedValues::_GamesWon += 1;
     SaveGame::Save();
+    SaveBattleReplay(GetScene(), true);
 }
 
 void WinLossChecker::Defeat() {
@@ -122,6 +125,7 @@ void WinLossChecker::Defeat() {
         if (BattleCommands* orders = enemy->GetBattleCommands()) orders->SetCommandVictory();
     Invoke(IsSandbox() ? "BackToSandbox" : "GoToRestartLevelAskMenu", kMenuDelay);
     SaveGame::Save();
+    SaveBattleReplay(GetScene(), false);
 }
 
 void WinLossChecker::IncreaseSavedLevel() {

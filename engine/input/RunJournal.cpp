@@ -1,0 +1,10 @@
+#include "engine/input/RunJournal.h"
+
+namespace vx {
+
+RunJournal& CurrentRunJournal() {
+    static RunJournal journal;
+    return journal;
+}
+
+}  // namespace vx

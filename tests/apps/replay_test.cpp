@@ -1,0 +1,115 @@
+// Replays in the real binaries: a scripted battle played headless keeps a replay in the data
+// directory, and vexilla-sim --replay runs it again to the same end as the battle's own report;
+// a replay whose recorded end no longer comes out, or that is damaged, is refused with one line.
+
+#include "tests/apps/BinaryRun.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using vxtest::RunResult;
+
+class Replays : public vxtest::TempFolderTest {
+protected:
+    // Level 2 with a row of legionaries, the attack ordered, then `extra` script items, run
+    // until the battle has long ended; returns the run report.
+    nlohmann::json PlayBattle(const std::string& extra) {
+        std::ostringstream s;
+        s << R"([{"at": 1.1, "click": "UnitButton0"})";
+        for (int c = 0; c < 6; ++c) s << R"(, {"at": )" << 1.2 + 0.05 * c << R"(, "click": "BuildSlot_0_)" << c << "\"}";
+        s << R"(, {"at": 1.6, "click": "StartBattleButton"}, {"at": 1.7, "click": "AttackButton"})" << extra << "]";
+        const fs::path script = Write("battle.json", s.str()), report = dir / "report.json";
+        const RunResult r = RunBinary(VEXILLA_PATH, "--headless --level Level2 --frames 1300 --script '" + script.string() +
+                                                        "' --report '" + report.string() + "' --data-dir '" +
+                                                        (dir / "data").string() + "'");
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        std::ifstream in(report);
+        return nlohmann::json::parse(in, nullptr, false);
+    }
+    RunResult Replay(const fs::path& file) { return RunBinary(VEXILLA_SIM_PATH, "--replay '" + file.string() + "' --json"); }
+    fs::path Kept(int n) {
+        char name[40];
+        std::snprintf(name, sizeof name, "replay-%06d.json", n);
+        return dir / "data" / "Replays" / name;
+    }
+};
+
+TEST_F(Replays, AScriptedBattleRunsAgainToTheSameEnd) {
+    // Fast forward and back, and a hold order in between, so the replay carries timed input.
+    const nlohmann::json report = PlayBattle(R"(, {"at": 2.0, "click": "TimeScaleButton4"}, {"at": 2.5, "click": "HoldButton"},)"
+                                             R"( {"at": 2.8, "click": "AttackButton"}, {"at": 3.2, "click": "TimeScaleButton1"})");
+    ASSERT_TRUE(report.is_object());
+    ASSERT_TRUE(report["winner"].is_string()) << "the battle did not end";
+    ASSERT_TRUE(fs::exists(Kept(1)));
+    const RunResult r = Replay(Kept(1));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const nlohmann::json result = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_TRUE(result.is_object()) << r.out;
+    EXPECT_EQ(result["winner"], report["winner"]);
+    EXPECT_EQ(result["ally_alive"], report["ally"]["alive"]);
+    EXPECT_EQ(result["enemy_alive"], report["enemy"]["alive"]);
+    std::ifstream in(Kept(1));
+    const nlohmann::json kept = nlohmann::json::parse(in, nullptr, false);
+    EXPECT_NEAR(result["seconds"].get<double>(), kept["result"]["seconds"].get<double>(), 1e-3);
+    EXPECT_GT(result["seconds"].get<double>(), 2.0);
+}
+
+TEST_F(Replays, AReplayThatNoLongerComesOutOrIsDamagedIsRefusedWithOneLine) {
+    PlayBattle("");
+    ASSERT_TRUE(fs::exists(Kept(1)));
+    const std::string good = vxtest::ReadAll(Kept(1));
+    nlohmann::json j = nlohmann::json::parse(good);
+    auto replayOf = [&](const nlohmann::json& doc) {
+        const fs::path f = Write("changed.json", doc.dump());
+        return Replay(f);
+    };
+    // Another end recorded than the one this build plays: it says so.
+    nlohmann::json otherEnd = j;
+    otherEnd["result"]["enemy_alive"] = j["result"]["enemy_alive"].get<int>() + 1;
+    RunResult r = replayOf(otherEnd);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("does not match this build"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << "no result printed for a replay that does not match";
+    // Damaged or hostile files: refused before anything runs.
+    struct Case {
+        const char* what;
+        std::function<void(nlohmann::json&)> change;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"version", [](nlohmann::json& d) { d["version"] = 99; }, "version"},
+        {"format", [](nlohmann::json& d) { d["format"] = "scene"; }, "not a replay"},
+        {"frames", [](nlohmann::json& d) { d["frames"] = -5; }, "frames"},
+        {"an option that writes files", [](nlohmann::json& d) { d["arguments"] = {"--report", "/tmp/x"}; }, "--level"},
+        {"a click by name", [](nlohmann::json& d) { d["events"] = nlohmann::json::parse(R"([{"at": 1, "click": "X"}])"); },
+         "input only"},
+        {"a bad event", [](nlohmann::json& d) { d["events"] = nlohmann::json::parse(R"([{"at": 1, "key_down": "NoKey"}])"); },
+         "NoKey"},
+    };
+    for (const Case& c : cases) {
+        nlohmann::json d = j;
+        c.change(d);
+        r = replayOf(d);
+        EXPECT_EQ(r.exitCode, 2) << c.what;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << ": " << r.err;
+    }
+    r = Replay(Write("cut.json", good.substr(0, good.size() / 2)));
+    EXPECT_EQ(r.exitCode, 2) << "a cut file";
+    r = Replay(dir / "missing.json");
+    EXPECT_EQ(r.exitCode, 2) << "a missing file";
+}
+
+}  // namespace
