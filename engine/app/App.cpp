@@ -23,6 +23,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -54,12 +56,21 @@ void FillEngineReport(Scene& scene, int64_t frames, double seconds, ReportObject
     report.SetStrings("panels", ui ? ui->VisibleCanvasNames() : std::vector<std::string>{});
 }
 
-bool ParseInt(std::string_view text, int64_t& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    std::string s(text);
-    long long v = std::strtoll(s.c_str(), &end, 10);
-    if (!end || *end != '\0') return false;
+// A value typed by the user as shown in a message: at most 40 bytes of it.
+std::string Shown(std::string_view value) {
+    return value.size() <= 40 ? std::string(value) : std::string(value.substr(0, 40)) + "...";
+}
+
+// A whole number >= 0 written in plain digits only (no sign, no spaces), at most max.
+bool ParseCount(std::string_view text, uint64_t max, uint64_t& out) {
+    if (text.empty() || text.size() > 20) return false;
+    uint64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        const uint64_t digit = static_cast<uint64_t>(c - '0');
+        if (v > (max - digit) / 10) return false;
+        v = v * 10 + digit;
+    }
     out = v;
     return true;
 }
@@ -75,6 +86,10 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, const AppHooks& hooks
                 return false;
             }
             v = argv[++i];
+            if (v.empty()) {
+                error = "option " + std::string(a) + " needs a value, got an empty one";
+                return false;
+            }
             return true;
         };
         std::string_view v;
@@ -89,34 +104,53 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, const AppHooks& hooks
             o.scene = v;
         } else if (a == "--data-dir") {
             if (!value(v)) return false;
+            if (Status st = CheckUserPath(v); !st) {
+                error = "option --data-dir: " + st.error();
+                return false;
+            }
             o.dataDir = v;
         } else if (a == "--script") {
             if (!value(v)) return false;
+            if (Status st = CheckUserPath(v); !st) {
+                error = "option --script: " + st.error();
+                return false;
+            }
             o.scriptPath = v;
         } else if (a == "--screenshot") {
             if (!value(v)) return false;
+            if (Status st = CheckUserPath(v); !st) {
+                error = "option --screenshot: " + st.error();
+                return false;
+            }
             o.screenshotPath = v;
         } else if (a == "--report") {
             if (!value(v)) return false;
+            if (Status st = CheckUserPath(v); !st) {
+                error = "option --report: " + st.error();
+                return false;
+            }
             o.reportPath = v;
         } else if (a == "--help") {
             o.help = true;
         } else if (a == "--frames" || a == "--seed") {
             if (!value(v)) return false;
-            int64_t n = 0;
-            if (!ParseInt(v, n) || n < 0) {
-                error = "option " + std::string(a) + " needs a whole number >= 0, got '" + std::string(v) + "'";
+            const bool frames = a == "--frames";
+            const uint64_t max = frames ? uint64_t(std::numeric_limits<int64_t>::max()) : std::numeric_limits<uint64_t>::max();
+            uint64_t n = 0;
+            if (!ParseCount(v, max, n)) {
+                error = "option " + std::string(a) + " needs a whole number >= 0 (digits only, at most " +
+                        std::to_string(max) + "), got '" + Shown(v) + "'";
                 return false;
             }
-            if (a == "--frames")
-                o.frames = n;
+            if (frames)
+                o.frames = static_cast<int64_t>(n);
             else
-                o.seed = static_cast<uint64_t>(n);
+                o.seed = n;
         } else {
             int used = hooks.parseOption ? hooks.parseOption(argc, argv, i, error) : 0;
             if (used < 0) return false;
             if (used == 0) {
-                error = "unknown option '" + std::string(a) + "'";
+                error = "unknown option '" + Shown(a) + "'";
                 return false;
             }
             i += used - 1;
@@ -140,7 +174,7 @@ std::string AppUsage(std::string_view programName, const AppHooks& hooks) {
 int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& hooks) {
     const std::string prog(programName);
     auto fail = [&](const std::string& msg, int code) {
-        std::fprintf(stderr, "%s: %s\n", prog.c_str(), msg.c_str());
+        std::fprintf(stderr, "%s: %s\n", prog.c_str(), PrintableLine(msg).c_str());
         return code;
     };
 
@@ -159,12 +193,19 @@ int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& 
 
     if (!options.dataDir.empty()) DataDirectory::SetCurrentRoot(options.dataDir);
     if (options.printPrefs) {
+        // Nothing is created, but a data directory that is no folder is no store either.
+        std::error_code ec;
+        const auto& root = DataDirectory::Current().Root();
+        if (std::filesystem::exists(root, ec) && !std::filesystem::is_directory(root, ec))
+            return fail("data directory '" + root.string() + "' is not a folder", 2);
         // Only reads: a damaged store is reported and left as it is.
         PreferenceStore store;
         if (Status st = store.ReadOnly(DataDirectory::Current()); !st) return fail(st.error(), 2);
         std::fputs(store.FormatLines().c_str(), stdout);
         return 0;
     }
+    // Progress that cannot be saved is found out now, before anything is played.
+    if (Status st = DataDirectory::Current().CheckWritable(); !st) return fail(st.error(), 2);
     PlayerPrefs::Open(DataDirectory::Current());
 
     // A report that could not be written is found out now, not after a long run.
@@ -187,6 +228,7 @@ int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& 
     // Counted or scripted runs step fixed frames and go as fast as they can; play in a window
     // follows the clock and waits for the display.
     const bool fixedFrames = options.frames >= 0 || hasScript;
+    const bool countedFrames = options.frames >= 0;
     std::unique_ptr<Window> window;
     if (!options.headless) {
         WindowDef def;
@@ -198,6 +240,9 @@ int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& 
             return fail("cannot open a window (" + error + "); run with --headless, or use vexilla-sim for battles", 2);
     }
     if (options.headless && options.frames < 0 && !hasScript) options.frames = 600;
+    // A picture that could not be written is found out now too (it is only taken in a window).
+    if (window && !options.screenshotPath.empty())
+        if (Status st = CheckFileWritable(options.screenshotPath); !st) return fail("--screenshot: " + st.error(), 2);
 
     // Sound: the real device in a window; headless runs keep the silent device, which still
     // advances every source with the frame clock.
@@ -287,7 +332,7 @@ int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& 
             std::string missing;
             if (!taps.Frame(locate, events, missing)) {
                 std::fprintf(stderr, "%s: script click: no active object named '%s' on the screen\n", prog.c_str(),
-                             missing.c_str());
+                             PrintableLine(missing).c_str());
                 writeReport();
                 return 3;
             }
@@ -302,6 +347,8 @@ int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& 
         if (pacer) pacer->EndFrame();
         if (input.quitRequested() || Application::IsQuitRequested() || (window && window->IsCloseRequested())) break;
         if (hooks.shouldQuit && hooks.shouldQuit(scene)) break;
+        // A headless script run without a frame count is over once its last event was played.
+        if (hasScript && !window && !countedFrames && script.Finished() && taps.Idle()) break;
     }
 
     if (!options.screenshotPath.empty()) {
