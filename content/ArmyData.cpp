@@ -1,6 +1,7 @@
 #include "content/ArmyData.h"
 
 #include "engine/core/Log.h"
+#include "engine/platform/DataDirectory.h"
 #include "engine/platform/Json.h"
 
 #include <filesystem>
@@ -55,12 +56,27 @@ bool ReadStats(const vx::JsonDocument& doc, const std::string& pointer, UnitSold
 
 vx::Status ArmyData::Load(const std::string& dataDir, const std::vector<std::string>& armyNames, ArmyData& out) {
     out = ArmyData();
-    ArmyData data;
     const std::filesystem::path root(dataDir);
+    std::string unitsText;
+    const std::filesystem::path unitsFile = root / "units.json";
+    if (vx::Status s = vx::ReadWholeFile(unitsFile, unitsText, vx::JsonDocument::kMaxTextBytes); !s) return s;
+    std::vector<ArmyText> armies;
+    for (const std::string& name : armyNames) {
+        ArmyText army{name, (root / "armies" / (name + ".json")).string(), {}};
+        if (vx::Status s = vx::ReadWholeFile(army.fileName, army.text, vx::JsonDocument::kMaxTextBytes); !s) return s;
+        armies.push_back(std::move(army));
+    }
+    return Parse(unitsText, unitsFile.string(), armies, out);
+}
+
+vx::Status ArmyData::Parse(std::string_view unitsText, const std::string& unitsFileName,
+                           const std::vector<ArmyText>& armyTexts, ArmyData& out) {
+    out = ArmyData();
+    ArmyData data;
 
     // ---- unit records ---------------------------------------------------------------------
     vx::JsonDocument unitsDoc;
-    if (vx::Status s = vx::JsonDocument::Load(root / "units.json", unitsDoc); !s) return s;
+    if (vx::Status s = vx::JsonDocument::Parse(unitsText, unitsFileName, unitsDoc); !s) return s;
     std::vector<vx::JsonRecord> records;
     if (vx::Status s = vx::JsonRecords(unitsDoc, "/units", records); !s) return s;
 
@@ -121,10 +137,10 @@ vx::Status ArmyData::Load(const std::string& dataDir, const std::vector<std::str
     }
 
     // ---- armies ---------------------------------------------------------------------------
-    for (const std::string& name : armyNames) {
-        const std::string file = "armies/" + name + ".json";
+    for (const ArmyText& armyText : armyTexts) {
+        const std::string& name = armyText.name;
         vx::JsonDocument doc;
-        if (vx::Status s = vx::JsonDocument::Load(root / file, doc); !s) return s;
+        if (vx::Status s = vx::JsonDocument::Parse(armyText.text, armyText.fileName, doc); !s) return s;
         vx::JsonRecord rec(doc, "");
         Army army;
         rec.String("name", army._Name);
