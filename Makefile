@@ -24,6 +24,18 @@ run: build
 test: build
 	xvfb-run -a -s "-screen 0 1280x720x24" ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --timeout 300
 
+# The same suite once more under AddressSanitizer and UndefinedBehaviorSanitizer, in its own
+# build folder; leaks of third-party libraries are suppressed by tests/sanitizers/lsan.supp.
+SAN_DIR ?= build-asan
+SAN_ENV = ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+test-sanitize: setup
+	@if [ ! -f $(SAN_DIR)/build.ninja ]; then \
+	  cmake -S . -B $(SAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_SANITIZE=ON; fi
+	@cmake --build $(SAN_DIR) -j $(JOBS)
+	$(SAN_ENV) xvfb-run -a -s "-screen 0 1280x720x24" ctest --test-dir $(SAN_DIR) --output-on-failure -j $(JOBS) --timeout 900
+
 bench: build
 	./$(BUILD_DIR)/bench/battle_bench
 

@@ -229,6 +229,9 @@ int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& 
     // follows the clock and waits for the display.
     const bool fixedFrames = options.frames >= 0 || hasScript;
     const bool countedFrames = options.frames >= 0;
+    // A picture that could not be written is found out now too (it is only taken in a window).
+    if (!options.headless && !options.screenshotPath.empty())
+        if (Status st = CheckFileWritable(options.screenshotPath); !st) return fail("--screenshot: " + st.error(), 2);
     std::unique_ptr<Window> window;
     if (!options.headless) {
         WindowDef def;
@@ -240,9 +243,6 @@ int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& 
             return fail("cannot open a window (" + error + "); run with --headless, or use vexilla-sim for battles", 2);
     }
     if (options.headless && options.frames < 0 && !hasScript) options.frames = 600;
-    // A picture that could not be written is found out now too (it is only taken in a window).
-    if (window && !options.screenshotPath.empty())
-        if (Status st = CheckFileWritable(options.screenshotPath); !st) return fail("--screenshot: " + st.error(), 2);
 
     // Sound: the real device in a window; headless runs keep the silent device, which still
     // advances every source with the frame clock.

@@ -49,6 +49,17 @@ int WriteAll(int fd, const char* data, size_t size) {
 
 std::atomic<unsigned> g_tempCounter{0};
 
+// ".<name>." that starts the names of a file's write temporaries; a long name is cut so the
+// temporary's name stays within the 255 bytes a name may have.
+std::string TemporaryStem(const fs::path& file) { return "." + file.filename().string().substr(0, 200) + "."; }
+
+// Fails when `file` (after its links) exists and is something other than a regular file.
+Status RefuseSpecialFile(const fs::path& file, const fs::path& named) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return Status::Ok();
+    return Status::Fail("cannot write " + Quote(named) + ": not a regular file (a device, FIFO or socket)");
+}
+
 // Temporaries of atomic writes are named ".<target>.tmp-<pid>-<n>"; a crash may leave one behind,
 // and listings hide them.
 bool IsWriteTemporary(const std::string& name) {
@@ -155,9 +166,11 @@ Status WriteFileAtomic(const fs::path& named, std::string_view bytes) {
         file = target.is_absolute() ? target : file.parent_path() / target;
     }
     if (file.filename().empty()) return Status::Fail("cannot write " + Quote(named) + ": no file name");
+    // Only a file is replaced: a device, a FIFO or a socket under the name stays what it is.
+    if (Status s = RefuseSpecialFile(file, named); !s) return s;
     const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
     // The temporary lives beside the target so the rename stays on one file system.
-    const fs::path temp = dir / ("." + file.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+    const fs::path temp = dir / (TemporaryStem(file) + "tmp-" + std::to_string(::getpid()) + "-" +
                                  std::to_string(g_tempCounter.fetch_add(1)));
 
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -187,10 +200,11 @@ Status CheckFileWritable(const fs::path& file) {
     if (file.filename().empty()) return Status::Fail("cannot write " + Quote(file) + ": no file name");
     std::error_code ec;
     if (fs::is_directory(file, ec)) return Status::Fail("cannot write " + Quote(file) + ": it is a folder");
+    if (Status s = RefuseSpecialFile(file, file); !s) return s;
     const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
     if (!fs::is_directory(dir, ec)) return Status::Fail("cannot write " + Quote(file) + ": no folder " + Quote(dir));
     // The same first step as WriteFileAtomic: a new file beside the target.
-    const fs::path probe = dir / ("." + file.filename().string() + ".probe-" + std::to_string(::getpid()) + "-" +
+    const fs::path probe = dir / (TemporaryStem(file) + "probe-" + std::to_string(::getpid()) + "-" +
                                   std::to_string(g_tempCounter.fetch_add(1)));
     int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return Status::Fail("cannot write " + Quote(file) + ": " + ErrnoText(errno));
@@ -314,7 +328,7 @@ Status DataDirectory::Delete(std::string_view relative) const {
 int DataDirectory::RemoveStaleTemporaries(std::string_view relative) const {
     fs::path file;
     if (!Resolve(relative, file) || file == root_) return 0;
-    const std::string prefix = "." + file.filename().string() + ".";
+    const std::string prefix = TemporaryStem(file);
     std::error_code ec;
     fs::directory_iterator it(file.parent_path(), ec);
     if (ec) return 0;

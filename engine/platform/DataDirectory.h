@@ -41,7 +41,8 @@ constexpr size_t kMaxReadBytes = size_t(64) << 20;
 Status ReadWholeFile(const std::filesystem::path& file, std::string& out, size_t maxBytes = kMaxReadBytes);
 // Atomically replaces a file given by a real path (temp + fsync + rename + directory fsync).
 // The parent directory must exist. When `file` is a symbolic link the file it points to is
-// replaced and the link stays.
+// replaced and the link stays; a device, FIFO or socket under the name is refused, never
+// replaced.
 Status WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes);
 // Whether WriteFileAtomic could replace `file` now: its folder exists and takes a new file, and
 // `file` is not a folder. Leaves nothing behind. For output paths checked before a long run.

@@ -78,6 +78,115 @@ TEST_F(HostileInput, CommandLinesThatCannotBePlayedAreRefusedBeforeTheGameStarts
     EXPECT_FALSE(fs::exists(dir / "a\nb"));
 }
 
+// Every place where a typed name becomes a path: each hostile name is either refused with one
+// line and exit 2 before anything runs (nothing made under it), or taken as the plain path it
+// is and written exactly there. Names on the command line may be absolute or hold ".." (the
+// player's own choice); device names mean nothing special on this system, and names that differ
+// only in case are two names.
+TEST_F(HostileInput, HostileNamesForTheFilesOfARunAreRefusedOrTakenLiterally) {
+    fs::create_directories(dir / "folder");
+    std::ofstream(dir / "real.json") << "old";
+    fs::create_symlink(dir / "real.json", dir / "link.json");
+    struct Name {
+        std::string path;
+        const char* refusal;  // nullptr: taken, written at `lands`
+        fs::path lands;
+    };
+    const std::string d = dir.string();
+    const Name names[] = {
+        {"", "needs a value, got an empty one", {}},
+        {d + "/a\nb.json", "control character (byte 0x0a", {}},
+        {d + "/a\tb.json", "control character (byte 0x09", {}},
+        {d + "/a\x1b[2Jb.json", "control character (byte 0x1b", {}},
+        {d + "/a\x7f" "b.json", "control character (byte 0x7f", {}},
+        {d + "/" + std::string(10000, 'n'), "path of 10", {}},
+        {d + "/" + std::string(256, 'n') + ".json", "a part of the path is 261 bytes", {}},
+        {d + "/missing/out.json", "no folder", {}},
+        {d + "/folder", "it is a folder", {}},
+        {d + "/folder/", "no file name", {}},
+        {"/dev/null", "not a regular file", {}},
+        {"/proc/out.json", "cannot write '/proc/out.json'", {}},
+        {d + "/folder/../up.json", nullptr, dir / "up.json"},
+        {d + "//double//slash.json", nullptr, {}},  // no folder named "double": refused
+        {d + "/CON", nullptr, dir / "CON"},
+        {d + "/nul.json", nullptr, dir / "nul.json"},
+        {d + "/Case.json", nullptr, dir / "Case.json"},
+        {d + "/case.json", nullptr, dir / "case.json"},
+        {d + "/link.json", nullptr, dir / "real.json"},  // through the link, which stays
+        {d + "/" + std::string(255, 'n'), nullptr, dir / std::string(255, 'n')},
+    };
+    for (const Name& n : names) {
+        SCOPED_TRACE(n.path.substr(0, 120));
+        RunResult r = Game("--headless --scene Scene_Battle_Plains --frames 2 --report '" + n.path + "'" + Data());
+        const bool refused = n.refusal != nullptr || n.lands.empty();
+        if (refused) {
+            EXPECT_EQ(r.exitCode, 2) << r.err;
+            EXPECT_EQ(Lines(r.err), 1) << r.err;
+            if (n.refusal) {
+                EXPECT_NE(r.err.find(n.refusal), std::string::npos) << r.err;
+            }
+        } else {
+            EXPECT_EQ(r.exitCode, 0) << r.err;
+            EXPECT_NE(vxtest::ReadAll(n.lands).find("\"scene\":\"Scene_Battle_Plains\""), std::string::npos);
+        }
+    }
+    EXPECT_TRUE(fs::is_symlink(dir / "link.json"));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    // Nothing was made under a refused name.
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        EXPECT_EQ(name.find_first_of("\n\t\x1b\x7f"), std::string::npos) << name;
+        EXPECT_NE(name, "missing");
+    }
+
+    // The data folder: the same rules, and it is made where it is named.
+    const Name folders[] = {
+        {"", "needs a value, got an empty one", {}},
+        {d + "/data\nx", "control character (byte 0x0a", {}},
+        {d + "/" + std::string(10000, 'n'), "path of 10", {}},
+        {d + "/real.json", "is not a folder", {}},
+        {"/dev/null", "is not a folder", {}},
+        {"/proc", "cannot write in data directory '/proc'", {}},
+        {d + "/folder/../Data", nullptr, dir / "Data"},
+        {d + "/data/CON/aux", nullptr, dir / "data" / "CON" / "aux"},
+    };
+    for (const Name& n : folders) {
+        SCOPED_TRACE(n.path.substr(0, 120));
+        RunResult r = Game("--headless --level Level1 --frames 2 --data-dir '" + n.path + "'");
+        if (n.refusal) {
+            EXPECT_EQ(r.exitCode, 2) << r.err;
+            EXPECT_EQ(Lines(r.err), 1) << r.err;
+            EXPECT_NE(r.err.find(n.refusal), std::string::npos) << r.err;
+        } else {
+            EXPECT_EQ(r.exitCode, 0) << r.err;
+            EXPECT_TRUE(fs::is_regular_file(n.lands / "prefs.json")) << n.lands;
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir / "data" / "prefs.json")) << "Data and data are two folders";
+
+    // The screenshot of a window run: refused before the run, or written where it is named.
+    const Name shots[] = {
+        {d + "/shot\n.png", "control character (byte 0x0a", {}},
+        {"/dev/null", "--screenshot: cannot write '/dev/null': not a regular file", {}},
+        {d + "/folder", "--screenshot: cannot write", {}},
+        {d + "/missing/shot.png", "no folder", {}},
+        {d + "/folder/../Shot.png", nullptr, dir / "Shot.png"},
+    };
+    for (const Name& n : shots) {
+        SCOPED_TRACE(n.path);
+        RunResult r = Game("--scene Scene_Battle_Plains --frames 2 --screenshot '" + n.path + "'" + Data());
+        if (n.refusal) {
+            EXPECT_EQ(r.exitCode, 2) << r.err;
+            EXPECT_NE(r.err.find(n.refusal), std::string::npos) << r.err;
+            EXPECT_EQ(Lines(r.err), 1) << "refused before the window opens: " << r.err;
+        } else {
+            EXPECT_EQ(r.exitCode, 0) << r.err;
+            EXPECT_GT(fs::file_size(n.lands), 100u);
+        }
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
 // A headless run with a script and no frame count ends once its last event was played.
 TEST_F(HostileInput, AHeadlessScriptWithoutQuitEndsAfterItsLastEvent) {
     const fs::path script = Write("script.json", R"([{"at": 0.25, "pointer_move": [10, 10]},
