@@ -138,44 +138,52 @@ vx::Status ArmyData::Parse(std::string_view unitsText, const std::string& unitsF
 
     // ---- armies ---------------------------------------------------------------------------
     for (const ArmyText& armyText : armyTexts) {
-        const std::string& name = armyText.name;
-        vx::JsonDocument doc;
-        if (vx::Status s = vx::JsonDocument::Parse(armyText.text, armyText.fileName, doc); !s) return s;
-        vx::JsonRecord rec(doc, "");
         Army army;
-        rec.String("name", army._Name);
-        rec.OptionalString("flag", army._Flag);
-        rec.OptionalString("small_flag", army._SmallFlag);
-        rec.OnlyFields({"name", "display_name", "flag", "small_flag", "units"});
-        const vx::JsonValue units = rec.Field("units");
-        if (rec.ok() && !units.IsArray()) rec.Fail("units", "expected a list of unit ids");
-        if (rec.ok() && army._Name != name) rec.Fail("name", "must equal the file name \"" + name + "\"");
-        const std::string what = "army \"" + name + "\"";
-        if (!rec.ok()) return vx::Status::Fail(WithRecord(rec, what));
-
-        // Entry r of _AllRanks must be the army's unit type of rank r.
-        for (size_t i = 0; i < units.Size(); ++i) {
-            const vx::JsonValue u = units.Element(i);
-            const std::string where = u.Where();
-            if (!u.IsString())
-                return vx::Status::Fail(where + ": field \"units\": entry " + std::to_string(i) +
-                                        ": expected a unit id (" + what + ")");
-            Ranks* r = data.FindUnit(u.GetString());
-            if (r == nullptr)
-                return vx::Status::Fail(where + ": field \"units\": entry " + std::to_string(i) + ": unknown unit \"" +
-                                        u.GetString() + "\" (" + what + ")");
-            if (static_cast<size_t>(r->_Rank) != i)
-                return vx::Status::Fail(where + ": field \"units\": entry " + std::to_string(i) + ": unit \"" +
-                                        u.GetString() + "\" is a " + RankName(r->_Rank) + ", expected a " +
-                                        (i < GlobalEnums::kRankCount ? RankName(static_cast<GlobalEnums::Rank>(i))
-                                                                      : "unit type within the known ranks") +
-                                        " (" + what + ")");
-            army._AllRanks.push_back(r);
-        }
+        if (vx::Status s = data.ParseArmy(armyText, army); !s) return s;
         data.armies_.push_back(std::move(army));
     }
 
     out = std::move(data);
+    return vx::Status::Ok();
+}
+
+vx::Status ArmyData::ParseArmy(const ArmyText& armyText, Army& out) {
+    out = Army();
+    const std::string& name = armyText.name;
+    vx::JsonDocument doc;
+    if (vx::Status s = vx::JsonDocument::Parse(armyText.text, armyText.fileName, doc); !s) return s;
+    vx::JsonRecord rec(doc, "");
+    Army army;
+    rec.String("name", army._Name);
+    rec.OptionalString("flag", army._Flag);
+    rec.OptionalString("small_flag", army._SmallFlag);
+    rec.OnlyFields({"name", "display_name", "flag", "small_flag", "units"});
+    const vx::JsonValue units = rec.Field("units");
+    if (rec.ok() && !units.IsArray()) rec.Fail("units", "expected a list of unit ids");
+    if (rec.ok() && army._Name != name) rec.Fail("name", "must equal the file name \"" + name + "\"");
+    const std::string what = "army \"" + name + "\"";
+    if (!rec.ok()) return vx::Status::Fail(WithRecord(rec, what));
+
+    // Entry r of _AllRanks must be the army's unit type of rank r.
+    for (size_t i = 0; i < units.Size(); ++i) {
+        const vx::JsonValue u = units.Element(i);
+        const std::string where = u.Where();
+        if (!u.IsString())
+            return vx::Status::Fail(where + ": field \"units\": entry " + std::to_string(i) +
+                                    ": expected a unit id (" + what + ")");
+        Ranks* r = FindUnit(u.GetString());
+        if (r == nullptr)
+            return vx::Status::Fail(where + ": field \"units\": entry " + std::to_string(i) + ": unknown unit \"" +
+                                    u.GetString() + "\" (" + what + ")");
+        if (static_cast<size_t>(r->_Rank) != i)
+            return vx::Status::Fail(where + ": field \"units\": entry " + std::to_string(i) + ": unit \"" +
+                                    u.GetString() + "\" is a " + RankName(r->_Rank) + ", expected a " +
+                                    (i < GlobalEnums::kRankCount ? RankName(static_cast<GlobalEnums::Rank>(i))
+                                                                  : "unit type within the known ranks") +
+                                    " (" + what + ")");
+        army._AllRanks.push_back(r);
+    }
+    out = std::move(army);
     return vx::Status::Ok();
 }
 

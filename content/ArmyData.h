@@ -44,6 +44,8 @@ public:
     };
     static vx::Status Parse(std::string_view unitsText, const std::string& unitsFileName,
                             const std::vector<ArmyText>& armyTexts, ArmyData& out);
+    // Reads one army file against this set's unit records, without adding it to the set.
+    vx::Status ParseArmy(const ArmyText& armyText, Army& out);
 
     // The game's armies from the built-in data folder, loaded on first use. A load failure is
     // logged and gives an empty set.

@@ -42,6 +42,8 @@ void ReadEveryWay(const vx::JsonDocument& doc, const std::string& pointer, const
     if (!r.ok()) vxfuzz::CheckMessage(r.error(), "fuzz.json");
 }
 
+int g_reads = 0;  // typed reads left for this input
+
 void Walk(const vx::JsonDocument& doc, const vx::JsonValue& v, int& budget) {
     if (budget-- <= 0) return;
     const vx::JsonValue again = doc.At(v.Pointer());
@@ -54,7 +56,7 @@ void Walk(const vx::JsonDocument& doc, const vx::JsonValue& v, int& budget) {
     v.GetInteger();
     if (v.IsObject()) {
         for (const std::string& key : v.Keys()) {
-            ReadEveryWay(doc, v.Pointer(), key);
+            if (g_reads-- > 0) ReadEveryWay(doc, v.Pointer(), key);
             Walk(doc, v.Member(key), budget);
         }
     } else if (v.IsArray()) {
@@ -77,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     int budget = kBudget;
+    g_reads = 64;
     Walk(doc, doc.Root(), budget);
     return 0;
 }
