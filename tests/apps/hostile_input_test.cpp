@@ -148,6 +148,7 @@ TEST_F(HostileInput, HostileNamesForTheFilesOfARunAreRefusedOrTakenLiterally) {
         {"/dev/null", "is not a folder", {}},
         {"/proc", "cannot write in data directory '/proc'", {}},
         {d + "/folder/../Data", nullptr, dir / "Data"},
+        {d + "/DATA", nullptr, dir / "DATA"},
         {d + "/data/CON/aux", nullptr, dir / "data" / "CON" / "aux"},
     };
     for (const Name& n : folders) {
@@ -162,7 +163,7 @@ TEST_F(HostileInput, HostileNamesForTheFilesOfARunAreRefusedOrTakenLiterally) {
             EXPECT_TRUE(fs::is_regular_file(n.lands / "prefs.json")) << n.lands;
         }
     }
-    EXPECT_FALSE(fs::exists(dir / "data" / "prefs.json")) << "Data and data are two folders";
+    EXPECT_FALSE(fs::equivalent(dir / "Data" / "prefs.json", dir / "DATA" / "prefs.json")) << "two names, two folders";
 
     // The screenshot of a window run: refused before the run, or written where it is named.
     const Name shots[] = {
