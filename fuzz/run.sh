@@ -15,7 +15,7 @@ shift
 SECONDS_EACH=${FUZZ_SECONDS:-120}
 RUNS=${FUZZ_RUNS:-10000000}
 JOBS=${FUZZ_JOBS:-9}
-ALL=(json prefs gzip script scenario units army levels soldier_body)
+ALL=(json prefs gzip script scenario units army levels soldier_body terrain_file)
 TARGETS=("$@")
 [ ${#TARGETS[@]} -eq 0 ] && TARGETS=("${ALL[@]}")
 DATA=content/data
@@ -32,6 +32,14 @@ seeds() {
     army) echo $DATA/armies/*.json ;;
     levels) echo fuzz/seeds/levels/* ;;
     soldier_body) echo $DATA/soldier_body.json ;;
+    terrain_file) echo fuzz/seeds/gzip/* ;;
+  esac
+}
+# binary TARGET: where the build puts it (the terrain reader's target lives with its tests).
+binary() {
+  case $1 in
+    terrain_file) echo "$BUILD/tests/fuzz/fuzz_$1" ;;
+    *) echo "$BUILD/fuzz/fuzz_$1" ;;
   esac
 }
 # max_len TARGET: room for the largest real file and some growth.
@@ -44,15 +52,17 @@ max_len() {
 
 run_one() {
   local t=$1
-  local bin=$BUILD/fuzz/fuzz_$t corpus=$BUILD/fuzz-corpus/$t art=$BUILD/fuzz-artifacts/$t dict=$BUILD/fuzz-dict/$t.dict
+  local bin corpus=$BUILD/fuzz-corpus/$t art=$BUILD/fuzz-artifacts/$t dict=$BUILD/fuzz-dict/$t.dict
+  bin=$(binary "$t")
+  corpus=$BUILD/fuzz-corpus/$t art=$BUILD/fuzz-artifacts/$t dict=$BUILD/fuzz-dict/$t.dict
   mkdir -p "$corpus" "$art" "$(dirname "$dict")"
   for f in $(seeds "$t"); do cp -n "$f" "$corpus/seed-$(basename "$f")"; done
   # JSON syntax for every JSON reader, the target's own words, and the field names of the real
   # files it starts from.
   : > "$dict"
-  [ "$t" != gzip ] && cat fuzz/dict/json.dict >> "$dict"
-  [ -f fuzz/dict/$t.dict ] && cat fuzz/dict/$t.dict >> "$dict"
-  if [ "$t" != gzip ] && [ "$t" != prefs ]; then
+  case $t in gzip|terrain_file) cat fuzz/dict/gzip.dict >> "$dict" ;; *) cat fuzz/dict/json.dict >> "$dict" ;; esac
+  [ "$t" != gzip ] && [ -f fuzz/dict/$t.dict ] && cat fuzz/dict/$t.dict >> "$dict"
+  if [ "$t" != gzip ] && [ "$t" != prefs ] && [ "$t" != terrain_file ]; then
     cat $(seeds "$t") | grep -oE '"[A-Za-z_][A-Za-z_0-9]{0,30}"' | sort -u | sed 's/"/\\"/g; s/.*/"&"/' >> "$dict"
   fi
   # ASan's quarantine of freed memory (256 MB by default) would count against the memory limit;
@@ -65,7 +75,7 @@ run_one() {
 }
 
 for t in "${TARGETS[@]}"; do
-  [ -x "$BUILD/fuzz/fuzz_$t" ] || { echo "fuzz: no target $BUILD/fuzz/fuzz_$t (build with -DVX_FUZZ=ON)"; exit 2; }
+  [ -x "$(binary "$t")" ] || { echo "fuzz: no target $(binary "$t") (build with -DVX_FUZZ=ON)"; exit 2; }
 done
 running=0
 for t in "${TARGETS[@]}"; do
