@@ -1,6 +1,7 @@
 #include "content/ArmyData.h"
 
 #include "engine/core/Log.h"
+#include "engine/platform/DataDirectory.h"
 #include "engine/platform/Json.h"
 
 #include <filesystem>
@@ -55,12 +56,27 @@ bool ReadStats(const vx::JsonDocument& doc, const std::string& pointer, UnitSold
 
 vx::Status ArmyData::Load(const std::string& dataDir, const std::vector<std::string>& armyNames, ArmyData& out) {
     out = ArmyData();
-    ArmyData data;
     const std::filesystem::path root(dataDir);
+    std::string unitsText;
+    const std::filesystem::path unitsFile = root / "units.json";
+    if (vx::Status s = vx::ReadWholeFile(unitsFile, unitsText, vx::JsonDocument::kMaxTextBytes); !s) return s;
+    std::vector<ArmyText> armies;
+    for (const std::string& name : armyNames) {
+        ArmyText army{name, (root / "armies" / (name + ".json")).string(), {}};
+        if (vx::Status s = vx::ReadWholeFile(army.fileName, army.text, vx::JsonDocument::kMaxTextBytes); !s) return s;
+        armies.push_back(std::move(army));
+    }
+    return Parse(unitsText, unitsFile.string(), armies, out);
+}
+
+vx::Status ArmyData::Parse(std::string_view unitsText, const std::string& unitsFileName,
+                           const std::vector<ArmyText>& armyTexts, ArmyData& out) {
+    out = ArmyData();
+    ArmyData data;
 
     // ---- unit records ---------------------------------------------------------------------
     vx::JsonDocument unitsDoc;
-    if (vx::Status s = vx::JsonDocument::Load(root / "units.json", unitsDoc); !s) return s;
+    if (vx::Status s = vx::JsonDocument::Parse(unitsText, unitsFileName, unitsDoc); !s) return s;
     std::vector<vx::JsonRecord> records;
     if (vx::Status s = vx::JsonRecords(unitsDoc, "/units", records); !s) return s;
 
@@ -121,45 +137,53 @@ vx::Status ArmyData::Load(const std::string& dataDir, const std::vector<std::str
     }
 
     // ---- armies ---------------------------------------------------------------------------
-    for (const std::string& name : armyNames) {
-        const std::string file = "armies/" + name + ".json";
-        vx::JsonDocument doc;
-        if (vx::Status s = vx::JsonDocument::Load(root / file, doc); !s) return s;
-        vx::JsonRecord rec(doc, "");
+    for (const ArmyText& armyText : armyTexts) {
         Army army;
-        rec.String("name", army._Name);
-        rec.OptionalString("flag", army._Flag);
-        rec.OptionalString("small_flag", army._SmallFlag);
-        rec.OnlyFields({"name", "display_name", "flag", "small_flag", "units"});
-        const vx::JsonValue units = rec.Field("units");
-        if (rec.ok() && !units.IsArray()) rec.Fail("units", "expected a list of unit ids");
-        if (rec.ok() && army._Name != name) rec.Fail("name", "must equal the file name \"" + name + "\"");
-        const std::string what = "army \"" + name + "\"";
-        if (!rec.ok()) return vx::Status::Fail(WithRecord(rec, what));
-
-        // Entry r of _AllRanks must be the army's unit type of rank r.
-        for (size_t i = 0; i < units.Size(); ++i) {
-            const vx::JsonValue u = units.Element(i);
-            const std::string where = u.Where();
-            if (!u.IsString())
-                return vx::Status::Fail(where + ": field \"units\": entry " + std::to_string(i) +
-                                        ": expected a unit id (" + what + ")");
-            Ranks* r = data.FindUnit(u.GetString());
-            if (r == nullptr)
-                return vx::Status::Fail(where + ": field \"units\": entry " + std::to_string(i) + ": unknown unit \"" +
-                                        u.GetString() + "\" (" + what + ")");
-            if (static_cast<size_t>(r->_Rank) != i)
-                return vx::Status::Fail(where + ": field \"units\": entry " + std::to_string(i) + ": unit \"" +
-                                        u.GetString() + "\" is a " + RankName(r->_Rank) + ", expected a " +
-                                        (i < GlobalEnums::kRankCount ? RankName(static_cast<GlobalEnums::Rank>(i))
-                                                                      : "unit type within the known ranks") +
-                                        " (" + what + ")");
-            army._AllRanks.push_back(r);
-        }
+        if (vx::Status s = data.ParseArmy(armyText, army); !s) return s;
         data.armies_.push_back(std::move(army));
     }
 
     out = std::move(data);
+    return vx::Status::Ok();
+}
+
+vx::Status ArmyData::ParseArmy(const ArmyText& armyText, Army& out) {
+    out = Army();
+    const std::string& name = armyText.name;
+    vx::JsonDocument doc;
+    if (vx::Status s = vx::JsonDocument::Parse(armyText.text, armyText.fileName, doc); !s) return s;
+    vx::JsonRecord rec(doc, "");
+    Army army;
+    rec.String("name", army._Name);
+    rec.OptionalString("flag", army._Flag);
+    rec.OptionalString("small_flag", army._SmallFlag);
+    rec.OnlyFields({"name", "display_name", "flag", "small_flag", "units"});
+    const vx::JsonValue units = rec.Field("units");
+    if (rec.ok() && !units.IsArray()) rec.Fail("units", "expected a list of unit ids");
+    if (rec.ok() && army._Name != name) rec.Fail("name", "must equal the file name \"" + name + "\"");
+    const std::string what = "army \"" + name + "\"";
+    if (!rec.ok()) return vx::Status::Fail(WithRecord(rec, what));
+
+    // Entry r of _AllRanks must be the army's unit type of rank r.
+    for (size_t i = 0; i < units.Size(); ++i) {
+        const vx::JsonValue u = units.Element(i);
+        const std::string where = u.Where();
+        if (!u.IsString())
+            return vx::Status::Fail(where + ": field \"units\": entry " + std::to_string(i) +
+                                    ": expected a unit id (" + what + ")");
+        Ranks* r = FindUnit(u.GetString());
+        if (r == nullptr)
+            return vx::Status::Fail(where + ": field \"units\": entry " + std::to_string(i) + ": unknown unit \"" +
+                                    u.GetString() + "\" (" + what + ")");
+        if (static_cast<size_t>(r->_Rank) != i)
+            return vx::Status::Fail(where + ": field \"units\": entry " + std::to_string(i) + ": unit \"" +
+                                    u.GetString() + "\" is a " + RankName(r->_Rank) + ", expected a " +
+                                    (i < GlobalEnums::kRankCount ? RankName(static_cast<GlobalEnums::Rank>(i))
+                                                                  : "unit type within the known ranks") +
+                                    " (" + what + ")");
+        army._AllRanks.push_back(r);
+    }
+    out = std::move(army);
     return vx::Status::Ok();
 }
 

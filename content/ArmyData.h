@@ -35,6 +35,17 @@ public:
     // from dataDir. On failure `out` is left empty and the message names file, line, record
     // and field.
     static vx::Status Load(const std::string& dataDir, const std::vector<std::string>& armyNames, ArmyData& out);
+    // The same from texts already read: units.json's text and each army's name, file name (for
+    // messages) and text. Cost: one parse of each text.
+    struct ArmyText {
+        std::string name;      // "romans"; the file's "name" must equal it
+        std::string fileName;  // shown in messages
+        std::string text;
+    };
+    static vx::Status Parse(std::string_view unitsText, const std::string& unitsFileName,
+                            const std::vector<ArmyText>& armyTexts, ArmyData& out);
+    // Reads one army file against this set's unit records, without adding it to the set.
+    vx::Status ParseArmy(const ArmyText& armyText, Army& out);
 
     // The game's armies from the built-in data folder, loaded on first use. A load failure is
     // logged and gives an empty set.

@@ -194,8 +194,8 @@ bool ParseScenario(const std::string& text, const std::string& fileName, Scenari
 bool LoadScenarioFile(const std::string& path, Scenario& out, std::string& error) {
     out = Scenario{};
     std::string text;
-    if (vx::Status st = vx::ReadWholeFile(path, text); !st) {
-        error = "cannot read scenario file \"" + path + "\"";
+    if (vx::Status st = vx::ReadWholeFile(path, text, vx::JsonDocument::kMaxTextBytes); !st) {
+        error = "cannot read scenario file: " + st.error();
         return false;
     }
     return ParseScenario(text, path, out, error);

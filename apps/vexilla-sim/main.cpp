@@ -7,51 +7,60 @@
 // without it, the VEXILLA_THREADS environment variable, or one per core. The result is the same
 // with any number.
 //
-// Exit codes: 0 for a finished or timed-out battle, 2 for an unreadable or invalid scenario or
-// bad arguments (one line on stderr naming the problem).
+// Exit codes: 0 for a finished or timed-out battle (and for --help, which prints the usage), 2
+// for an unreadable or invalid scenario or bad arguments (one line on stderr naming the problem).
 
 #include "apps/vexilla-sim/Scenario.h"
 #include "apps/vexilla-sim/ReplayRun.h"
 #include "apps/vexilla-sim/SimRunner.h"
 #include "engine/core/Parallel.h"
+#include "engine/platform/Status.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace {
 
-int Usage(const std::string& problem) {
-    std::fprintf(stderr, "%s\n", problem.c_str());
-    std::fprintf(stderr, "usage: vexilla-sim SCENARIO.json [--seed N] [--json] [--max-seconds S] [--threads N]\n       vexilla-sim --replay FILE [--json]\n");
+constexpr const char* kUsage =
+    "usage: vexilla-sim SCENARIO.json [--seed N] [--json] [--max-seconds S] [--threads N]\n"
+    "       vexilla-sim --replay FILE [--json]\n";
+
+// The one line of a problem; control characters of names typed by the user are shown escaped.
+int Problem(const std::string& problem) {
+    std::fprintf(stderr, "vexilla-sim: %s\n", vx::PrintableLine(problem).c_str());
     return 2;
 }
 
+// Plain digits only (no sign, no spaces), within 64 bits.
 bool ParseSeed(const char* text, uint64_t& out) {
-    if (!text || !*text || *text == '-') return false;
-    errno = 0;
-    char* end = nullptr;
-    unsigned long long v = std::strtoull(text, &end, 10);
-    if (errno != 0 || *end != '\0') return false;
+    if (!text || !*text || std::strlen(text) > 20) return false;
+    uint64_t v = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p < '0' || *p > '9') return false;
+        const uint64_t digit = static_cast<uint64_t>(*p - '0');
+        if (v > (UINT64_MAX - digit) / 10) return false;
+        v = v * 10 + digit;
+    }
     out = v;
     return true;
 }
 
+// Plain digits from 1 to 1024 (no sign, no spaces).
 bool ParseThreads(const char* text, int& out) {
-    if (!text || !*text || *text == '-') return false;
-    errno = 0;
-    char* end = nullptr;
-    const unsigned long v = std::strtoul(text, &end, 10);
-    if (errno != 0 || *end != '\0' || v < 1 || v > 1024) return false;
+    uint64_t v = 0;
+    if (!ParseSeed(text, v) || v < 1 || v > 1024) return false;
     out = static_cast<int>(v);
     return true;
 }
 
+// A decimal number of seconds, (0, 86400]; it starts with a digit (no spaces, signs, "inf").
 bool ParseSeconds(const char* text, float& out) {
-    if (!text || !*text) return false;
+    if (!text || !(*text >= '0' && *text <= '9')) return false;
     errno = 0;
     char* end = nullptr;
     double v = std::strtod(text, &end);
@@ -72,52 +81,51 @@ int main(int argc, char** argv) {
     std::string replayPath;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--json") {
+        if (a == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--json") {
             json = true;
         } else if (a == "--replay") {
-            if (i + 1 >= argc) return Usage("--replay: expected a replay file");
+            if (i + 1 >= argc) return Problem("--replay: expected a replay file");
             replayPath = argv[++i];
         } else if (a == "--seed") {
             if (i + 1 >= argc || !ParseSeed(argv[i + 1], seed))
-                return Usage("--seed: expected a whole number of 0 or more");
+                return Problem("--seed: expected a whole number of 0 or more (digits only, within 64 bits)");
             ++i;
         } else if (a == "--max-seconds") {
             if (i + 1 >= argc || !ParseSeconds(argv[i + 1], maxSeconds))
-                return Usage("--max-seconds: expected a number of seconds above 0 (at most 86400)");
+                return Problem("--max-seconds: expected a number of seconds above 0 (at most 86400)");
             haveMax = true;
             ++i;
         } else if (a == "--threads") {
             if (i + 1 >= argc || !ParseThreads(argv[i + 1], threads))
-                return Usage("--threads: expected a whole number from 1 to 1024");
+                return Problem("--threads: expected a whole number from 1 to 1024");
             ++i;
         } else if (a.size() > 1 && a[0] == '-') {
-            return Usage("unknown option " + a);
+            return Problem("unknown option '" + a + "' (--help prints the usage)");
+        } else if (a.empty()) {
+            return Problem("empty scenario file name");
         } else if (scenarioPath.empty()) {
             scenarioPath = a;
         } else {
-            return Usage("more than one scenario file given");
+            return Problem("more than one scenario file given");
         }
     }
     if (!replayPath.empty()) {
-        if (!scenarioPath.empty()) return Usage("--replay runs a replay, not a scenario file");
+        if (!scenarioPath.empty()) return Problem("--replay runs a replay, not a scenario file");
         return sim::RunReplay(replayPath, json);
     }
-    if (scenarioPath.empty()) return Usage("no scenario file given");
+    if (scenarioPath.empty()) return Problem("no scenario file given (--help prints the usage)");
 
     sim::Scenario scenario;
     std::string error;
-    if (!sim::LoadScenarioFile(scenarioPath, scenario, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 2;
-    }
+    if (!sim::LoadScenarioFile(scenarioPath, scenario, error)) return Problem(error);
     if (haveMax) scenario.maxSeconds = maxSeconds;
 
     vx::SetWorkerCount(threads);
     sim::SimResult result;
-    if (!sim::RunBattle(scenario, seed, result, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 2;
-    }
+    if (!sim::RunBattle(scenario, seed, result, error)) return Problem(error);
     std::fputs(sim::FormatResult(result, json).c_str(), stdout);
     return 0;
 }

@@ -23,6 +23,10 @@ vx::AppHooks MakeGameHooks() {
             err = "option " + a + " needs a value";
             return -1;
         }
+        if (argv[i + 1][0] == '\0') {
+            err = "option " + a + " needs a value, got an empty one";
+            return -1;
+        }
         (a == "--level" ? level : side) = argv[i + 1];
         return 2;
     };

@@ -1,6 +1,7 @@
 #include "content/levels/CampaignLevels.h"
 
 #include "engine/core/Log.h"
+#include "engine/platform/DataDirectory.h"
 #include "engine/platform/Json.h"
 
 #include <algorithm>
@@ -85,14 +86,6 @@ bool ReadBlock(const vx::JsonDocument& doc, const std::string& pointer, EnemyBlo
     }
     if (!rec.ok()) error = rec.error();
     return rec.ok();
-}
-
-std::string ReadText(const std::filesystem::path& p, bool& ok) {
-    std::ifstream in(p, std::ios::binary);
-    ok = static_cast<bool>(in);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 }  // namespace
@@ -190,9 +183,8 @@ vx::Status CampaignLevels::Load(const std::string& dataDir, const std::vector<st
     CampaignLevels loaded;
     for (const char* file : {"chapter1.json", "chapter2.json"}) {
         const std::filesystem::path p = std::filesystem::path(dataDir) / "levels" / file;
-        bool ok = false;
-        const std::string text = ReadText(p, ok);
-        if (!ok) return vx::Status::Fail(p.string() + ": cannot be read");
+        std::string text;
+        if (vx::Status st = vx::ReadWholeFile(p, text, vx::JsonDocument::kMaxTextBytes); !st) return st;
         if (vx::Status st = loaded.Parse(text, std::string("levels/") + file, scenes); !st.ok()) return st;
     }
     if (vx::Status st = loaded.Validate(); !st.ok()) return st;

@@ -595,7 +595,7 @@ bool BuildCampaignScene(vx::Scene& scene, const std::string& sceneName) {
     // The deployment panel, its controller and the money; the battle screen's order buttons
     // wait for the battle (see BattleScreen).
     const CampaignUi ui = BuildCampaignUi(scene, *hub, PlayerArmy());
-    const vx::Vec2 screen(float(vx::Camera::ScreenWidth()), float(vx::Camera::ScreenHeight()));
+    const vx::Vec2 screen(static_cast<float>(vx::Camera::ScreenWidth()), static_cast<float>(vx::Camera::ScreenHeight()));
     const float panelTop = DeploymentPanelTop(ui, screen) / screen.y;
 
     // One configuration per hosted level; the objects of the level being started.

@@ -24,6 +24,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -59,12 +61,21 @@ void FillEngineReport(Scene& scene, int64_t frames, double seconds, ReportObject
     report.SetStrings("panels", ui ? ui->VisibleCanvasNames() : std::vector<std::string>{});
 }
 
-bool ParseInt(std::string_view text, int64_t& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    std::string s(text);
-    long long v = std::strtoll(s.c_str(), &end, 10);
-    if (!end || *end != '\0') return false;
+// A value typed by the user as shown in a message: at most 40 bytes of it.
+std::string Shown(std::string_view value) {
+    return value.size() <= 40 ? std::string(value) : std::string(value.substr(0, 40)) + "...";
+}
+
+// A whole number >= 0 written in plain digits only (no sign, no spaces), at most max.
+bool ParseCount(std::string_view text, uint64_t max, uint64_t& out) {
+    if (text.empty() || text.size() > 20) return false;
+    uint64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        const uint64_t digit = static_cast<uint64_t>(c - '0');
+        if (v > (max - digit) / 10) return false;
+        v = v * 10 + digit;
+    }
     out = v;
     return true;
 }
@@ -80,6 +91,10 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, const AppHooks& hooks
                 return false;
             }
             v = argv[++i];
+            if (v.empty()) {
+                error = "option " + std::string(a) + " needs a value, got an empty one";
+                return false;
+            }
             return true;
         };
         std::string_view v;
@@ -94,34 +109,53 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, const AppHooks& hooks
             o.scene = v;
         } else if (a == "--data-dir") {
             if (!value(v)) return false;
+            if (Status st = CheckUserPath(v); !st) {
+                error = "option --data-dir: " + st.error();
+                return false;
+            }
             o.dataDir = v;
         } else if (a == "--script") {
             if (!value(v)) return false;
+            if (Status st = CheckUserPath(v); !st) {
+                error = "option --script: " + st.error();
+                return false;
+            }
             o.scriptPath = v;
         } else if (a == "--screenshot") {
             if (!value(v)) return false;
+            if (Status st = CheckUserPath(v); !st) {
+                error = "option --screenshot: " + st.error();
+                return false;
+            }
             o.screenshotPath = v;
         } else if (a == "--report") {
             if (!value(v)) return false;
+            if (Status st = CheckUserPath(v); !st) {
+                error = "option --report: " + st.error();
+                return false;
+            }
             o.reportPath = v;
         } else if (a == "--help") {
             o.help = true;
         } else if (a == "--frames" || a == "--seed") {
             if (!value(v)) return false;
-            int64_t n = 0;
-            if (!ParseInt(v, n) || n < 0) {
-                error = "option " + std::string(a) + " needs a whole number >= 0, got '" + std::string(v) + "'";
+            const bool frames = a == "--frames";
+            const uint64_t max = frames ? uint64_t(std::numeric_limits<int64_t>::max()) : std::numeric_limits<uint64_t>::max();
+            uint64_t n = 0;
+            if (!ParseCount(v, max, n)) {
+                error = "option " + std::string(a) + " needs a whole number >= 0 (digits only, at most " +
+                        std::to_string(max) + "), got '" + Shown(v) + "'";
                 return false;
             }
-            if (a == "--frames")
-                o.frames = n;
+            if (frames)
+                o.frames = static_cast<int64_t>(n);
             else
-                o.seed = static_cast<uint64_t>(n);
+                o.seed = n;
         } else {
             int used = hooks.parseOption ? hooks.parseOption(argc, argv, i, error) : 0;
             if (used < 0) return false;
             if (used == 0) {
-                error = "unknown option '" + std::string(a) + "'";
+                error = "unknown option '" + Shown(a) + "'";
                 return false;
             }
             for (int k = 0; k < used && i + k < argc; ++k) o.gameArguments.push_back(argv[i + k]);
@@ -146,7 +180,7 @@ std::string AppUsage(std::string_view programName, const AppHooks& hooks) {
 int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& hooks) {
     const std::string prog(programName);
     auto fail = [&](const std::string& msg, int code) {
-        std::fprintf(stderr, "%s: %s\n", prog.c_str(), msg.c_str());
+        std::fprintf(stderr, "%s: %s\n", prog.c_str(), PrintableLine(msg).c_str());
         return code;
     };
 
@@ -165,12 +199,19 @@ int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& 
 
     if (!options.dataDir.empty()) DataDirectory::SetCurrentRoot(options.dataDir);
     if (options.printPrefs) {
+        // Nothing is created, but a data directory that is no folder is no store either.
+        std::error_code ec;
+        const auto& root = DataDirectory::Current().Root();
+        if (std::filesystem::exists(root, ec) && !std::filesystem::is_directory(root, ec))
+            return fail("data directory '" + root.string() + "' is not a folder", 2);
         // Only reads: a damaged store is reported and left as it is.
         PreferenceStore store;
         if (Status st = store.ReadOnly(DataDirectory::Current()); !st) return fail(st.error(), 2);
         std::fputs(store.FormatLines().c_str(), stdout);
         return 0;
     }
+    // Progress that cannot be saved is found out now, before anything is played.
+    if (Status st = DataDirectory::Current().CheckWritable(); !st) return fail(st.error(), 2);
     PlayerPrefs::Open(DataDirectory::Current());
 
     // A report that could not be written is found out now, not after a long run.
@@ -204,6 +245,10 @@ int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& 
     // follows the clock and waits for the display.
     const bool fixedFrames = options.frames >= 0 || hasScript;
     Journal().fixedFrames = options.headless || fixedFrames;
+    const bool countedFrames = options.frames >= 0;
+    // A picture that could not be written is found out now too (it is only taken in a window).
+    if (!options.headless && !options.screenshotPath.empty())
+        if (Status st = CheckFileWritable(options.screenshotPath); !st) return fail("--screenshot: " + st.error(), 2);
     std::unique_ptr<Window> window;
     if (!options.headless) {
         WindowDef def;
@@ -304,7 +349,7 @@ int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& 
             std::string missing;
             if (!taps.Frame(locate, events, missing)) {
                 std::fprintf(stderr, "%s: script click: no active object named '%s' on the screen\n", prog.c_str(),
-                             missing.c_str());
+                             PrintableLine(missing).c_str());
                 writeReport();
                 return 3;
             }
@@ -329,6 +374,8 @@ int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& 
         if (pacer) pacer->EndFrame();
         if (input.quitRequested() || Application::IsQuitRequested() || (window && window->IsCloseRequested())) break;
         if (hooks.shouldQuit && hooks.shouldQuit(scene)) break;
+        // A headless script run without a frame count is over once its last event was played.
+        if (hasScript && !window && !countedFrames && script.Finished() && taps.Idle()) break;
     }
 
     if (!options.screenshotPath.empty()) {

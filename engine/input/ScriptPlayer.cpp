@@ -25,13 +25,17 @@ std::string FormatNumber(double v) {
     return s.str();
 }
 
+// Screen positions, wheel steps and fingers beyond this are no input a device makes (and would
+// not fit the floats they become).
+constexpr double kMaxCoordinate = 1e7;
+
 // Reads [x, y] (count 2) or [finger, x, y] (count 3) of numbers.
 bool NumberArray(const JsonValue& v, size_t count, double* out) {
     if (!v.IsArray() || v.Size() != count) return false;
     for (size_t i = 0; i < count; ++i) {
         if (!v.Element(i).IsNumber()) return false;
         out[i] = v.Element(i).GetNumber();
-        if (!std::isfinite(out[i])) return false;
+        if (!std::isfinite(out[i]) || std::fabs(out[i]) > kMaxCoordinate) return false;
     }
     return true;
 }
@@ -44,7 +48,9 @@ std::string ParseEvent(const JsonValue& item, ScriptEvent& out) {
     if (!at.Exists()) return "missing \"at\" (the time in seconds)";
     if (!at.IsNumber()) return std::string("\"at\" must be a number of seconds, found ") + at.TypeName();
     out.at = at.GetNumber();
-    if (!std::isfinite(out.at) || out.at < 0.0) return "\"at\" must be zero or more seconds";
+    // A day is longer than any recording; a later time would keep a headless run going for ever.
+    if (!std::isfinite(out.at) || out.at < 0.0 || out.at > 86400.0)
+        return "\"at\" must be zero or more seconds (at most 86400)";
 
     // Exactly one action, and only the fields that go with it.
     std::string action;
@@ -68,7 +74,7 @@ std::string ParseEvent(const JsonValue& item, ScriptEvent& out) {
     InputEvent& e = out.event;
     if (pointerAction) {
         double xy[2];
-        if (!NumberArray(v, 2, xy)) return "\"" + action + "\" must be [x, y] in pixels";
+        if (!NumberArray(v, 2, xy)) return "\"" + action + "\" must be [x, y] in pixels (each within 1e7)";
         int button = 0;
         if (const JsonValue b = item.Member("button"); b.Exists()) {
             if (!b.IsInteger() || b.GetInteger() < 0 || b.GetInteger() > 2) return "\"button\" must be 0, 1 or 2";
@@ -94,7 +100,7 @@ std::string ParseEvent(const JsonValue& item, ScriptEvent& out) {
         else e = InputEvent::TouchUp(finger, p);
     } else if (action == "wheel") {
         double d[2] = {0.0, 0.0};
-        if (v.IsNumber() && std::isfinite(v.GetNumber())) d[1] = v.GetNumber();
+        if (v.IsNumber() && std::fabs(v.GetNumber()) <= kMaxCoordinate) d[1] = v.GetNumber();
         else if (!NumberArray(v, 2, d)) return "\"wheel\" must be dy or [dx, dy]";
         e = InputEvent::Wheel(Vec2(static_cast<float>(d[0]), static_cast<float>(d[1])));
     } else if (action == "text") {
@@ -145,7 +151,7 @@ Status ScriptPlayer::Parse(std::string_view text, std::string fileName, ScriptPl
 Status ScriptPlayer::Load(const std::filesystem::path& file, ScriptPlayer& out) {
     out = ScriptPlayer();
     std::string text;
-    if (Status s = ReadWholeFile(file, text); !s) return s;
+    if (Status s = ReadWholeFile(file, text, JsonDocument::kMaxTextBytes); !s) return s;
     return Parse(text, file.string(), out);
 }
 

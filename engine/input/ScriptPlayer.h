@@ -11,9 +11,10 @@
 //    {"at": 3.5, "text": "Camp"},
 //    {"at": 4.0, "click": "StartButton", "if_present": true},
 //    {"at": 9.0, "quit": true}]
-// Positions are screen pixels, origin bottom-left. Each event has exactly one action; "note" may
-// hold a comment. Times never decrease. A malformed script is refused as a whole by Parse, with
-// a message naming the file and line of the first problem.
+// Times are 0 to 86400 s; positions are screen pixels, origin bottom-left, within 1e7. Each event
+// has exactly one action; "note" may hold a comment. Times never decrease. A malformed script is
+// refused as a whole by Parse, with a message naming the file and line of the first problem.
+// A headless run with a script and no --frames ends after the frame of its last event.
 #pragma once
 
 #include "engine/input/Input.h"

@@ -12,6 +12,7 @@
 
 #include "engine/platform/Status.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -24,10 +25,24 @@ bool IsSafeRelativePath(std::string_view path);
 // True when name is a plain file name: non-empty, not "." or "..", no '/', '\\' or NUL.
 bool IsPlainFileName(std::string_view name);
 
+// A path the user typed (a command-line option): not empty, at most kMaxPathBytes bytes with no
+// part over kMaxNameBytes, and no control characters (no NUL, newline, escape, DEL). The
+// message says which rule was broken and never repeats the raw bytes.
+constexpr size_t kMaxPathBytes = 4095;
+constexpr size_t kMaxNameBytes = 255;
+Status CheckUserPath(std::string_view path);
+
+// Largest file ReadWholeFile reads unless told otherwise.
+constexpr size_t kMaxReadBytes = size_t(64) << 20;
 // Reads a whole file given by a real path (content loaders). Cost: one read of the file.
-Status ReadWholeFile(const std::filesystem::path& file, std::string& out);
+// Only regular files are read: a folder, a FIFO or a device fails at once (opening never
+// waits), and so does a file larger than maxBytes (its size is checked before it is read and
+// again while reading, so a file that grows is stopped too).
+Status ReadWholeFile(const std::filesystem::path& file, std::string& out, size_t maxBytes = kMaxReadBytes);
 // Atomically replaces a file given by a real path (temp + fsync + rename + directory fsync).
-// The parent directory must exist.
+// The parent directory must exist. When `file` is a symbolic link the file it points to is
+// replaced and the link stays; a device, FIFO or socket under the name is refused, never
+// replaced.
 Status WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes);
 // Whether WriteFileAtomic could replace `file` now: its folder exists and takes a new file, and
 // `file` is not a folder. Leaves nothing behind. For output paths checked before a long run.
@@ -60,8 +75,9 @@ public:
     // Turns a relative path into a real path under the root; fails for unsafe paths.
     Status Resolve(std::string_view relative, std::filesystem::path& out) const;
 
-    // Whole content of a file. Fails when missing or unreadable.
-    Status Read(std::string_view relative, std::string& out) const;
+    // Whole content of a file. Fails when missing, unreadable, not a regular file or larger
+    // than maxBytes.
+    Status Read(std::string_view relative, std::string& out, size_t maxBytes = kMaxReadBytes) const;
     // Atomically replaces (or creates) a file; missing parent folders are created.
     Status Write(std::string_view relative, std::string_view bytes) const;
     // True when the path names an existing file or folder (false for unsafe paths).
@@ -71,6 +87,12 @@ public:
     Status CreateDirectory(std::string_view relative) const;
     // Deletes a file or an empty folder; ok when nothing is there. The root cannot be deleted.
     Status Delete(std::string_view relative) const;
+    // Removes what atomic writes of `relative` left behind when the process making them died
+    // (".<name>.tmp-<pid>-<n>" of a process that no longer runs). Returns how many went.
+    int RemoveStaleTemporaries(std::string_view relative) const;
+    // Whether files can be written here now: the root is (or can be made) a folder and takes a
+    // new file. Leaves nothing behind but the root itself.
+    Status CheckWritable() const;
     // The entries of a folder sorted by name (byte order), so runs are repeatable.
     Status List(std::string_view relative, std::vector<DirectoryEntry>& out) const;
 

@@ -2,7 +2,9 @@
 
 #include "engine/platform/DataDirectory.h"
 
+#include <algorithm>
 #include <charconv>
+#include <exception>
 #include <cmath>
 #include <limits>
 
@@ -69,22 +71,135 @@ void LineColumn(std::string_view text, size_t offset, int& line, int& column) {
     }
 }
 
-// Walks a text that is known to be valid JSON and records the start line of every value under
-// its JSON pointer.
-// Nesting deeper than this is refused: the walk below is recursive, and no record needs it.
+// Nesting deeper than this is refused: the line walk below is recursive, and no record needs it.
 constexpr int kMaxDepth = 256;
 
+// Builds the value tree from the library's parse events. Syntax errors and numbers beyond the
+// range of a double are kept (byte offset and reason) and stop the parse; nothing is thrown.
+class TreeBuilder {
+public:
+    explicit TreeBuilder(json& root) : root_(root) {}
+
+    bool null() { return Put(json(nullptr)) != nullptr; }
+    bool boolean(bool v) { return Put(json(v)) != nullptr; }
+    bool number_integer(json::number_integer_t v) { return Put(json(v)) != nullptr; }
+    bool number_unsigned(json::number_unsigned_t v) { return Put(json(v)) != nullptr; }
+    bool number_float(json::number_float_t v, const json::string_t&) { return Put(json(v)) != nullptr; }
+    bool string(json::string_t& v) { return Put(json(std::move(v))) != nullptr; }
+    bool binary(json::binary_t&) { return Fail(0, "binary values are not JSON text"); }
+    bool start_object(std::size_t) { return Open(json::object()); }
+    bool start_array(std::size_t) { return Open(json::array()); }
+    bool key(json::string_t& k) {
+        key_ = std::move(k);
+        return true;
+    }
+    bool end_object() { return Close(); }
+    bool end_array() { return Close(); }
+    bool parse_error(std::size_t position, const std::string&, const json::exception& e) {
+        std::string what = e.what();
+        if (e.id == 406) {
+            // "number overflow parsing '1e999'"
+            const size_t quote = what.find('\'');
+            what = "number out of range " + (quote == std::string::npos ? std::string() : what.substr(quote)) +
+                   " (expected a number within the range of a double)";
+        } else {
+            // Drop "[json.exception.parse_error.101] parse error at line L, column C: "; our own
+            // position replaces it.
+            const size_t column = what.find("column ");
+            const size_t colon = column == std::string::npos ? what.find("] ") : what.find(": ", column);
+            if (colon != std::string::npos) what = what.substr(colon + 2);
+        }
+        return Fail(position, std::move(what));
+    }
+
+    bool failed() const { return failed_; }
+    bool tooDeep() const { return tooDeep_; }
+    size_t errorByte() const { return errorByte_; }
+    const std::string& problem() const { return problem_; }
+
+private:
+    // Places a value: the root, the next element of the open array or the member named by the
+    // last key of the open object (a repeated key keeps its last value).
+    json* Put(json&& value) {
+        if (stack_.empty()) {
+            root_ = std::move(value);
+            return &root_;
+        }
+        json& parent = *stack_.back();
+        if (parent.is_array()) {
+            parent.get_ref<json::array_t&>().push_back(std::move(value));
+            return &parent.get_ref<json::array_t&>().back();
+        }
+        json& slot = parent.get_ref<json::object_t&>()[key_];
+        slot = std::move(value);
+        return &slot;
+    }
+    bool Open(json&& container) {
+        if (stack_.size() > static_cast<size_t>(kMaxDepth)) {
+            tooDeep_ = true;
+            return Fail(0, "nested deeper than " + std::to_string(kMaxDepth) + " levels");
+        }
+        json* placed = Put(std::move(container));
+        stack_.push_back(placed);
+        return true;
+    }
+    bool Close() {
+        if (!stack_.empty()) stack_.pop_back();
+        return true;
+    }
+    bool Fail(size_t byte, std::string problem) {
+        failed_ = true;
+        errorByte_ = byte;
+        problem_ = std::move(problem);
+        return false;
+    }
+
+    json& root_;
+    std::vector<json*> stack_;  // the open arrays and objects, innermost last
+    std::string key_;
+    bool failed_ = false;
+    bool tooDeep_ = false;
+    size_t errorByte_ = 0;
+    std::string problem_;
+};
+
+// Line (1-based) of the first byte that opens a container more than kMaxDepth levels deep.
+int TooDeepLine(std::string_view text) {
+    int line = 1, depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n') ++line;
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth + 1) return line;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return line;
+}
+
+// Walks a text that is known to be valid JSON alongside its value tree and records the start
+// line of every value under the value's address: one small entry per value, whatever the
+// length of its keys or its place.
 class LineIndexer {
 public:
-    LineIndexer(std::string_view text, std::unordered_map<std::string, int>& lines) : text_(text), lines_(lines) {}
+    using Entry = std::pair<const void*, int>;
+    LineIndexer(std::string_view text, std::vector<Entry>& lines) : text_(text), lines_(lines) {}
 
-    // False when the text nests deeper than kMaxDepth; tooDeepLine() tells where.
-    bool Run() {
+    void Run(const json& root) {
         if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;  // UTF-8 byte order mark
         SkipSpace();
-        return Value("", 0);
+        Value(&root);
+        // A repeated key's value is met more than once; the last place is the value kept.
+        std::stable_sort(lines_.begin(), lines_.end(),
+                         [](const Entry& a, const Entry& b) { return std::less<const void*>()(a.first, b.first); });
     }
-    int tooDeepLine() const { return tooDeepLine_; }
 
 private:
     void SkipSpace() {
@@ -104,27 +219,33 @@ private:
             ++pos_;
         }
         ++pos_;
-        return text_.substr(start, pos_ - start);
+        return text_.substr(start, std::min(pos_, text_.size()) - start);
     }
 
-    bool Value(const std::string& pointer, int depth) {
-        if (depth > kMaxDepth) {
-            tooDeepLine_ = line_;
-            return false;
-        }
-        lines_.emplace(pointer, line_);
-        if (pos_ >= text_.size()) return true;
+    // node is the tree's value for the text at pos_, or nullptr where the two part (the
+    // earlier values of a repeated key).
+    void Value(const json* node) {
+        if (node) lines_.emplace_back(node, line_);
+        if (pos_ >= text_.size()) return;
         char c = text_[pos_];
         if (c == '{') {
             ++pos_;
             SkipSpace();
+            const bool object = node && node->is_object();
             while (pos_ < text_.size() && text_[pos_] != '}') {
-                std::string_view literal = StringLiteral();
-                std::string key = json::parse(literal).get<std::string>();
+                const std::string_view literal = StringLiteral();
+                const json* child = nullptr;
+                if (object) {
+                    const json key = json::parse(literal, nullptr, /*allow_exceptions=*/false);
+                    if (key.is_string()) {
+                        auto it = node->find(key.get_ref<const std::string&>());
+                        if (it != node->end()) child = &*it;
+                    }
+                }
                 SkipSpace();
                 ++pos_;  // ':'
                 SkipSpace();
-                if (!Value(JsonPointerChild(pointer, key), depth + 1)) return false;
+                Value(child);
                 SkipSpace();
                 if (pos_ < text_.size() && text_[pos_] == ',') {
                     ++pos_;
@@ -137,7 +258,9 @@ private:
             SkipSpace();
             size_t index = 0;
             while (pos_ < text_.size() && text_[pos_] != ']') {
-                if (!Value(JsonPointerChild(pointer, index++), depth + 1)) return false;
+                const json* child = node && node->is_array() && index < node->size() ? &(*node)[index] : nullptr;
+                ++index;
+                Value(child);
                 SkipSpace();
                 if (pos_ < text_.size() && text_[pos_] == ',') {
                     ++pos_;
@@ -151,24 +274,13 @@ private:
             while (pos_ < text_.size() && std::string_view(",]} \t\r\n").find(text_[pos_]) == std::string_view::npos)
                 ++pos_;
         }
-        return true;
     }
 
     std::string_view text_;
-    std::unordered_map<std::string, int>& lines_;
+    std::vector<Entry>& lines_;
     size_t pos_ = 0;
     int line_ = 1;
-    int tooDeepLine_ = 0;
 };
-
-// nlohmann's parse message without its "[json.exception...] parse error at line L, column C: "
-// prefix, which is replaced by our own position.
-std::string ParseProblem(const json::parse_error& e) {
-    std::string what = e.what();
-    size_t column = what.find("column ");
-    size_t colon = column == std::string::npos ? what.find(": ") : what.find(": ", column);
-    return colon == std::string::npos ? what : what.substr(colon + 2);
-}
 
 }  // namespace
 
@@ -238,9 +350,13 @@ std::vector<std::string> JsonValue::Keys() const {
     return keys;
 }
 
-int JsonValue::Line() const { return doc_ && node_ ? doc_->LineOf(pointer_) : 0; }
+int JsonValue::Line() const { return doc_ && node_ ? doc_->LineOfNode(node_) : 0; }
 
-std::string JsonValue::Where() const { return doc_ ? doc_->Where(pointer_) : std::string(); }
+std::string JsonValue::Where() const {
+    if (!doc_) return std::string();
+    const int line = Line();
+    return line > 0 ? doc_->FileName() + ":" + std::to_string(line) : doc_->FileName();
+}
 
 std::string JsonValue::Text() const {
     return node_ ? JsonAccess::Node(*this)->dump(-1, ' ', false, json::error_handler_t::replace) : std::string();
@@ -257,40 +373,57 @@ JsonDocument& JsonDocument::operator=(JsonDocument&&) noexcept = default;
 Status JsonDocument::Parse(std::string_view text, std::string fileName, JsonDocument& out) {
     out = JsonDocument();
     out.fileName_ = std::move(fileName);
-    // The library reports syntax errors by exception; they are turned into a status here and
-    // never leave this function.
+    auto fail = [&](std::string problem) {
+        std::string name = out.fileName_;
+        out = JsonDocument();
+        return Status::Fail(name + ":" + problem);
+    };
+    if (text.size() > kMaxTextBytes)
+        return fail(" " + std::to_string(text.size()) + " bytes, more than the " + std::to_string(kMaxTextBytes) +
+                    " a data file may have");
+    TreeBuilder builder(out.tree_->root);
+    bool parsed = false;
     try {
-        out.tree_->root = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
+        parsed = json::sax_parse(text.begin(), text.end(), &builder, json::input_format_t::json, /*strict=*/true);
+    } catch (const std::exception& e) {
+        // The library reports its errors through the builder; anything else (no memory) is
+        // still an error of this file, never an exception out of this function.
+        return fail(" cannot parse: " + std::string(e.what()));
+    }
+    if (!parsed || builder.failed()) {
+        if (builder.tooDeep()) return fail(std::to_string(TooDeepLine(text)) + ": " + builder.problem());
         int line = 0, column = 0;
-        // e.byte is the 1-based index of the last character read.
-        LineColumn(text, e.byte > 0 ? e.byte - 1 : 0, line, column);
-        std::string name = out.fileName_;
-        out = JsonDocument();
-        return Status::Fail(name + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + ParseProblem(e));
+        // The error's byte is the 1-based index of the last character read.
+        const size_t byte = builder.errorByte();
+        LineColumn(text, byte > 0 ? byte - 1 : 0, line, column);
+        return fail(std::to_string(line) + ":" + std::to_string(column) + ": " +
+                    (builder.problem().empty() ? std::string("not valid JSON") : builder.problem()));
     }
-    LineIndexer indexer(text, out.lines_);
-    if (!indexer.Run()) {
-        std::string name = out.fileName_;
-        out = JsonDocument();
-        return Status::Fail(name + ":" + std::to_string(indexer.tooDeepLine()) + ": nested deeper than " +
-                            std::to_string(kMaxDepth) + " levels");
-    }
+    LineIndexer(text, out.lines_).Run(out.tree_->root);
     return Status::Ok();
 }
 
 Status JsonDocument::Load(const std::filesystem::path& file, JsonDocument& out) {
     std::string text;
-    if (Status s = ReadWholeFile(file, text); !s) {
+    if (Status s = ReadWholeFile(file, text, kMaxTextBytes); !s) {
         out = JsonDocument();
         return s;
     }
     return Parse(text, file.string(), out);
 }
 
+int JsonDocument::LineOfNode(const void* node) const {
+    // The last entry of a node is its kept place (see LineIndexer).
+    auto it = std::upper_bound(lines_.begin(), lines_.end(), node, [](const void* n, const std::pair<const void*, int>& e) {
+        return std::less<const void*>()(n, e.first);
+    });
+    if (it == lines_.begin() || std::prev(it)->first != node) return 0;
+    return std::prev(it)->second;
+}
+
 int JsonDocument::LineOf(std::string_view pointer) const {
-    auto it = lines_.find(std::string(pointer));
-    return it == lines_.end() ? 0 : it->second;
+    const JsonValue v = At(pointer);
+    return v.Exists() ? LineOfNode(v.node_) : 0;
 }
 
 std::string JsonDocument::Where(std::string_view pointer) const {

@@ -5,14 +5,16 @@
 //
 // Built on nlohmann-json, which stays inside Json.cpp: no type of the library appears here.
 //
-// - JsonDocument::Parse keeps, besides the value tree, the line of every value, addressed by its
-//   JSON pointer ("/Items/3/_Health"), so later checks can say where a bad value sits.
+// - JsonDocument::Parse keeps, besides the value tree, the line of every value (one small entry
+//   per value, so memory stays a small multiple of the text), so later checks can say where a
+//   bad value sits; values are addressed by JSON pointer ("/Items/3/_Health").
 // - JsonValue is a read-only view of one value with its place ("file:line"); a missing field or
 //   element is a value that does not exist, never an error or an exception.
 // - JsonRecord reads the fields of one object; the first failure is kept and every later read
 //   returns false, so a loader can read all fields and test ok() once.
 // - Error texts look like: levels.json:12: field "_Health": expected an integer, found a string
-// - Documents nested deeper than 256 levels are refused (flat records never are).
+// - Documents nested deeper than 256 levels, texts over kMaxTextBytes and numbers beyond the
+//   range of a double are refused (flat records never are any of these).
 // - Errors are returned, never thrown.
 #pragma once
 
@@ -25,7 +27,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace vx {
@@ -94,6 +96,9 @@ public:
     JsonDocument(JsonDocument&&) noexcept;
     JsonDocument& operator=(JsonDocument&&) noexcept;
 
+    // Largest text Parse and Load accept (every data file of the game is far smaller).
+    static constexpr size_t kMaxTextBytes = size_t(1) << 20;
+
     // Parses text; fileName is used in messages. On a syntax error the message gives
     // "file:line:column: ..." and out is left empty.
     static Status Parse(std::string_view text, std::string fileName, JsonDocument& out);
@@ -111,10 +116,15 @@ public:
     std::string Where(std::string_view pointer) const;
 
 private:
+    friend class JsonValue;
+    int LineOfNode(const void* node) const;
+
     struct Tree;                  // the library's value tree (Json.cpp)
     std::unique_ptr<Tree> tree_;
     std::string fileName_;
-    std::unordered_map<std::string, int> lines_;  // JSON pointer -> line of the value's start
+    // (value, line of its start), sorted by value address; a repeated key's value has more than
+    // one entry and the last is its kept place.
+    std::vector<std::pair<const void*, int>> lines_;
 };
 
 // Reads the fields of one JSON object of a document.

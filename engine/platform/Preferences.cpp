@@ -1,6 +1,7 @@
 #include "engine/platform/Preferences.h"
 
 #include "engine/core/Log.h"
+#include "engine/platform/Json.h"
 
 #include <charconv>
 #include <cmath>
@@ -44,6 +45,15 @@ void EscapeInto(std::string& out, std::string_view text, bool escapeEquals) {
     }
 }
 
+const char* KindName(PrefKind kind) {
+    switch (kind) {
+        case PrefKind::Int: return "an int";
+        case PrefKind::Float: return "a float";
+        case PrefKind::String: return "a string";
+    }
+    return "a value";
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -51,7 +61,14 @@ void EscapeInto(std::string& out, std::string_view text, bool escapeEquals) {
 
 const PreferenceStore::Entry* PreferenceStore::Find(std::string_view key, PrefKind kind) const {
     auto it = entries_.find(key);
-    if (it == entries_.end() || it->second.kind != kind) return nullptr;
+    if (it == entries_.end()) return nullptr;
+    if (it->second.kind != kind) {
+        // Told once per key: the caller gets its default, and the next save keeps a backup.
+        if (wrongKind_.insert(it->first).second)
+            VX_WARN("preferences: \"" << it->first << "\" holds " << KindName(it->second.kind) << ", read as "
+                                      << KindName(kind) << "; the default is used");
+        return nullptr;
+    }
     return &it->second;
 }
 
@@ -183,48 +200,52 @@ std::string PreferenceStore::Serialize() const {
     return out;
 }
 
-Status PreferenceStore::Deserialize(std::string_view text) {
-    json root = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-    if (root.is_discarded()) return Status::Fail("not valid JSON");
-    if (!root.is_object()) return Status::Fail("top level is not an object");
-    auto format = root.find("format");
-    if (format == root.end() || !format->is_string() || format->get<std::string>() != kFormatName)
-        return Status::Fail("missing or wrong \"format\"");
-    auto version = root.find("version");
-    if (version == root.end() || !version->is_number_integer() || version->get<int64_t>() != kFormatVersion)
-        return Status::Fail("unsupported \"version\"");
-    auto list = root.find("entries");
-    if (list == root.end() || !list->is_array()) return Status::Fail("missing \"entries\" array");
+Status PreferenceStore::Deserialize(std::string_view text, std::vector<std::string>* setAside,
+                                    std::string_view fileName) {
+    if (setAside) setAside->clear();
+    JsonDocument doc;
+    if (Status s = JsonDocument::Parse(text, std::string(fileName), doc); !s) return s;
+    const JsonValue root = doc.Root();
+    const std::string where = doc.Where("");
+    if (!root.IsObject()) return Status::Fail(where + ": expected an object, found " + std::string(root.TypeName()));
+    const JsonValue format = root.Member("format");
+    if (!format.IsString() || format.GetString() != kFormatName)
+        return Status::Fail(where + ": missing or wrong \"format\" (expected \"" + kFormatName + "\")");
+    const JsonValue version = root.Member("version");
+    if (!version.IsInteger() || version.GetInteger() != kFormatVersion)
+        return Status::Fail(where + ": unsupported \"version\" (expected " + std::to_string(kFormatVersion) + ")");
+    const JsonValue list = root.Member("entries");
+    if (!list.IsArray()) return Status::Fail(where + ": missing \"entries\" array");
 
     std::map<std::string, Entry, std::less<>> parsed;
-    size_t index = 0;
-    for (const json& item : *list) {
-        const std::string where = "entry " + std::to_string(index++);
-        if (!item.is_object() || item.size() != 2) return Status::Fail(where + ": expected {\"key\", value}");
-        auto key = item.find("key");
-        if (key == item.end() || !key->is_string()) return Status::Fail(where + ": missing \"key\"");
+    for (size_t i = 0; i < list.Size(); ++i) {
+        JsonRecord rec(doc, list.Element(i).Pointer());
+        std::string key;
         Entry e;
-        if (auto v = item.find("int"); v != item.end()) {
-            if (!v->is_number_integer()) return Status::Fail(where + ": \"int\" is not an integer");
-            if (v->is_number_unsigned() ? v->get<uint64_t>() > uint64_t(std::numeric_limits<int32_t>::max())
-                                        : (v->get<int64_t>() < std::numeric_limits<int32_t>::min() ||
-                                           v->get<int64_t>() > std::numeric_limits<int32_t>::max()))
-                return Status::Fail(where + ": \"int\" is out of range");
+        rec.String("key", key);
+        rec.OnlyFields({"key", "int", "float", "string"});
+        const int values = int(rec.Has("int")) + int(rec.Has("float")) + int(rec.Has("string"));
+        if (rec.ok() && values != 1) rec.Fail("key", "expected exactly one \"int\", \"float\" or \"string\" value");
+        if (rec.ok() && rec.Has("int")) {
             e.kind = PrefKind::Int;
-            e.i = static_cast<int32_t>(v->get<int64_t>());
-        } else if (auto v = item.find("float"); v != item.end()) {
-            if (!v->is_string() || !ParseFloat(v->get_ref<const std::string&>(), e.f))
-                return Status::Fail(where + ": \"float\" is not a float text");
+            rec.Int("int", e.i);
+        } else if (rec.ok() && rec.Has("float")) {
             e.kind = PrefKind::Float;
-        } else if (auto v = item.find("string"); v != item.end()) {
-            if (!v->is_string()) return Status::Fail(where + ": \"string\" is not a string");
+            std::string floatText;
+            if (rec.String("float", floatText) && !ParseFloat(floatText, e.f))
+                rec.Fail("float", "expected a float text such as \"0.45\", found " + FormatJsonString(floatText));
+        } else if (rec.ok()) {
             e.kind = PrefKind::String;
-            e.s = v->get<std::string>();
-        } else {
-            return Status::Fail(where + ": no \"int\", \"float\" or \"string\" value");
+            rec.String("string", e.s);
         }
-        if (!parsed.emplace(key->get<std::string>(), std::move(e)).second)
-            return Status::Fail(where + ": key \"" + key->get<std::string>() + "\" appears twice");
+        if (rec.ok() && parsed.find(key) != parsed.end()) rec.Fail("key", "\"" + key + "\" appears twice");
+        if (!rec.ok()) {
+            const std::string problem = rec.error() + " (entry " + std::to_string(i) + ")";
+            if (!setAside) return Status::Fail(problem);
+            setAside->push_back(problem);
+            continue;
+        }
+        parsed.emplace(std::move(key), std::move(e));
     }
     entries_ = std::move(parsed);
     dirty_ = false;
@@ -234,44 +255,95 @@ Status PreferenceStore::Deserialize(std::string_view text) {
 // ---------------------------------------------------------------------------------------------
 // Binding to a file
 
+namespace {
+
+// A file name beside `fileName` for a copy kept for inspection: "prefs.bak-<UTC time>[-n]".
+std::string FreeBackupName(const DataDirectory& dir, const std::string& fileName) {
+    std::string stem = fileName;
+    if (auto slash = stem.rfind('/'); slash != std::string::npos) {
+        // Keep the folder part; only the name's extension is replaced.
+        if (auto dot = stem.rfind('.'); dot != std::string::npos && dot > slash + 1) stem.resize(dot);
+    } else if (auto dot = stem.rfind('.'); dot != std::string::npos && dot > 0) {
+        stem.resize(dot);
+    }
+    const std::string base = stem + ".bak-" + UtcStamp();
+    std::string backup = base;
+    for (int n = 2; dir.Exists(backup) && n < 1000; ++n) backup = base + "-" + std::to_string(n);
+    return backup;
+}
+
+// "3 entries set aside: first; second; ..." for one log line.
+std::string SummarizeSetAside(const std::vector<std::string>& problems) {
+    std::string text = std::to_string(problems.size()) + (problems.size() == 1 ? " entry" : " entries") + " set aside: ";
+    const size_t shown = std::min<size_t>(problems.size(), 3);
+    for (size_t i = 0; i < shown; ++i) text += (i ? "; " : "") + problems[i];
+    if (problems.size() > shown) text += "; ...";
+    return text;
+}
+
+}  // namespace
+
 Status PreferenceStore::ReadOnly(const DataDirectory& dir, std::string_view fileName) {
     dir_.reset();
     fileName_.clear();
     lastBackup_.clear();
     entries_.clear();
+    wrongKind_.clear();
     dirty_ = false;
     const std::string name(fileName);
-    if (!dir.Exists(name)) return Status::Ok();
-    std::string text;
-    if (Status read = dir.Read(name, text); !read) return Status::Fail("unreadable preference store: " + read.error());
-    Status status = Deserialize(text);
-    if (status) return status;
     std::filesystem::path where;
     if (!dir.Resolve(name, where)) where = name;
-    return Status::Fail(where.string() + ": damaged preference store (" + status.error() + ")");
+    if (!dir.Exists(name)) return Status::Ok();
+    std::string text;
+    if (Status read = dir.Read(name, text, kMaxFileBytes); !read)
+        return Status::Fail("unreadable preference store: " + read.error());
+    Status status = Deserialize(text, nullptr, where.string());
+    if (status) return status;
+    return Status::Fail("damaged preference store: " + status.error());
+}
+
+Status PreferenceStore::CopyToBackup(std::string_view text, std::string& backup) {
+    backup = FreeBackupName(*dir_, fileName_);
+    return dir_->Write(backup, text);
 }
 
 bool PreferenceStore::Open(const DataDirectory& dir, std::string fileName) {
     dir_.emplace(dir);
     fileName_ = std::move(fileName);
     entries_.clear();
+    wrongKind_.clear();
+    wrongKindKept_ = false;
     dirty_ = false;
     lastBackup_.clear();
+    // A save killed half way leaves its temporary behind; nothing will ever finish it.
+    if (int removed = dir_->RemoveStaleTemporaries(fileName_); removed > 0)
+        VX_LOG("preferences: removed " << removed << " temporary file(s) left by an interrupted save");
     if (!dir_->Exists(fileName_)) return true;
 
+    std::filesystem::path file;
+    if (!dir_->Resolve(fileName_, file)) file = fileName_;
     std::string text;
-    Status status = dir_->Read(fileName_, text);
+    Status status = dir_->Read(fileName_, text, kMaxFileBytes);
     if (status) {
-        status = Deserialize(text);
-        if (status) return true;
-        status = Status::Fail(fileName_ + ": " + status.error());
+        std::vector<std::string> setAside;
+        status = Deserialize(text, &setAside, file.string());
+        if (status && setAside.empty()) return true;
+        if (status) {
+            // The good entries are kept; the whole file, bad entries and all, is kept beside it.
+            std::string backup;
+            if (Status kept = CopyToBackup(text, backup); kept) {
+                lastBackup_ = backup;
+                VX_WARN("preferences: " << SummarizeSetAside(setAside) << "; the file as it was is kept as " << backup);
+            } else {
+                VX_ERROR("preferences: " << SummarizeSetAside(setAside) << "; could not keep a backup (" << kept.error()
+                                         << ")");
+            }
+            return false;
+        }
     }
 
     // Keep the unusable file for inspection and start from defaults.
-    std::string stem = fileName_;
-    if (auto dot = stem.rfind('.'); dot != std::string::npos && dot > 0) stem.resize(dot);
-    std::string backup = stem + ".bak-" + UtcStamp();
-    for (int n = 2; dir_->Exists(backup) && n < 1000; ++n) backup = stem + ".bak-" + UtcStamp() + "-" + std::to_string(n);
+    const std::string backup = FreeBackupName(*dir_, fileName_);
     std::filesystem::path from, to;
     std::error_code ec;
     if (dir_->Resolve(fileName_, from) && dir_->Resolve(backup, to)) std::filesystem::rename(from, to, ec);
@@ -291,6 +363,20 @@ Status PreferenceStore::Save() {
     if (!dir_) {
         dirty_ = false;
         return Status::Ok();
+    }
+    // An entry read as another kind may be a value the game no longer understands; the file
+    // that holds it is kept once before it is overwritten.
+    if (!wrongKind_.empty() && !wrongKindKept_ && dir_->Exists(fileName_)) {
+        std::string text, backup;
+        Status kept = dir_->Read(fileName_, text, kMaxFileBytes);
+        if (kept) kept = CopyToBackup(text, backup);
+        if (kept) {
+            lastBackup_ = backup;
+            VX_WARN("preferences: kept the store as " << backup << " before saving over entries read as another kind");
+        } else {
+            VX_ERROR("preferences: could not keep a backup before saving (" << kept.error() << ")");
+        }
+        wrongKindKept_ = true;
     }
     Status status = dir_->Write(fileName_, Serialize());
     if (status) dirty_ = false;

@@ -8,7 +8,15 @@
 //   float reads back bit for bit). Open() loads that file.
 // - A damaged or unreadable file never stops the game: it is moved aside to a backup beside it
 //   ("prefs.bak-<UTC time>"), the reason goes to the log, and the store starts empty so every
-//   reader takes its defaults.
+//   reader takes its defaults. Only a regular file of at most kMaxFileBytes is read (a FIFO or
+//   a device named like the store is refused at once, never waited on).
+// - A readable file with some bad entries (a wrong value, a repeated key) keeps its good
+//   entries; the bad ones are set aside with one log line, and the file as it was is copied to
+//   a backup.
+// - An entry read as another kind (an int asked of a float) gives the caller its default and a
+//   log line; the file is copied to a backup before the next save writes over it.
+// - Open() removes the temporaries of saves that were killed half way.
+// - A store file that is a symbolic link stays one: saves replace the file it points to.
 // - Commands that only look at the store (--print-prefs) use ReadOnly(): it never renames,
 //   writes or creates a file, and reports a damaged store instead of setting it aside.
 // - Main thread only.
@@ -21,8 +29,10 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vx {
 
@@ -81,8 +91,15 @@ public:
 
     // The store's file content (what Save() writes), and the reverse. Parse leaves the store
     // untouched and fails with a message when the text is not a well-formed store.
+    // Entries that cannot be read (a wrong value, a repeated key) fail the whole parse when
+    // setAside is null; otherwise each is skipped with one message in setAside ("file:line:
+    // field ... (entry N)") and the good entries are kept. fileName names the text in messages.
     std::string Serialize() const;
-    Status Deserialize(std::string_view text);
+    Status Deserialize(std::string_view text, std::vector<std::string>* setAside = nullptr,
+                       std::string_view fileName = "prefs.json");
+
+    // Largest store file that is read; a larger one is treated as damaged.
+    static constexpr size_t kMaxFileBytes = size_t(1) << 20;
 
 private:
     struct Entry {
@@ -93,6 +110,7 @@ private:
         uint64_t written = 0;  // WriteSequence of the entry
     };
     const Entry* Find(std::string_view key, PrefKind kind) const;
+    Status CopyToBackup(std::string_view text, std::string& backup);
 
     std::map<std::string, Entry, std::less<>> entries_;
     std::optional<DataDirectory> dir_;  // copy made by Open; none for an in-memory store
@@ -100,6 +118,8 @@ private:
     std::string lastBackup_;            // backup made by the last Open
     bool dirty_ = false;                // changed since the last load or save
     uint64_t writes_ = 0;               // Set calls so far
+    mutable std::set<std::string, std::less<>> wrongKind_;  // keys read as another kind
+    bool wrongKindKept_ = false;        // the backup for wrongKind_ was made
 };
 
 // PlayerPrefs: static facade on the process-wide store, the one the game's save code uses.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace vx {
@@ -25,5 +26,9 @@ public:
 private:
     std::string error_;
 };
+
+// Text made safe to print as one line: control characters become \n, \r, \t or \xNN, so a
+// file name or message with a newline cannot split the line or steer a terminal.
+std::string PrintableLine(std::string_view text);
 
 }  // namespace vx

@@ -297,7 +297,7 @@ void Soldier::ChangeIntoSoldier() {
     if (_Rank && !WinLossChecker::HasBattleEnded() && ModeManager::CanCreateFpsCharacter(_Rank->_TemplateForFPS)) {
         later::ReportTutorialStep(7);
         character = modes->CreateFpsCharacter(_Rank->_TemplateForFPS, _Health, _Damage, GetTransform(),
-                                              GroupArg(_MyGroup), _GroupMemberOffset);
+                                              GroupArg{_MyGroup}, _GroupMemberOffset);
     }
     if (!character) {
         vx::Log::Info("Soldier '" + GetGameObject().GetName() + "': no first-person character" +

@@ -126,6 +126,12 @@ TEST(ScriptPlayer, MalformedScriptsNameTheLineAndProblem) {
         {"[\n{\"at\": 1, \"key_down\": \"A\", \"if_present\": true}]", "bad.json:2:", "click events only"},
         {"[\n{\"at\": 1, \"quit\": true, \"buton\": 1}]", "bad.json:2:", "unknown field \"buton\""},
         {"[\n{\"at\": 1, \"text\": 5}]", "bad.json:2:", "\"text\" must be a string"},
+        // Hostile numbers: beyond a double (once an uncaught exception), beyond a float.
+        {"[{\"at\":\n 1e999, \"quit\": true}]", "bad.json:2:", "number out of range"},
+        {"[\n{\"at\": 1, \"pointer_down\": [1e300, 2]}]", "bad.json:2:", "[x, y]"},
+        {"[\n{\"at\": 1, \"touch_down\": [1, 2, -1e39]}]", "bad.json:2:", "[finger, x, y]"},
+        {"[\n{\"at\": 1, \"wheel\": 1e300}]", "bad.json:2:", "dy or [dx, dy]"},
+        {"[\n{\"at\": 86400.5, \"quit\": true}]", "bad.json:2:", "at most 86400"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);

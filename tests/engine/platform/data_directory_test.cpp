@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -201,6 +202,41 @@ TEST(DataDirectoryRoot, CurrentCanBeReRooted) {
     ASSERT_TRUE(DataDirectory::Current().Write("x.txt", "1"));
     EXPECT_TRUE(fs::exists(temp.path() / "override" / "x.txt"));
     DataDirectory::SetCurrentRoot(DataDirectory::DefaultRoot());
+}
+
+}  // namespace
+
+namespace {
+
+// Only regular files are read or replaced: a FIFO is refused at once (never waited on) and
+// stays a FIFO, a file over the cap is refused before it is read, and a name as long as a name
+// may be still gets its atomic write (the temporary's name is cut to fit).
+TEST_F(DataDirectoryTest, OnlyRegularFilesWithinTheirCapAreReadOrReplaced) {
+    const fs::path fifo = temp.path() / "pipe.json";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    std::string text;
+    Status s = vx::ReadWholeFile(fifo, text);
+    ASSERT_FALSE(s);
+    EXPECT_THAT(s.error(), ::testing::HasSubstr("not a regular file"));
+    s = vx::WriteFileAtomic(fifo, "x");
+    ASSERT_FALSE(s);
+    EXPECT_THAT(s.error(), ::testing::HasSubstr("not a regular file"));
+    EXPECT_FALSE(vx::CheckFileWritable(fifo));
+    EXPECT_TRUE(fs::is_fifo(fifo));
+
+    ASSERT_TRUE(vx::WriteFileAtomic(temp.path() / "big.json", std::string(5000, 'x')));
+    s = vx::ReadWholeFile(temp.path() / "big.json", text, 4999);
+    ASSERT_FALSE(s);
+    EXPECT_THAT(s.error(), ::testing::HasSubstr("larger than 4999 bytes"));
+    EXPECT_TRUE(text.empty());
+    EXPECT_TRUE(vx::ReadWholeFile(temp.path() / "big.json", text, 5000));
+    EXPECT_EQ(text.size(), 5000u);
+
+    const std::string longest(255, 'n');
+    ASSERT_TRUE(vx::CheckFileWritable(temp.path() / longest));
+    ASSERT_TRUE(vx::WriteFileAtomic(temp.path() / longest, "long"));
+    EXPECT_TRUE(vx::ReadWholeFile(temp.path() / longest, text));
+    EXPECT_EQ(text, "long");
 }
 
 }  // namespace

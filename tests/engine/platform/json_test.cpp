@@ -52,6 +52,57 @@ TEST(JsonDocument, RefusesHostileNestingWithoutCrashing) {
     EXPECT_TRUE(JsonDocument::Parse(fine, "ok.json", doc));
 }
 
+// Whatever the text, Parse returns a status: numbers beyond a double, broken escapes, bytes that
+// are no UTF-8, a lone value, an empty text. Each message names file, line and column and what
+// was wrong or expected, never the library's own wording.
+TEST(JsonDocument, HostileTextsFailWithAPlaceAndAReasonAndNeverThrow) {
+    struct Case {
+        std::string text;
+        const char* where;   // message start
+        const char* reason;  // part of the message
+    };
+    const Case cases[] = {
+        {"{\"soldiers\": [], \"max_seconds\": 1e999}", "t.json:1:", "number out of range '1e999'"},
+        {"[{\"at\":\n -1e400, \"quit\": true}]", "t.json:2:", "number out of range '-1e400'"},
+        {"[1e-99999]", "", ""},  // underflow is a plain zero
+        {"\"\\ud800\"", "t.json:1:", "surrogate"},
+        {"\"\\u12\"", "t.json:1:", "\\u"},
+        {std::string("\"\xff\xfe\""), "t.json:1:", "invalid"},
+        {"", "t.json:1:1:", "expected"},
+        {"{\"a\": 1,}", "t.json:1:", "expected"},
+        {"[1] [2]", "t.json:1:", "expected end of input"},
+        {std::string("[1,\0 2]", 7), "t.json:1:4:", "unexpected end of input"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        JsonDocument doc;
+        Status s;
+        EXPECT_NO_THROW(s = JsonDocument::Parse(c.text, "t.json", doc));
+        if (c.where[0] == '\0') {
+            EXPECT_TRUE(s) << s.error();
+            continue;
+        }
+        ASSERT_FALSE(s);
+        EXPECT_THAT(s.error(), ::testing::StartsWith(c.where));
+        EXPECT_THAT(s.error(), ::testing::MatchesRegex("t\\.json:[0-9]+:[0-9]+: .*"));
+        EXPECT_THAT(s.error(), HasSubstr(c.reason));
+        EXPECT_THAT(s.error(), ::testing::Not(HasSubstr("json.exception")));
+        EXPECT_EQ(s.error().find('\n'), std::string::npos);
+        EXPECT_TRUE(doc.Root().IsNull());
+    }
+}
+
+// A repeated key keeps its last value, and that value's line.
+TEST(JsonDocument, ARepeatedKeyKeepsItsLastValueAndPlace) {
+    JsonDocument doc;
+    ASSERT_TRUE(JsonDocument::Parse("{\"a\": [1, 2],\n \"b\": 0,\n \"a\": {\"x\":\n 3}}", "d.json", doc));
+    EXPECT_TRUE(doc.At("/a").IsObject());
+    EXPECT_EQ(doc.LineOf("/a"), 3);
+    EXPECT_EQ(doc.LineOf("/a/x"), 4);
+    EXPECT_EQ(doc.LineOf("/a/0"), 0);
+    EXPECT_EQ(doc.LineOf("/b"), 2);
+}
+
 TEST(JsonDocument, RemembersTheLineOfEveryValue) {
     JsonDocument doc;
     ASSERT_TRUE(JsonDocument::Parse(kUnits, "units.json", doc));

@@ -9,6 +9,10 @@
 #include <fstream>
 #include <limits>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -182,17 +186,16 @@ TEST_F(PreferencesTest, DamagedFileIsKeptAsBackupAndDefaultsAreUsed) {
         validEntry + R"({"key":"GoldKey","int":5})",  // truncated
         R"({"format":"other","version":1,"entries":[]})",
         R"({"format":"vexilla-prefs","version":99,"entries":[]})",
-        validEntry + R"({"key":"GoldKey","int":"5"}]})",
-        validEntry + R"({"key":"GoldKey","int":4294967296}]})",
-        validEntry + R"({"key":"F","float":"0.4x"}]})",
-        validEntry + R"({"key":"F","float":0.5}]})",
-        validEntry + R"({"key":"A","int":1},{"key":"A","int":2}]})",
-        validEntry + R"({"key":"A"}]})",
+        R"({"format":"vexilla-prefs","version":1,"entries":{}})",
+        validEntry + R"({"key":"GoldKey","int":1e999}]})",  // beyond a double: no exception
+        validEntry + std::string(300, '[') + std::string(300, ']') + "]}",
         "[1,2,3]",
+        // Larger than a store may be (read no further than its size).
+        validEntry + R"({"key":"S","string":")" + std::string(PreferenceStore::kMaxFileBytes, 'x') + R"("}]})",
     };
     int n = 0;
     for (const std::string& text : damaged) {
-        SCOPED_TRACE("case " + std::to_string(n++) + ": " + text);
+        SCOPED_TRACE("case " + std::to_string(n++) + ": " + text.substr(0, 80));
         vx::test::TempDir caseDir;
         DataDirectory d(caseDir.path());
         std::ofstream(caseDir.path() / "prefs.json", std::ios::binary) << text;
@@ -211,6 +214,7 @@ TEST_F(PreferencesTest, DamagedFileIsKeptAsBackupAndDefaultsAreUsed) {
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_THAT(lines[0], HasSubstr("damaged"));
         EXPECT_THAT(lines[0], HasSubstr(store.LastBackup()));
+        EXPECT_THAT(lines[0], ::testing::Not(HasSubstr("json.exception")));
 
         store.SetInt("GoldKey", 10);
         ASSERT_TRUE(store.Save());
@@ -218,6 +222,153 @@ TEST_F(PreferencesTest, DamagedFileIsKeptAsBackupAndDefaultsAreUsed) {
         EXPECT_TRUE(reread.Open(d));
         EXPECT_EQ(reread.GetInt("GoldKey"), 10);
     }
+}
+
+// One bad entry costs only itself: the good entries around it are kept, the bad one is named
+// (file, line, field) in one log line, and the file as it was is copied to a backup. The store
+// file stays until the next save, so a run that never saves loses nothing either.
+TEST_F(PreferencesTest, ABadEntryIsSetAsideAndTheGoodOnesAreKept) {
+    struct Case {
+        const char* bad;
+        const char* named;  // part of the log line
+    };
+    const Case cases[] = {
+        {R"({"key":"Bad","int":"7"})", "field \"int\": expected an integer, found a string"},
+        {R"({"key":"Bad","int":4294967296})", "field \"int\": integer out of the 32-bit range"},
+        {R"({"key":"Bad","float":"0.4x"})", "field \"float\": expected a float text"},
+        {R"({"key":"Bad","float":0.5})", "field \"float\": expected a string"},
+        {R"({"key":"GoldKey","int":2})", "\"GoldKey\" appears twice"},
+        {R"({"key":"Bad"})", "expected exactly one"},
+        {R"({"key":"Bad","int":1,"string":"x"})", "expected exactly one"},
+        {R"({"key":"Bad","int":1,"colour":"x"})", "field \"colour\": unknown field"},
+        {R"({"int":1})", "missing field \"key\""},
+        {R"(17)", "expected an object, found an integer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bad);
+        vx::test::TempDir caseDir;
+        DataDirectory d(caseDir.path());
+        const std::string text = "{\"format\":\"vexilla-prefs\",\"version\":1,\"entries\":[\n"
+                                 "{\"key\":\"GoldKey\",\"int\":9},\n" +
+                                 std::string(c.bad) + ",\n{\"key\":\"Name\",\"string\":\"Ala\"}]}\n";
+        std::ofstream(caseDir.path() / "prefs.json", std::ios::binary) << text;
+        vx::Log::ClearRecent();
+
+        PreferenceStore store;
+        EXPECT_FALSE(store.Open(d));
+        EXPECT_EQ(store.Count(), 2u);
+        EXPECT_EQ(store.GetInt("GoldKey"), 9);
+        EXPECT_EQ(store.GetString("Name"), "Ala");
+        EXPECT_FALSE(store.HasKey("Bad"));
+        ASSERT_FALSE(store.LastBackup().empty());
+        EXPECT_EQ(Slurp(caseDir.path() / store.LastBackup()), text);
+        EXPECT_EQ(Slurp(caseDir.path() / "prefs.json"), text);
+        auto lines = vx::Log::Recent();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_THAT(lines[0], HasSubstr("prefs.json:3: "));
+        EXPECT_THAT(lines[0], HasSubstr(c.named));
+        EXPECT_THAT(lines[0], HasSubstr("1 entry set aside"));
+        EXPECT_THAT(lines[0], HasSubstr(store.LastBackup()));
+
+        ASSERT_TRUE(store.Save());
+        PreferenceStore reread;
+        EXPECT_TRUE(reread.Open(d));
+        EXPECT_EQ(reread.Count(), 2u);
+        EXPECT_EQ(reread.GetInt("GoldKey"), 9);
+    }
+}
+
+// A value of another kind than the game asks for (a float where an int is read) is reported,
+// read as the default, and the file holding it is kept before the next save replaces it.
+TEST_F(PreferencesTest, AnEntryReadAsAnotherKindIsReportedAndKeptBeforeItIsSavedOver) {
+    const std::string text = R"({"format":"vexilla-prefs","version":1,"entries":[{"float":"1250.5","key":"GoldKey"}]})";
+    std::ofstream(temp.path() / "prefs.json", std::ios::binary) << text;
+    PreferenceStore store;
+    ASSERT_TRUE(store.Open(dir));
+    EXPECT_EQ(store.GetInt("GoldKey", -1), -1);
+    EXPECT_EQ(store.GetInt("GoldKey", -1), -1);
+    auto lines = vx::Log::Recent();
+    ASSERT_EQ(lines.size(), 1u);  // told once per key
+    EXPECT_THAT(lines[0], HasSubstr("\"GoldKey\" holds a float, read as an int"));
+    EXPECT_TRUE(store.LastBackup().empty());
+
+    store.SetInt("GoldKey", 0);
+    ASSERT_TRUE(store.Save());
+    ASSERT_FALSE(store.LastBackup().empty());
+    EXPECT_EQ(Slurp(temp.path() / store.LastBackup()), text);
+    PreferenceStore reread;
+    ASSERT_TRUE(reread.Open(dir));
+    EXPECT_EQ(reread.GetInt("GoldKey", -1), 0);
+
+    // One backup per run is enough: a second save makes none.
+    const std::string first = store.LastBackup();
+    store.SetInt("GoldKey", 5);
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(store.LastBackup(), first);
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 2);
+}
+
+// Saves killed half way leave ".prefs.json.tmp-<pid>-<n>"; the next start removes those of
+// processes that are gone and leaves a running process's own.
+TEST_F(PreferencesTest, TemporariesOfKilledSavesAreRemovedAtStart) {
+    const pid_t dead = fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0) _exit(0);
+    int status = 0;
+    ASSERT_EQ(waitpid(dead, &status, 0), dead);
+    const std::string deadTemp = ".prefs.json.tmp-" + std::to_string(dead) + "-0";
+    const std::string deadProbe = ".prefs.json.probe-" + std::to_string(dead) + "-4";
+    const std::string liveTemp = ".prefs.json.tmp-" + std::to_string(getppid()) + "-1";
+    const std::string otherFile = ".other.json.tmp-" + std::to_string(dead) + "-0";
+    for (const std::string& name : {deadTemp, deadProbe, liveTemp, otherFile})
+        std::ofstream(temp.path() / name) << "half a store";
+
+    PreferenceStore store;
+    EXPECT_TRUE(store.Open(dir));
+    EXPECT_FALSE(fs::exists(temp.path() / deadTemp));
+    EXPECT_FALSE(fs::exists(temp.path() / deadProbe));
+    EXPECT_TRUE(fs::exists(temp.path() / liveTemp));
+    EXPECT_TRUE(fs::exists(temp.path() / otherFile));
+    auto lines = vx::Log::Recent();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_THAT(lines[0], HasSubstr("removed 2 temporary"));
+}
+
+// Something that is no regular file where the store should be (a FIFO would block a reader
+// for ever) is refused at once: moved aside by Open, reported by ReadOnly.
+TEST_F(PreferencesTest, AFifoNamedLikeTheStoreIsRefusedWithoutWaiting) {
+    ASSERT_EQ(mkfifo((temp.path() / "prefs.json").c_str(), 0644), 0);
+    PreferenceStore look;
+    vx::Status st = look.ReadOnly(dir);
+    ASSERT_FALSE(st);
+    EXPECT_THAT(st.error(), HasSubstr("not a regular file"));
+    EXPECT_THAT(st.error(), HasSubstr("prefs.json"));
+
+    PreferenceStore store;
+    EXPECT_FALSE(store.Open(dir));
+    ASSERT_FALSE(store.LastBackup().empty());
+    EXPECT_FALSE(fs::exists(temp.path() / "prefs.json"));
+    store.SetInt("GoldKey", 3);
+    ASSERT_TRUE(store.Save());
+    EXPECT_TRUE(fs::is_regular_file(temp.path() / "prefs.json"));
+}
+
+// A store that is a link (to a synced folder, say) stays a link: saves replace its target.
+TEST_F(PreferencesTest, AStoreThatIsALinkStaysOne) {
+    fs::create_directories(temp.path() / "synced");
+    fs::create_symlink("synced/store.json", temp.path() / "prefs.json");  // dangling at first
+    PreferenceStore store;
+    EXPECT_TRUE(store.Open(dir));
+    store.SetInt("GoldKey", 4);
+    ASSERT_TRUE(store.Save());
+    EXPECT_TRUE(fs::is_symlink(temp.path() / "prefs.json"));
+    store.SetInt("GoldKey", 5);
+    ASSERT_TRUE(store.Save());
+    EXPECT_TRUE(fs::is_symlink(temp.path() / "prefs.json"));
+    PreferenceStore reread;
+    ASSERT_TRUE(reread.Open(DataDirectory(temp.path() / "synced"), "store.json"));
+    EXPECT_EQ(reread.GetInt("GoldKey"), 5);
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp.path() / "synced"), fs::directory_iterator()), 1);
 }
 
 TEST_F(PreferencesTest, SecondDamageInTheSameSecondGetsItsOwnBackup) {

@@ -174,18 +174,19 @@ TEST_F(Archery, TheSecondOfTwoArrowsFliesOnPastTheSoldierTheFirstFelled) {
     Soldier* front = Spawn("barbarian_tribesman", Faction::Enemy, {0.0f, 0.0f, 0.0f});
     Soldier* behind = Spawn("barbarian_tribesman", Faction::Enemy, {5.0f, 0.0f, 0.0f});
     ASSERT_TRUE(front && behind);
-    vx::Ref<Soldier> back(behind);
+    // Handles: a fallen soldier's parts go at the end of a frame.
+    vx::Ref<Soldier> fore(front), back(behind);
     Run(0.05f);
-    front->_Health = 10;
-    behind->_Health = 100;
-    behind->_Range = front->_Range = 1e-6f;
+    fore->_Health = 10;
+    back->_Health = 100;
+    back->_Range = fore->_Range = 1e-6f;
     // Two arrows side by side reach the front soldier in the same physics step.
     ShootAlongX(*scene, 10);
     ShootAlongX(*scene, 10);
     Run(1.0f);
-    EXPECT_FALSE(front->_IsAlive);
+    EXPECT_TRUE(!fore || !fore->_IsAlive) << "the front soldier still stands";
     ASSERT_TRUE(back);
-    EXPECT_EQ(behind->_Health, 90) << "the second arrow stopped in the capsule of the fallen";
+    EXPECT_EQ(back->_Health, 90) << "the second arrow stopped in the capsule of the fallen";
 }
 
 TEST_F(Archery, AnArrowInASoldierSticksInTheStruckPartNotInFrontOfIt) {

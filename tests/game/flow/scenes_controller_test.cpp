@@ -206,7 +206,7 @@ TEST_F(Flow, ButtonsReachTheFlowByName) {
 TEST_F(Flow, TheLobbyWaitsFiveAndAHalfSecondsBeforeATapCounts) {
     scene = std::make_unique<vx::Scene>("Lobby_Test");
     LobbyController* lobby = nullptr;
-    LobbyFadeAnimation* fade = nullptr;
+    vx::Ref<LobbyFadeAnimation> fade;  // a handle: it goes with the lobby when the menu loads
     vx::Text* loading = nullptr;
     vx::Text* tap = nullptr;
     {
@@ -242,8 +242,12 @@ TEST_F(Flow, TheLobbyWaitsFiveAndAHalfSecondsBeforeATapCounts) {
     EXPECT_TRUE(fade->IsEnabled());
     SavedValues::_SoundVolume = 0;
     vx::PlayerPrefs::DeleteAll();
-    for (int i = 0; i < 70 && scene->GetName() == "Lobby_Test"; ++i) step({});
-    EXPECT_TRUE(fade->HasEnded());
+    // Only the fade's end loads the menu; the lobby's fade goes with the lobby when it does.
+    for (int i = 0; i < 70 && scene->GetName() == "Lobby_Test"; ++i) {
+        ASSERT_FALSE(fade->HasEnded()) << "the fade ended and the menu did not come";
+        step({});
+    }
+    EXPECT_FALSE(fade);
     EXPECT_EQ(scene->GetName(), "Scene_Menu");
 }
 
