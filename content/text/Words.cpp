@@ -93,6 +93,7 @@ bool RegisterWords(std::string& error) {
 void EnsureFontsSetup(vx::Scene& scene) {
     if (FontsSetup::_I) return;
     auto* fonts = scene.CreateObject("FontsSetup")->AddComponent<FontsSetup>();
+    FontsSetup::_I = fonts;  // at once: inside a scene build its Awake comes later
     for (int i = 0; i < kLanguageCount; ++i) {
         fonts->Font(i) = Tables()[size_t(i)].font;
         fonts->TextSizePercent(i) = Tables()[size_t(i)].textSizePercent;

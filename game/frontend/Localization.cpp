@@ -240,10 +240,15 @@ void LocalizationText::FitWidth(vx::Text& t) {
     if (!_FitWidth || t.wrap || t.text.empty()) return;
     const vx::RectTransform* rect = t.GetGameObject().GetComponent<vx::RectTransform>();
     if (rect == nullptr || rect->anchorMin.x != rect->anchorMax.x || rect->sizeDelta.x <= 0.0f) return;
-    const float need = t.GetPreferredSize().x;
     const float room = rect->sizeDelta.x * 0.94f;
-    if (need > room)
-        t.fontSize = std::max(static_cast<int>(std::floor(float(t.fontSize) * room / need)), std::max(languageSize_ / 2, 1));
+    const int smallest = std::max(languageSize_ / 2, 1);
+    // Widths do not scale exactly with the size (hinting), so a step or two more may be needed.
+    for (int step = 0; step < 8 && t.fontSize > smallest; ++step) {
+        const float need = t.GetPreferredSize().x;
+        if (need <= room) break;
+        const int next = static_cast<int>(std::floor(float(t.fontSize) * room / need));
+        t.fontSize = std::max(std::min(next, t.fontSize - 1), smallest);
+    }
 }
 
 void LocalizationText::LocalizedWord(vx::Text* pText) {
