@@ -499,7 +499,7 @@ void UnitInfo(vx::GameObject* screen, Screens& s) {
     b._UnitLevelText2 = Label(&medal->GetGameObject(), "Level", "1", 60, {0.5f, 0.5f}, {112.0f, 112.0f}, {0, 0}, kInk, kSerif);
     b._UnitName = Label(info, "UnitName", "", 50, top, {420.0f, 70.0f}, {66.0f, -58.0f}, kGoldText, kSerif,
                         vx::TextAnchor::MiddleLeft);
-    b._UnitLevelText1 = Label(info, "UnitLevel", "LVL : 1", 30, top, {200.0f, 44.0f}, {-40.0f, -112.0f}, kCream, kBold,
+    b._UnitLevelText1 = Label(info, "UnitLevel", WordTable::Format("barracks.level_long", {"1"}), 30, top, {200.0f, 44.0f}, {-40.0f, -112.0f}, kCream, kBold,
                               vx::TextAnchor::MiddleLeft);
     for (int i = 0; i < BarracksMenuController::kMaxLevel; ++i) {
         vx::UiImage* pip = Deco(info, "LevelMark" + std::to_string(i), top, {26.0f, 26.0f},

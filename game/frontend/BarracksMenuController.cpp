@@ -119,7 +119,7 @@ void BarracksMenuController::UpdateTexts() {
 
     SetText(_PlayerGoldText, std::to_string(SavedValues::_Gold));
     DisableUpgradeButtonTexts();
-    SetText(_UnitLevelText1, "LVL : " + std::to_string(level));
+    SetText(_UnitLevelText1, WordTable::Format("barracks.level_long", {std::to_string(level)}));
     SetText(_UnitLevelText2, std::to_string(level));
 
     const Ranks* record = RecordOf(s);
@@ -134,10 +134,12 @@ void BarracksMenuController::UpdateTexts() {
             UnitStrength next = UnitStrength::OfPlayer(*record);
             next.level = level + 1;
             const SoldierNumbers then = NumbersOf(*record, next);
-            std::string gain = WordTable::Format("barracks.gain_hp", {std::to_string(then.health - now.health)});
-            if (then.damage != now.damage)
-                gain += ", " + WordTable::Format("barracks.gain_dmg", {std::to_string(then.damage - now.damage)});
-            SetText(_NextLevelText, WordTable::Format("barracks.next_level", {std::to_string(level + 1), gain}));
+            const std::string hp = WordTable::Format("barracks.gain_hp", {std::to_string(then.health - now.health)});
+            const std::string dmg = WordTable::Format("barracks.gain_dmg", {std::to_string(then.damage - now.damage)});
+            const std::string nextLevel = std::to_string(level + 1);
+            SetText(_NextLevelText, then.damage != now.damage
+                                        ? WordTable::Format("barracks.next_level_both", {nextLevel, hp, dmg})
+                                        : WordTable::Format("barracks.next_level", {nextLevel, hp}));
         } else {
             SetText(_NextLevelText, WordTable::Word("barracks.highest_level"));
         }
