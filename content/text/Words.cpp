@@ -100,7 +100,9 @@ void EnsureFontsSetup(vx::Scene& scene) {
     }
 }
 
-vx::Text* Localize(vx::Text* text, std::string_view key) {
+vx::Text* Localize(vx::Text* text, std::string_view key) { return Localize(text, key, {}); }
+
+vx::Text* Localize(vx::Text* text, std::string_view key, std::vector<std::string> arguments) {
     if (text == nullptr) return nullptr;
     const LanguageTexts* words = WordTable::Find(key);
     if (words == nullptr) {
@@ -112,6 +114,7 @@ vx::Text* Localize(vx::Text* text, std::string_view key) {
     auto* word = text->GetGameObject().GetComponent<LocalizationText>();
     if (word == nullptr) word = text->GetGameObject().AddComponent<LocalizationText>();
     word->SetWords(*words);
+    word->_Arguments = std::move(arguments);
     word->_SizeSet = false;  // the builder may have restyled the element since
     word->LocalizedWord(text);
     return text;

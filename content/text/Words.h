@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vx {
 class GameObject;
@@ -43,6 +44,8 @@ void EnsureFontsSetup(vx::Scene& scene);
 // Gives the text element the word of `key` in every language (a LocalizationText on its
 // object) and writes the current one. Returns the element.
 vx::Text* Localize(vx::Text* text, std::string_view key);
+// The same for a word with "{0}", "{1}", ... placeholders, filled with `arguments`.
+vx::Text* Localize(vx::Text* text, std::string_view key, std::vector<std::string> arguments);
 // The same for the element's child text "Text" (buttons made by UiBuilder::CreateButton).
 vx::Text* LocalizeChild(vx::GameObject* object, std::string_view key, std::string_view child = "Text");
 // For an element whose text a screen writes: only the current language's font, size and

@@ -5,10 +5,7 @@
 #include "engine/core/Scene.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
-#include "game/core/AudioManager.h"
-#include "game/core/GameController.h"
 #include "game/core/Ranks.h"
-#include "game/core/SaveGame.h"
 #include "game/core/SavedValues.h"
 
 #include <algorithm>
@@ -71,7 +68,10 @@ std::string WordTable::Word(std::string_view key) {
 }
 
 std::string WordTable::Format(std::string_view key, const std::vector<std::string>& args) {
-    std::string text = Word(key);
+    return FormatWord(Word(key), args);
+}
+
+std::string FormatWord(std::string text, const std::vector<std::string>& args) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string mark = "{" + std::to_string(i) + "}";
         for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + args[i].size()))
@@ -199,12 +199,12 @@ void LocalizationText::UpdateText() {
     if (t == nullptr) return;
     const int language = CurrentLanguage();
     if (language < 0) return;
-    if (!_FontOnly) t->text = Word(language);
+    if (!_FontOnly) t->text = _Arguments.empty() ? Word(language) : FormatWord(Word(language), _Arguments);
     FontsSetup* fonts = FontsSetup::_I.Get();
     const int percent = fonts ? fonts->TextSizePercent(language) : 100;
     // Nearest integer, a half to the even neighbour.
     int size = static_cast<int>(std::nearbyint(double(percent) * 0.01 * double(_DefaultTextSize)));
-    t->font = fonts ? fonts->FontFor(language, _DefaultFont) : _DefaultFont;
+    t->font = fonts && !_OwnFont ? fonts->FontFor(language, _DefaultFont) : _DefaultFont;
     t->fontSize = std::max(size, 1);
 
     // Right to left: a text set against the left edge goes to the right edge, and back.
@@ -320,17 +320,4 @@ void UiOffset::Start() {
     const int language = CurrentLanguage();
     if (rect == nullptr || language < 0) return;
     rect->anchoredPosition = rect->anchoredPosition + Offset(language);
-}
-
-// ---- LocalizationMenu ----------------------------------------------------------------------------
-
-void LocalizationMenu::SetLocalizationLanguage(int32_t pLanguage) {
-    SavedValues::_Language = pLanguage;
-    SavedValues::_LanguageChoosed = 1;
-    SaveGame::Save();
-    if (vx::GameObject* panel = _LocalizationMenuCanvas.Get()) panel->SetActive(false);
-    if (vx::GameObject* menu = _MainMenuCanvas.Get()) menu->SetActive(true);
-    if (const GameController* hub = GameController::_I.Get())
-        if (const AudioManager* sounds = hub->_AudioManager.Get())
-            AudioManager::PlayAt(sounds->_Click, GetTransform().GetPosition(), GetTransform().GetRotation());
 }

@@ -64,6 +64,9 @@ public:
     static const char* PluralForm(int language, int64_t n);
 };
 
+// A word with "{0}", "{1}", ... replaced by the arguments.
+std::string FormatWord(std::string text, const std::vector<std::string>& args);
+
 struct Ranks;
 // A unit record's name and benefits in the current language (its English ones without a list).
 std::string LocalizedName(const Ranks& record);
@@ -114,6 +117,10 @@ public:
     bool _FitWidth = true;
     // Sets only the language's font, size and alignment: the text is written by a screen.
     bool _FontOnly = false;
+    // Keeps _DefaultFont in every language (names written in their own script).
+    bool _OwnFont = false;
+    // Values for the word's "{0}", "{1}", ... placeholders (numbers a screen shows in it).
+    std::vector<std::string> _Arguments;
 
     // The word field of a language index 0 to 13.
     std::string& Word(int language);
@@ -173,17 +180,4 @@ public:
 
     vx::Vec2& Offset(int language);
     void Start() override;
-};
-
-// ============================================================================================
-// LocalizationMenu: the language panel (shown on the very first start).
-// ============================================================================================
-class LocalizationMenu : public vx::Behaviour {
-    VX_OPERATIONS(LocalizationMenu, vx::Behaviour, VX_OP_INT(SetLocalizationLanguage))
-public:
-    vx::ObjectRef _LocalizationMenuCanvas;
-    vx::ObjectRef _MainMenuCanvas;
-
-    // Stores the language at once, hides the language panel, shows the main menu and clicks.
-    void SetLocalizationLanguage(int32_t pLanguage);
 };

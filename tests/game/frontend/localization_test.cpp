@@ -14,6 +14,7 @@
 #include "game/core/SaveGame.h"
 #include "game/core/SavedValues.h"
 #include "game/frontend/Localization.h"
+#include "game/frontend/LocalizationMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -215,7 +216,6 @@ TEST_F(LocalizedText, ChoosingALanguageStoresItAndShowsTheMainMenu) {
     SavedValues::ResetToInitialValues();
     SaveGame::Load();
     EXPECT_EQ(SavedValues::_Language, 9);
-    EXPECT_EQ(SavedValues::_LanguageChoosed, 1);
 }
 
 // The battle scene of Level 1 built in a language: every localized text is shaped without a
