@@ -204,7 +204,9 @@ void LocalizationText::UpdateText() {
     const int percent = fonts ? fonts->TextSizePercent(language) : 100;
     // Nearest integer, a half to the even neighbour.
     int size = static_cast<int>(std::nearbyint(double(percent) * 0.01 * double(_DefaultTextSize)));
-    t->font = fonts && !_OwnFont ? fonts->FontFor(language, _DefaultFont) : _DefaultFont;
+    // A word all in ASCII (a name, a number) keeps the element's own font.
+    const bool latin = !_FontOnly && std::all_of(t->text.begin(), t->text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    t->font = fonts && !_OwnFont && !latin ? fonts->FontFor(language, _DefaultFont) : _DefaultFont;
     t->fontSize = std::max(size, 1);
 
     // Right to left: a text set against the left edge goes to the right edge, and back.
