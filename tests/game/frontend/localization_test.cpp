@@ -210,7 +210,14 @@ TEST_F(LocalizedText, ChoosingALanguageStoresItAndShowsTheMainMenu) {
     auto* menu = scene->CreateObject("LocalizationMenu")->AddComponent<LocalizationMenu>();
     menu->_LocalizationMenuCanvas = panel;
     menu->_MainMenuCanvas = main;
+    // A word already on the screen takes the chosen language at once.
+    auto* word = panel->AddComponent<LocalizationText>();
+    word->_EnglishText = "Attack";
+    word->_ChineseText = "进攻";
+    word->UpdateText();
+    EXPECT_EQ(panel->GetComponent<vx::Text>()->text, "Attack");
     menu->SetLocalizationLanguage(9);
+    EXPECT_EQ(panel->GetComponent<vx::Text>()->text, "进攻");
     EXPECT_FALSE(panel->IsActiveSelf());
     EXPECT_TRUE(main->IsActiveSelf());
     SavedValues::ResetToInitialValues();
