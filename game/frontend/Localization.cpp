@@ -239,18 +239,25 @@ void LocalizationText::LateUpdate() {
 // the language's size).
 void LocalizationText::FitWidth(vx::Text& t) {
     fitted_ = t.text;
-    if (!_FitWidth || t.wrap || t.text.empty()) return;
+    if (!_FitWidth || t.text.empty()) return;
     const vx::RectTransform* rect = t.GetGameObject().GetComponent<vx::RectTransform>();
     if (rect == nullptr || rect->anchorMin.x != rect->anchorMax.x || rect->sizeDelta.x <= 0.0f) return;
-    const float room = rect->sizeDelta.x * 0.94f;
     const int smallest = std::max(languageSize_ / 2, 1);
-    // Widths do not scale exactly with the size (hinting), so a step or two more may be needed.
-    for (int step = 0; step < 8 && t.fontSize > smallest; ++step) {
-        const float need = t.GetPreferredSize().x;
-        if (need <= room) break;
-        const int next = static_cast<int>(std::floor(float(t.fontSize) * room / need));
-        t.fontSize = std::max(std::min(next, t.fontSize - 1), smallest);
+    if (!t.wrap) {
+        const float room = rect->sizeDelta.x * 0.94f;
+        // Widths do not scale exactly with the size (hinting), so a step or two more may be needed.
+        for (int step = 0; step < 8 && t.fontSize > smallest; ++step) {
+            const float need = t.GetPreferredSize().x;
+            if (need <= room) break;
+            const int next = static_cast<int>(std::floor(float(t.fontSize) * room / need));
+            t.fontSize = std::max(std::min(next, t.fontSize - 1), smallest);
+        }
+        return;
     }
+    // A wrapped text in a box of fixed height: smaller until its lines fit the height.
+    if (rect->anchorMin.y != rect->anchorMax.y || rect->sizeDelta.y <= 0.0f) return;
+    const float room = rect->sizeDelta.y * 0.98f;
+    while (t.fontSize > smallest && t.GetLayout(t.fontSize, rect->sizeDelta.x).height > room) --t.fontSize;
 }
 
 void LocalizationText::LocalizedWord(vx::Text* pText) {

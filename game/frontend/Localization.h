@@ -112,8 +112,9 @@ public:
     bool _ManualSize = false;
     bool _SizeSet = false;
     std::string _DefaultFont;
-    // Shrinks a text that does not fit its box's width (boxes of fixed size only), again
-    // whenever a screen writes another text into it.
+    // Shrinks a text that does not fit its box (boxes of fixed size only): a single line to
+    // the box's width, a wrapped text to its height; again whenever a screen writes another
+    // text into it.
     bool _FitWidth = true;
     // Sets only the language's font, size and alignment: the text is written by a screen.
     bool _FontOnly = false;

@@ -180,6 +180,23 @@ TEST_F(LocalizedText, ATooWideTextShrinksToItsBox) {
     EXPECT_GT(t->GetPreferredSize().x, 120.0f);  // no smaller than needed
 }
 
+TEST_F(LocalizedText, AWrappedTextShrinksToItsBoxHeight) {
+    vx::GameObject* o = TextObject("x", 27);
+    o->GetComponent<vx::RectTransform>()->sizeDelta = {236.0f, 70.0f};
+    vx::Text* t = o->GetComponent<vx::Text>();
+    t->wrap = true;
+    auto* word = o->AddComponent<LocalizationText>();
+    word->_RussianText = "Расставьте ещё пять солдат, чтобы начать сражение";
+    SavedValues::_Language = 13;
+    word->UpdateText();
+    EXPECT_LT(t->fontSize, 27);
+    EXPECT_LE(t->GetLayout(t->fontSize, 236.0f).height, 70.0f);
+    // A text written by a screen later is fitted again, from the language's size.
+    t->text = "Ещё 1";
+    word->LateUpdate();
+    EXPECT_EQ(t->fontSize, 27);
+}
+
 TEST_F(LocalizedText, ScaleChangerAndOffsetFollowTheLanguage) {
     SavedValues::_Language = 6;
     vx::GameObject* o = TextObject("x", 30);
