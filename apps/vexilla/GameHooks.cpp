@@ -41,7 +41,6 @@ vx::AppHooks MakeGameHooks() {
         {"--level LevelN", "start that campaign level (Level1 to Level54) in its map"},
         {"--side romans|barbarians", "the side to play it on (default romans), or the barracks' side; kept"},
         {"--language CODE", "the game's language, kept: en fr de pl es it ja cs ko zh hi ar tr ru"},
-        {"--list-texts CODE", "print every localized text in that language (key<TAB>text) and exit"},
     };
     hooks.beforeStart = [](vx::AppOptions& options, std::string& err) {
         if (language >= 0) {

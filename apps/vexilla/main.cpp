@@ -31,5 +31,7 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    return vx::RunApp(argc, argv, "vexilla", MakeGameHooks());
+    vx::AppHooks hooks = MakeGameHooks();
+    hooks.optionHelp.push_back({"--list-texts CODE", "print every localized text in that language (key<TAB>text) and exit"});
+    return vx::RunApp(argc, argv, "vexilla", hooks);
 }
