@@ -137,6 +137,7 @@ OptionsMenu* BuildOptionsPanel(vx::GameObject* parent, const OptionsPanelDef& de
     std::array<std::string, 10> words;
     for (size_t i = 0; i < words.size(); ++i) {
         words[i] = kWordKeys[i];
+        menu->_LocalizedWordKeys[i] = kWordKeys[i];
         menu->_LocalizedWords[i] = WordTable::Word(kWordKeys[i]);
     }
 

@@ -15,6 +15,7 @@
 #include "game/core/SavedValues.h"
 #include "game/frontend/Localization.h"
 #include "game/frontend/LocalizationMenu.h"
+#include "game/frontend/OptionsMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -235,6 +236,13 @@ TEST_F(LocalizedText, ChoosingALanguageStoresItAndShowsTheMainMenu) {
     EXPECT_EQ(panel->GetComponent<vx::Text>()->text, "Attack");
     menu->SetLocalizationLanguage(9);
     EXPECT_EQ(panel->GetComponent<vx::Text>()->text, "进攻");
+    // The options' words follow on their next refresh.
+    std::string error;
+    ASSERT_TRUE(content::RegisterWords(error)) << error;
+    auto* options = scene->CreateObject("Options")->AddComponent<OptionsMenu>();
+    options->_LocalizedWordKeys[0] = "options.easy";
+    options->Refresh();
+    EXPECT_EQ(options->_LocalizedWords[0], "简单");
     EXPECT_FALSE(panel->IsActiveSelf());
     EXPECT_TRUE(main->IsActiveSelf());
     SavedValues::ResetToInitialValues();
