@@ -1,5 +1,6 @@
 #include "content/Content.h"
 
+#include "content/text/Words.h"
 #include "content/barracks/BarracksScene.h"
 #include "content/levels/CampaignScenes.h"
 #include "content/menu/MenuScene.h"
@@ -12,6 +13,7 @@
 namespace content {
 
 bool RegisterContent(std::string& error) {
+    if (!RegisterWords(error)) return false;
     if (!RegisterBattleTemplates(error)) return false;
     if (!RegisterCampaignScenes(error)) return false;
     RegisterSoundTemplates();

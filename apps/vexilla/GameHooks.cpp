@@ -6,6 +6,7 @@
 #include "game/battle/BattleReport.h"
 #include "game/core/SaveGame.h"
 #include "game/core/SavedValues.h"
+#include "game/frontend/Localization.h"
 #include "game/frontend/MenuReport.h"
 
 #include <algorithm>
@@ -15,10 +16,12 @@
 vx::AppHooks MakeGameHooks() {
     vx::AppHooks hooks;
     // --level LevelN [--side romans|barbarians]: starts that campaign level in its scene.
+    // --language CODE: the stored language, set before the run as the language menu would.
     static std::string level, side;
+    static int language = -1;
     hooks.parseOption = [](int argc, char** argv, int i, std::string& err) {
         const std::string a = argv[i];
-        if (a != "--level" && a != "--side") return 0;
+        if (a != "--level" && a != "--side" && a != "--language") return 0;
         if (i + 1 >= argc || std::string(argv[i + 1]).rfind("--", 0) == 0) {
             err = "option " + a + " needs a value";
             return -1;
@@ -27,14 +30,29 @@ vx::AppHooks MakeGameHooks() {
             err = "option " + a + " needs a value, got an empty one";
             return -1;
         }
+        if (a == "--language") {
+            language = LanguageIndex(argv[i + 1]);
+            if (language < 0) {
+                err = "unknown language '" + std::string(argv[i + 1]) + "' (" + LanguageCodeList() + ")";
+                return -1;
+            }
+            return 2;
+        }
         (a == "--level" ? level : side) = argv[i + 1];
         return 2;
     };
     hooks.optionHelp = {
         {"--level LevelN", "start that campaign level (Level1 to Level54) in its map"},
         {"--side romans|barbarians", "the side to play it on (default romans), or the barracks' side; kept"},
+        {"--language CODE", "the game's language, kept: en fr de pl es it ja cs ko zh hi ar tr ru"},
     };
     hooks.beforeStart = [](vx::AppOptions& options, std::string& err) {
+        if (language >= 0) {
+            SaveGame::Load();
+            SavedValues::_Language = language;
+            SavedValues::_LanguageChoosed = 1;
+            SaveGame::Save();
+        }
         // A campaign map named without a level opens the first level it hosts.
         std::string start = level;
         if (start.empty() && !options.scene.empty()) {

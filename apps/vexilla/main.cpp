@@ -1,9 +1,12 @@
 // vexilla: the game. See README for the options.
 #include "apps/vexilla/GameHooks.h"
 #include "content/Content.h"
+#include "content/text/Words.h"
 #include "engine/app/App.h"
+#include "game/frontend/Localization.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 int main(int argc, char** argv) {
@@ -12,5 +15,23 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vexilla: %s\n", error.c_str());
         return 2;
     }
-    return vx::RunApp(argc, argv, "vexilla", MakeGameHooks());
+    // --list-texts CODE: every localized text in that language, "key<TAB>text" a line.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--list-texts") != 0) continue;
+        const int language = i + 1 < argc ? LanguageIndex(argv[i + 1]) : -1;
+        if (language < 0) {
+            std::fprintf(stderr, "vexilla: --list-texts needs a language code (%s)\n", LanguageCodeList().c_str());
+            return 2;
+        }
+        for (const auto& [key, texts] : WordTable::All()) {
+            std::string text = texts[size_t(language)];
+            for (char& c : text)
+                if (c == '\n' || c == '\t') c = ' ';
+            std::printf("%s\t%s\n", key.c_str(), text.c_str());
+        }
+        return 0;
+    }
+    vx::AppHooks hooks = MakeGameHooks();
+    hooks.optionHelp.push_back({"--list-texts CODE", "print every localized text in that language (key<TAB>text) and exit"});
+    return vx::RunApp(argc, argv, "vexilla", hooks);
 }

@@ -1,6 +1,8 @@
 // The barracks scene: the drill yard, the unit models on their dais, and the screens.
 #include "content/barracks/BarracksScene.h"
 
+#include "content/text/Words.h"
+#include "game/frontend/Localization.h"
 #include "content/ArmyData.h"
 #include "content/levels/CampaignUi.h"
 #include "content/looks/GroundLook.h"
@@ -83,7 +85,9 @@ vx::Text* Label(vx::GameObject* parent, const std::string& name, const std::stri
     t->alignment = align;
     t->wrap = false;
     t->raycastTarget = false;
-    return t;
+    // A word key gives the text in every language; anything else (numbers, the texts the
+    // barracks writes) keeps its text and takes the language's font.
+    return WordTable::Find(text) != nullptr ? content::Localize(t, text) : content::LocalizeFont(t);
 }
 
 vx::UiImage* Plate(vx::GameObject* parent, const std::string& name, Vec2 anchor, Vec2 size, Vec2 pos, vx::Color color,
@@ -423,15 +427,15 @@ struct Screens {
 };
 
 std::string KindOf(const Ranks& r) {
-    if (r._Rank == GlobalEnums::Rank::Cannon) return "Siege engine";
+    if (r._Rank == GlobalEnums::Rank::Cannon) return WordTable::Word("barracks.kind_siege");
     const UnitSoldierStats* stats = ArmyData::Default().FindStats(ArmyData::Default().UnitId(&r));
-    return stats && stats->kind == UnitSoldierStats::Kind::Ranged ? "Ranged" : "Melee";
+    return WordTable::Word(stats && stats->kind == UnitSoldierStats::Kind::Ranged ? "barracks.kind_ranged" : "barracks.kind_melee");
 }
 
 void UnitCards(vx::GameObject* screen, const std::vector<const Ranks*>& records, Screens& s) {
     vx::GameObject* list = &Plate(screen, "UnitListPanel", {0.0f, 1.0f}, {600.0f, 880.0f}, {330.0f, -580.0f}, kPanel,
                                   22.0f, 3.0f, {0.55f, 0.42f, 0.2f, 0.8f})->GetGameObject();
-    Label(list, "ListTitle", "Your army", 40, {0.5f, 1.0f}, {560.0f, 60.0f}, {0.0f, -48.0f}, kGoldText, kSerif);
+    Label(list, "ListTitle", "barracks.your_army", 40, {0.5f, 1.0f}, {560.0f, 60.0f}, {0.0f, -48.0f}, kGoldText, kSerif);
     BarracksMenuController& b = *s.barracks;
     for (size_t i = 0; i < records.size(); ++i) {
         const Ranks* r = records[i];
@@ -446,13 +450,13 @@ void UnitCards(vx::GameObject* screen, const std::vector<const Ranks*>& records,
         vx::UiImage* icon = Deco(c, "Icon", {0.0f, 0.5f}, {84.0f, 84.0f}, {52.0f, 0.0f}, {1, 1, 1, 1}, 10.0f);
         // Long names are set smaller so they keep clear of the lock.
         const int nameSize = r && r->_Name.size() > 12 ? 25 : 30;
-        vx::Text* name = Label(c, "Name", r ? r->_Name : "", nameSize, {0.0f, 0.5f}, {300.0f, 40.0f}, {256.0f, 15.0f}, kInk,
+        vx::Text* name = Label(c, "Name", r ? LocalizedName(*r) : "", nameSize, {0.0f, 0.5f}, {300.0f, 40.0f}, {256.0f, 15.0f}, kInk,
                                kBold, vx::TextAnchor::MiddleLeft);
-        Label(c, "Kind", r ? KindOf(*r) + "  \u00b7  " + std::to_string(r->_RecruitmentPrice) + " a soldier" : "", 22,
+        Label(c, "Kind", r ? KindOf(*r) + "  \u00b7  " + WordTable::Format("barracks.per_soldier", {std::to_string(r->_RecruitmentPrice)}) : "", 22,
               {0.0f, 0.5f}, {300.0f, 30.0f}, {256.0f, -22.0f}, {0.38f, 0.28f, 0.18f, 1.0f}, "Noto Sans",
               vx::TextAnchor::MiddleLeft);
         vx::UiImage* badge = Deco(c, "LevelBadge", {1.0f, 0.5f}, {86.0f, 54.0f}, {-58.0f, 0.0f}, {0.30f, 0.21f, 0.12f, 1.0f}, 27.0f);
-        vx::Text* level = Label(&badge->GetGameObject(), "Level", "Lv 1", 28, {0.5f, 0.5f}, {86.0f, 54.0f}, {0, 0}, kGoldText);
+        vx::Text* level = Label(&badge->GetGameObject(), "Level", WordTable::Format("barracks.level_short", {"1"}), 28, {0.5f, 0.5f}, {86.0f, 54.0f}, {0, 0}, kGoldText);
         b._UnitSelectButtons.emplace_back(select);
         b._UnitScrollIcons.emplace_back(icon);
         b._UnitNamesTexts.emplace_back(name);
@@ -495,7 +499,7 @@ void UnitInfo(vx::GameObject* screen, Screens& s) {
     b._UnitLevelText2 = Label(&medal->GetGameObject(), "Level", "1", 60, {0.5f, 0.5f}, {112.0f, 112.0f}, {0, 0}, kInk, kSerif);
     b._UnitName = Label(info, "UnitName", "", 50, top, {420.0f, 70.0f}, {66.0f, -58.0f}, kGoldText, kSerif,
                         vx::TextAnchor::MiddleLeft);
-    b._UnitLevelText1 = Label(info, "UnitLevel", "LVL : 1", 30, top, {200.0f, 44.0f}, {-40.0f, -112.0f}, kCream, kBold,
+    b._UnitLevelText1 = Label(info, "UnitLevel", WordTable::Format("barracks.level_long", {"1"}), 30, top, {200.0f, 44.0f}, {-40.0f, -112.0f}, kCream, kBold,
                               vx::TextAnchor::MiddleLeft);
     for (int i = 0; i < BarracksMenuController::kMaxLevel; ++i) {
         vx::UiImage* pip = Deco(info, "LevelMark" + std::to_string(i), top, {26.0f, 26.0f},
@@ -524,13 +528,13 @@ void UnitInfo(vx::GameObject* screen, Screens& s) {
                                       44, &b, "UpgradeUnit");
     vx::GameObject* u = &upgrade->GetGameObject();
     vx::GameObject* labels = vx::UiBuilder::CreateStretched(u, "UpgradeLabel");
-    Label(labels, "Text", "Upgrade", 44, {0.5f, 0.5f}, {260.0f, 60.0f}, {-80.0f, 0.0f}, {1, 1, 1, 1});
+    Label(labels, "Text", "barracks.upgrade", 44, {0.5f, 0.5f}, {260.0f, 60.0f}, {-80.0f, 0.0f}, {1, 1, 1, 1});
     Coin(labels, "Coin", {0.5f, 0.5f}, 42.0f, {96.0f, 0.0f});
     b._UpgradePriceText = Label(labels, "Price", std::to_string(BarracksMenuController::kUpgradePrice), 42, {0.5f, 0.5f},
                                 {110.0f, 60.0f}, {172.0f, 0.0f}, kGoldText);
     b._UpgradeButtonText = labels;
-    b._UpgradeButtonMaxLevelText = Label(u, "MaxLevel", "Max level", 44, {0.5f, 0.5f}, {500.0f, 60.0f}, {0, 0}, kGoldText);
-    vx::Button* equip = PlateButton(info, "EquipUnitButton", "Equip to army", top, {520.0f, 118.0f}, {0.0f, -776.0f},
+    b._UpgradeButtonMaxLevelText = Label(u, "MaxLevel", "barracks.max_level", 44, {0.5f, 0.5f}, {500.0f, 60.0f}, {0, 0}, kGoldText);
+    vx::Button* equip = PlateButton(info, "EquipUnitButton", "barracks.equip", top, {520.0f, 118.0f}, {0.0f, -776.0f},
                                     kRedPlate, 44, &b, "EquipUnit");
     s.keys->_UpgradeButton = upgrade;
     s.keys->_EquipButton = equip;
@@ -541,8 +545,8 @@ void EquipScreen(vx::GameObject* screen, Screens& s) {
     vx::GameObject* header = vx::UiBuilder::CreateStretched(screen, "EquipHeader");
     auto* headerGroup = header->AddComponent<vx::CanvasGroup>();
     e._DissapearCanvasGroup = headerGroup;
-    Label(header, "Title", "Choose a deployment button", 56, {0.5f, 1.0f}, {1400.0f, 80.0f}, {0.0f, -200.0f}, kGoldText, kSerif);
-    Label(header, "Subtitle", "The unit buttons of every battle, from left to right", 30, {0.5f, 1.0f}, {1400.0f, 50.0f},
+    Label(header, "Title", "barracks.choose_button", 56, {0.5f, 1.0f}, {1400.0f, 80.0f}, {0.0f, -200.0f}, kGoldText, kSerif);
+    Label(header, "Subtitle", "barracks.choose_line", 30, {0.5f, 1.0f}, {1400.0f, 50.0f},
           {0.0f, -262.0f}, kCream);
     vx::Button* back = PlateButton(header, "LeaveEquipMenuButton", "\u2039  Back", {0.0f, 0.0f}, {240.0f, 110.0f},
                                    {170.0f, 150.0f}, kBrownPlate, 40, s.barracks, "LeaveEquipMenu");
@@ -598,7 +602,7 @@ BuyUnitPopupFiller* Question(vx::GameObject* screen, Screens& s) {
     vx::GameObject* box = &Plate(screen, "PopupBox", {1.0f, 0.5f}, {640.0f, 840.0f}, {-360.0f, -20.0f},
                                  {0.10f, 0.08f, 0.06f, 0.94f}, 28.0f, 5.0f, kGoldLine)->GetGameObject();
     const Vec2 top{0.5f, 1.0f};
-    Label(box, "Header", "Recruit a new unit type", 30, top, {600.0f, 44.0f}, {0.0f, -48.0f}, kCream);
+    Label(box, "Header", "barracks.recruit_header", 30, top, {600.0f, 44.0f}, {0.0f, -48.0f}, kCream);
     filler->_UnitNameText = Label(box, "UnitName", "", 58, top, {600.0f, 76.0f}, {0.0f, -108.0f}, kGoldText, kSerif);
     vx::UiImage* frame = Deco(box, "PictureFrame", top, {216.0f, 216.0f}, {0.0f, -272.0f}, kParchment, 18.0f);
     frame->outlineWidth = 4.0f;
@@ -609,15 +613,15 @@ BuyUnitPopupFiller* Question(vx::GameObject* screen, Screens& s) {
                                vx::TextAnchor::UpperCenter);
     benefits->wrap = true;
     filler->_BenefitsText = benefits;
-    Label(box, "PriceLabel", "Price", 34, top, {160.0f, 60.0f}, {-122.0f, -612.0f}, kCream, kBold, vx::TextAnchor::MiddleRight);
+    Label(box, "PriceLabel", "barracks.price", 34, top, {160.0f, 60.0f}, {-122.0f, -612.0f}, kCream, kBold, vx::TextAnchor::MiddleRight);
     Coin(box, "Coin", top, 46.0f, {-10.0f, -612.0f});
     filler->_CostText = Label(box, "Cost", "", 50, top, {200.0f, 60.0f}, {122.0f, -612.0f}, kGoldText, kBold,
                               vx::TextAnchor::MiddleLeft);
     filler->_GoldAtHandText = Label(box, "GoldAtHand", "", 26, top, {600.0f, 40.0f}, {0.0f, -664.0f},
                                     {0.80f, 0.76f, 0.68f, 1.0f});
-    vx::Button* no = PlateButton(box, "PressNoBuyPopupButton", "Cancel", top, {250.0f, 104.0f}, {-145.0f, -764.0f},
+    vx::Button* no = PlateButton(box, "PressNoBuyPopupButton", "barracks.cancel", top, {250.0f, 104.0f}, {-145.0f, -764.0f},
                                  kBrownPlate, 40, s.shop, "PressNoBuyPopup");
-    vx::Button* yes = PlateButton(box, "PressYesBuyPopupButton", "Recruit", top, {250.0f, 104.0f}, {145.0f, -764.0f},
+    vx::Button* yes = PlateButton(box, "PressYesBuyPopupButton", "barracks.recruit", top, {250.0f, 104.0f}, {145.0f, -764.0f},
                                   kGreenPlate, 40, s.shop, "PressYesBuyPopup");
     s.keys->_YesButton = yes;
     s.keys->_NoButton = no;
@@ -633,15 +637,15 @@ void TopBar(vx::GameObject* canvas, bool barbarians) {
     };
     acrossTheTop(Deco(canvas, "TopBar", {0.5f, 1.0f}, {0.0f, 130.0f}, {0.0f, -65.0f}, {0.06f, 0.04f, 0.03f, 0.86f}));
     acrossTheTop(Deco(canvas, "TopBarEdge", {0.5f, 1.0f}, {0.0f, 4.0f}, {0.0f, -131.0f}, kGoldLine));
-    Label(canvas, "Title", "BARRACKS", 64, {0.5f, 1.0f}, {800.0f, 76.0f}, {0.0f, -52.0f}, kGoldText, kSerif);
-    Label(canvas, "Side", barbarians ? "Barbarian Tribes" : "Roman Legions", 28, {0.5f, 1.0f}, {800.0f, 40.0f},
+    Label(canvas, "Title", "barracks.title", 64, {0.5f, 1.0f}, {800.0f, 76.0f}, {0.0f, -52.0f}, kGoldText, kSerif);
+    Label(canvas, "Side", barbarians ? "barracks.barbarians" : "barracks.romans", 28, {0.5f, 1.0f}, {800.0f, 40.0f},
           {0.0f, -104.0f}, kCream);
 }
 
 // The way out, on the top bar of the barracks screen only: the equip screen and the question
 // have their own ways back.
 void LeaveButton(vx::GameObject* main, Screens& s) {
-    s.keys->_LeaveButton = PlateButton(main, "LeaveBarracksMenuButton", "\u2039  Back", {0.0f, 1.0f}, {240.0f, 92.0f},
+    s.keys->_LeaveButton = PlateButton(main, "LeaveBarracksMenuButton", "barracks.back", {0.0f, 1.0f}, {240.0f, 92.0f},
                                        {160.0f, -65.0f}, kBrownPlate, 40, s.barracks, "LeaveBarracksMenu");
 }
 

@@ -1,5 +1,6 @@
 #include "content/levels/CampaignUi.h"
 
+#include "content/text/Words.h"
 #include "content/ui/BattleCanvas.h"
 
 #include "engine/core/GameObject.h"
@@ -78,6 +79,7 @@ void AddStartBattleLock(vx::GameObject* canvas, vx::GameObject& button) {
     hint->GetComponent<vx::UiImage>()->raycastTarget = false;
     vx::Text* text = Label(hint, "Text", "", 27, {0.5f, 0.5f}, {236, 70}, {0, 0}, {1.0f, 0.93f, 0.78f, 1.0f});
     text->wrap = true;
+    LocalizeFont(text);
     hint->SetActive(false);
 
     auto* lock = button.AddComponent<StartBattleLock>();
@@ -148,7 +150,7 @@ CampaignUi BuildCampaignUi(vx::Scene& scene, GameController& hub, Army* army) {
         vx::GameObject* icon = CreateImage(b, "Icon", {0.5f, 0.5f}, {110, 100}, {0, 30});
         icon->GetComponent<vx::UiImage>()->raycastTarget = false;
         icon->GetComponent<vx::UiImage>()->cornerRadius = 10.0f;
-        Label(b, "Name", "", 24, {0.5f, 0.5f}, {176, 30}, {0, -40}, {0.15f, 0.1f, 0.05f, 1});
+        LocalizeFont(Label(b, "Name", "", 24, {0.5f, 0.5f}, {176, 30}, {0, -40}, {0.15f, 0.1f, 0.05f, 1}));
         vx::GameObject* coin = CreateImage(b, "Coin", {0.5f, 0.5f}, {26, 26}, {-30, -76});
         coin->GetComponent<vx::UiImage>()->cornerRadius = 13.0f;
         coin->GetComponent<vx::UiImage>()->raycastTarget = false;
@@ -174,7 +176,7 @@ CampaignUi BuildCampaignUi(vx::Scene& scene, GameController& hub, Army* army) {
         d->AddComponent<vx::Button>()->AddOperation(building, "DeleteSoldier");
         auto* format = d->AddComponent<ButtonConditionalFormating>();
         format->_NumberOfButton = BuildingController::kDeleteButton;
-        Label(d, "Text", "Remove", 30, {0.5f, 0.5f}, {150, 40}, {0, 0}, {0.15f, 0.05f, 0.05f, 1});
+        Localize(Label(d, "Text", "Remove", 30, {0.5f, 0.5f}, {150, 40}, {0, 0}, {0.15f, 0.05f, 0.05f, 1}), "deploy.remove");
         vx::GameObject* highlight = CreateImage(d, "Highlight", {0.5f, 0.5f}, {168, 208}, {0, 0}, {1, 1, 1, 0});
         auto* h = highlight->GetComponent<vx::UiImage>();
         h->outlineWidth = 6.0f;
@@ -195,8 +197,9 @@ CampaignUi BuildCampaignUi(vx::Scene& scene, GameController& hub, Army* army) {
 
     // The way into the battle, in the battle screen's look (the order buttons replace it).
     vx::Button* start =
-        CommandButton(deploy, "StartBattleButton", "Battle!", {1.0f, 0.0f}, {230, 150}, {-140, 125}, modes, "StartBattle");
+        CommandButton(deploy, "StartBattleButton", "deploy.battle", {1.0f, 0.0f}, {230, 150}, {-140, 125}, modes, "StartBattle");
     StyleBattleButton(&start->GetGameObject(), {0.72f, 0.16f, 0.12f, 1.0f}, 48);
+    LocalizeChild(&start->GetGameObject(), "deploy.battle");
     AddStartBattleLock(deploy, start->GetGameObject());
 
     // The deployment screen is up until the battle starts; the battle screen's order canvas

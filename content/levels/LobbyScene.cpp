@@ -1,5 +1,6 @@
 // The lobby: the game's splash and loading screen. A title, a loading text and a turning
-// loading mark, then "Tap to start"; a tap darkens the screen and leads to the main menu.
+// loading mark, then "lobby.tap"; a tap darkens the screen and leads to the main menu.
+#include "content/text/Words.h"
 #include "content/levels/CampaignScenes.h"
 #include "content/levels/CampaignUi.h"
 #include "engine/core/Scene.h"
@@ -26,12 +27,12 @@ void BuildLobbyScene(vx::Scene& scene) {
         t->color = color;
         t->wrap = false;
         t->raycastTarget = false;
-        return t;
+        return Localize(t, value);
     };
-    text("Title", "VEXILLA", 150, {0.5f, 0.66f}, {0.95f, 0.78f, 0.30f, 1.0f});
-    text("Subtitle", "Legions and Tribes", 48, {0.5f, 0.54f}, {0.90f, 0.85f, 0.75f, 1.0f});
-    vx::Text* loading = text("LoadingText", "Loading...", 44, {0.5f, 0.26f}, {1, 1, 1, 1});
-    vx::Text* tap = text("TapToStartText", "Tap to start", 52, {0.5f, 0.26f}, {1, 1, 1, 1});
+    text("Title", "name.game", 150, {0.5f, 0.66f}, {0.95f, 0.78f, 0.30f, 1.0f});
+    text("Subtitle", "lobby.subtitle", 48, {0.5f, 0.54f}, {0.90f, 0.85f, 0.75f, 1.0f});
+    vx::Text* loading = text("LoadingText", "lobby.loading", 44, {0.5f, 0.26f}, {1, 1, 1, 1});
+    vx::Text* tap = text("TapToStartText", "lobby.tap", 52, {0.5f, 0.26f}, {1, 1, 1, 1});
     tap->GetGameObject().SetActive(false);
     vx::GameObject* mark = vx::UiBuilder::CreateImage(canvas, "LoadingImage", {0.5f, 0.18f}, {60, 60}, {0, 0},
                                                        {0.95f, 0.78f, 0.30f, 1.0f});

@@ -10,6 +10,7 @@
 #include "content/looks/UnitFigure.h"
 #include "content/looks/UnitIcons.h"
 #include "content/menu/MenuIcons.h"
+#include "content/text/Words.h"
 #include "content/sounds/SoundTemplates.h"
 #include "content/templates/SoldierTemplates.h"
 #include "content/ui/OptionsPanel.h"
@@ -35,6 +36,7 @@
 #include "game/frontend/DeactivateByLevelUnlocked.h"
 #include "game/frontend/LevelMenuButton.h"
 #include "game/frontend/LocalizationMenu.h"
+#include "game/frontend/Localization.h"
 #include "game/frontend/LockedButtonCheck.h"
 #include "game/frontend/MainMenuManager.h"
 #include "game/frontend/MenuCharacterRotate.h"
@@ -86,7 +88,8 @@ vx::Text* Label(vx::GameObject* parent, const std::string& name, const std::stri
     t->alignment = align;
     t->raycastTarget = false;
     t->wrap = false;
-    return t;
+    // A word key gives the text in every language; other texts take the language's font.
+    return WordTable::Find(text) != nullptr ? content::Localize(t, text) : content::LocalizeFont(t);
 }
 
 // A title with a soft dark shadow under it, so it reads over the sky and the camp.
@@ -129,6 +132,8 @@ vx::Button* MenuButton(vx::GameObject* parent, const std::string& name, const st
         text->color = kCream;
         text->fontSize = int(std::min(size.y * 0.42f, 46.0f));
         text->raycastTarget = false;
+        if (WordTable::Find(label) != nullptr) content::Localize(text, label);
+        else content::LocalizeFont(text);
     }
     if (target != nullptr && operation != nullptr) button->AddOperation(target, operation, std::move(arg));
     return button;
@@ -408,7 +413,7 @@ Stage BuildStage(vx::Scene& scene) {
 
 vx::GameObject* BackButton(vx::GameObject* parent, const std::string& name, vx::Behaviour* target, const char* op,
                            vx::OpArg arg = {}) {
-    return &MenuButton(parent, name, "\u2039 Back", {0.0f, 1.0f}, {240.0f, 96.0f}, {170.0f, -90.0f}, kPlain, target, op,
+    return &MenuButton(parent, name, "barracks.back", {0.0f, 1.0f}, {240.0f, 96.0f}, {170.0f, -90.0f}, kPlain, target, op,
                        std::move(arg))
                 ->GetGameObject();
 }
@@ -416,8 +421,8 @@ vx::GameObject* BackButton(vx::GameObject* parent, const std::string& name, vx::
 vx::GameObject* BuildMainMenu(vx::GameObject* canvas, MenuController& menu) {
     vx::GameObject* panel = Panel(canvas, "MainMenu");
     vx::GameObject* board = Board(panel, "MainBoard", {0.0f, 0.5f}, {720.0f, 940.0f}, {420.0f, 0.0f});
-    Title(board, "Title", "VEXILLA", 128, {0.5f, 1.0f}, {700.0f, 170.0f}, {0.0f, -140.0f});
-    Label(board, "Subtitle", "Legions and Tribes", 44, {0.5f, 1.0f}, {700.0f, 60.0f}, {0.0f, -245.0f}, kMuted, kSerifFont);
+    Title(board, "Title", "name.game", 128, {0.5f, 1.0f}, {700.0f, 170.0f}, {0.0f, -140.0f});
+    Label(board, "Subtitle", "lobby.subtitle", 44, {0.5f, 1.0f}, {700.0f, 60.0f}, {0.0f, -245.0f}, kMuted, kSerifFont);
     vx::GameObject* rule = vx::UiBuilder::CreateImage(board, "Rule", {0.5f, 1.0f}, {420.0f, 3.0f}, {0.0f, -290.0f}, kGoldLine);
     rule->GetComponent<vx::UiImage>()->raycastTarget = false;
     struct Entry {
@@ -428,22 +433,21 @@ vx::GameObject* BuildMainMenu(vx::GameObject* canvas, MenuController& menu) {
         Color plate;
     };
     const Entry entries[] = {
-        {"GotoArmyChoiseArmyMenuButton", "Campaign", "GotoArmyChoiseArmyMenu", {}, kPrimary},
-        {"OpenSubmenuButton5", "Sandbox", "OpenSubmenu", vx::OpArg::Int(5), kPlain},
-        {"GoToOptionsMenuButton", "Options", "GoToOptionsMenu", {}, kPlain},
-        {"GoToQuitMenuButton", "Quit", "GoToQuitMenu", {}, kPlain},
+        {"GotoArmyChoiseArmyMenuButton", "menu.campaign", "GotoArmyChoiseArmyMenu", {}, kPrimary},
+        {"OpenSubmenuButton5", "menu.sandbox", "OpenSubmenu", vx::OpArg::Int(5), kPlain},
+        {"GoToOptionsMenuButton", "common.options", "GoToOptionsMenu", {}, kPlain},
+        {"GoToQuitMenuButton", "menu.quit", "GoToQuitMenu", {}, kPlain},
     };
     float y = -400.0f;
     for (const Entry& e : entries) {
         MenuButton(board, e.name, e.label, {0.5f, 1.0f}, {520.0f, 112.0f}, {0.0f, y}, e.plate, &menu, e.op, e.arg);
         y -= 134.0f;
     }
-    Label(board, "Progress",
-          "Romans: level " + std::to_string(std::min(SavedValues::_LevelUnlockedUk, 54)) + "   \u00b7   Tribes: level " +
-              std::to_string(std::min(SavedValues::_LevelUnlockedUs, 54)) + "   \u00b7   " + std::to_string(SavedValues::_Gold) +
-              " gold",
-          28, {0.5f, 0.0f}, {680.0f, 40.0f}, {0.0f, 60.0f}, kMuted);
-    Label(panel, "TurnHint", "Drag the warrior to turn him", 28, {0.75f, 0.0f}, {700.0f, 40.0f}, {0.0f, 48.0f},
+    vx::Text* progressLine = Label(board, "Progress", "", 28, {0.5f, 0.0f}, {680.0f, 40.0f}, {0.0f, 60.0f}, kMuted);
+    content::Localize(progressLine, "menu.progress",
+                      {std::to_string(std::min(SavedValues::_LevelUnlockedUk, 54)),
+                       std::to_string(std::min(SavedValues::_LevelUnlockedUs, 54)), std::to_string(SavedValues::_Gold)});
+    Label(panel, "TurnHint", "menu.turn_hint", 28, {0.75f, 0.0f}, {700.0f, 40.0f}, {0.0f, 48.0f},
           {1.0f, 1.0f, 1.0f, 0.75f});
     return panel;
 }
@@ -459,24 +463,26 @@ void SideCard(vx::GameObject* panel, MenuController& menu, bool roman, const Arm
     vx::GameObject* flag = vx::UiBuilder::CreateImage(card, "Flag", {0.5f, 1.0f}, {208.0f, 156.0f}, {0.0f, -120.0f});
     flag->GetComponent<vx::UiImage>()->raycastTarget = false;
     if (army) pictures::Show(flag->GetComponent<vx::UiImage>(), army->_Flag);
-    Title(card, "Name", roman ? "Roman Legions" : "Barbarian Tribes", 52, {0.5f, 1.0f}, {kWidth - 20.0f, 70.0f},
+    Title(card, "Name", roman ? "barracks.romans" : "barracks.barbarians", 52, {0.5f, 1.0f}, {kWidth - 20.0f, 70.0f},
           {0.0f, -250.0f}, kCream, kSerifFont);
-    vx::Text* way = Label(card, "Way", roman ? "Discipline, steel and the shield wall" : "Fury, numbers and the long axe", 28,
+    vx::Text* way = Label(card, "Way", roman ? "menu.way_romans" : "menu.way_tribes", 28,
                           {0.5f, 1.0f}, {kWidth - 60.0f, 80.0f}, {0.0f, -320.0f}, kMuted);
     way->wrap = true;
+    content::Localize(way, roman ? "menu.way_romans" : "menu.way_tribes");  // again, wrapped
     const int32_t unlocked = roman ? SavedValues::_LevelUnlockedUk : SavedValues::_LevelUnlockedUs;
-    const std::string progress = unlocked > 54 ? "Every battle won" : "Next battle: Level " + std::to_string(unlocked) + " of 54";
-    Label(card, "Progress", progress, 32, {0.5f, 1.0f}, {kWidth - 20.0f, 44.0f}, {0.0f, -400.0f}, kCream);
+    vx::Text* progress = Label(card, "Progress", "", 32, {0.5f, 1.0f}, {kWidth - 20.0f, 44.0f}, {0.0f, -400.0f}, kCream);
+    if (unlocked > 54) content::Localize(progress, "menu.all_won");
+    else content::Localize(progress, "menu.next_of", {std::to_string(unlocked)});
     // The veteran's mark: this side has reached the second chapter.
     vx::GameObject* badge = vx::UiBuilder::CreateImage(card, "VeteranBadge", {0.5f, 1.0f}, {200.0f, 52.0f}, {0.0f, 0.0f},
                                                        {0.86f, 0.67f, 0.30f, 1.0f});
     badge->GetComponent<vx::UiImage>()->cornerRadius = 26.0f;
     badge->GetComponent<vx::UiImage>()->raycastTarget = false;
-    Label(badge, "Text", "Veteran", 28, {0.5f, 0.5f}, {200.0f, 52.0f}, {0, 0}, {0.2f, 0.1f, 0.04f, 1.0f}, kSerifFont);
+    Label(badge, "Text", "menu.veteran", 28, {0.5f, 0.5f}, {200.0f, 52.0f}, {0, 0}, {0.2f, 0.1f, 0.04f, 1.0f}, kSerifFont);
     auto* veteran = badge->AddComponent<DeactivateByLevelUnlocked>();
     const int32_t secondChapter = MenuChapterController::kLevelsPerChapter + 1;
     (roman ? veteran->_DeactivateIfRedLevelUnlockedIsLowerThan : veteran->_DeactivateIfBlueLevelUnlockedIsLowerThan) = secondChapter;
-    MenuButton(card, roman ? "PlayAsUkButton" : "PlayAsUsButton", roman ? "Lead the Legions" : "Lead the Tribes",
+    MenuButton(card, roman ? "PlayAsUkButton" : "PlayAsUsButton", roman ? "menu.lead_romans" : "menu.lead_tribes",
                {0.5f, 0.0f}, {440.0f, 110.0f}, {0.0f, 90.0f}, roman ? kRomanPlate : kTribePlate, &menu,
                roman ? "PlayAsUk" : "PlayAsUs");
 }
@@ -484,7 +490,7 @@ void SideCard(vx::GameObject* panel, MenuController& menu, bool roman, const Arm
 vx::GameObject* BuildSideChoice(vx::GameObject* canvas, MenuController& menu) {
     vx::GameObject* panel = Panel(canvas, "ChoiseArmyMenu");
     BackButton(panel, "GoToMainMenuButton", &menu, "GoToMainMenu");
-    Title(panel, "Title", "Choose your side", 84, {0.5f, 1.0f}, {1200.0f, 110.0f}, {0.0f, -95.0f});
+    Title(panel, "Title", "menu.choose_side", 84, {0.5f, 1.0f}, {1200.0f, 110.0f}, {0.0f, -95.0f});
     SideCard(panel, menu, true, menu._UkArmy);
     SideCard(panel, menu, false, menu._UsArmy);
     return panel;
@@ -508,10 +514,10 @@ vx::GameObject* BuildLevelMenu(vx::GameObject* canvas, MenuController& menu, Sce
     vx::Button* chapterButton = MenuButton(board, "ChangeChapterButton", "", {1.0f, 1.0f}, {300.0f, 88.0f},
                                            {-195.0f, -66.0f}, kPlain, chapters, "ChangeChapter");
     chapters->_ChapterText = chapterTitle;
-    chapters->_ChapterTitles = {"Chapter I \u00b7 The Frontier", "Chapter II \u00b7 The Heartland"};
+    chapters->_ChapterTitles = {"menu.chapter1", "menu.chapter2"};
     if (vx::Transform* t = chapterButton->GetTransform().Find("Text"))
         chapters->_ChapterButtonText = t->GetGameObject().GetComponent<vx::Text>();
-    chapters->_ChapterButtonLabels = {"Chapter II \u203a", "\u2039 Chapter I"};
+    chapters->_ChapterButtonLabels = {"menu.to_chapter2", "menu.to_chapter1"};
 
     // The levels.
     vx::GameObject* grid = vx::UiBuilder::CreateElement(board, "LevelGrid", {0.5f, 1.0f},
@@ -570,7 +576,7 @@ vx::GameObject* BuildLevelMenu(vx::GameObject* canvas, MenuController& menu, Sce
         const Army* army = roman ? menu._UkArmy : menu._UsArmy;
         vx::GameObject* roster = vx::UiBuilder::CreateElement(board, roman ? "RomanArmy" : "TribalArmy", {0.0f, 0.0f},
                                                               {900.0f, 180.0f}, {500.0f, 130.0f});
-        Label(roster, "Caption", "Your army", 28, {0.0f, 1.0f}, {300.0f, 36.0f}, {150.0f, 8.0f}, kMuted, kSerifFont,
+        Label(roster, "Caption", "barracks.your_army", 28, {0.0f, 1.0f}, {300.0f, 36.0f}, {150.0f, 8.0f}, kMuted, kSerifFont,
               vx::TextAnchor::MiddleLeft);
         if (army == nullptr) continue;
         for (size_t i = 0; i < army->_AllRanks.size() && i < 8; ++i) {
@@ -586,14 +592,15 @@ vx::GameObject* BuildLevelMenu(vx::GameObject* canvas, MenuController& menu, Sce
             picture->GetComponent<vx::UiImage>()->raycastTarget = false;
             picture->GetComponent<vx::UiImage>()->cornerRadius = 10.0f;
             pictures::Show(picture->GetComponent<vx::UiImage>(), rank->_SmallIcon);
-            Label(tile, "Name", rank->_Name, rank->_Name.size() > 11 ? 15 : 20, {0.5f, 0.0f}, {120.0f, 28.0f}, {0.0f, -18.0f},
-                  kCream);
+            content::Localize(Label(tile, "Name", rank->_Name, rank->_Name.size() > 11 ? 15 : 20, {0.5f, 0.0f},
+                                    {120.0f, 28.0f}, {0.0f, -18.0f}, kCream),
+                              "unit." + ArmyData::Default().UnitId(rank) + ".name");
             vx::GameObject* locked = vx::UiBuilder::CreateImage(tile, "LockedOverlay", {0.5f, 0.5f}, {104.0f, 104.0f}, {0, 0},
                                                                 {0.04f, 0.03f, 0.02f, 0.72f});
             locked->GetComponent<vx::UiImage>()->cornerRadius = 14.0f;
             locked->GetComponent<vx::UiImage>()->raycastTarget = false;
             Icon(locked, "Padlock", menu::MenuIcon::Padlock, {0.5f, 0.5f}, {44.0f, 44.0f}, {0.0f, 14.0f});
-            Label(locked, "Reason", "Barracks", 20, {0.5f, 0.5f}, {104.0f, 28.0f}, {0.0f, -26.0f}, kMuted);
+            Label(locked, "Reason", "menu.barracks", 20, {0.5f, 0.5f}, {104.0f, 28.0f}, {0.0f, -26.0f}, kMuted);
             locked->AddComponent<LockedButtonCheck>()->_ButtonIndex = static_cast<int32_t>(i);
         }
     }
@@ -601,9 +608,10 @@ vx::GameObject* BuildLevelMenu(vx::GameObject* canvas, MenuController& menu, Sce
     // The barracks, with the gold to spend there.
     vx::GameObject* gold = vx::UiBuilder::CreateElement(board, "Gold", {1.0f, 0.0f}, {260.0f, 50.0f}, {-190.0f, 215.0f});
     Icon(gold, "Coin", menu::MenuIcon::Coin, {0.0f, 0.5f}, {44.0f, 44.0f}, {30.0f, 0.0f});
-    Label(gold, "GoldText", std::to_string(SavedValues::_Gold) + " gold", 34, {0.0f, 0.5f}, {200.0f, 50.0f}, {160.0f, 0.0f},
-          {0.98f, 0.82f, 0.36f, 1.0f}, kSerifFont, vx::TextAnchor::MiddleLeft);
-    MenuButton(board, "BarracksButton", "Barracks", {1.0f, 0.0f}, {300.0f, 104.0f}, {-195.0f, 120.0f}, kPrimary, &flow,
+    vx::Text* goldText = Label(gold, "GoldText", "", 34, {0.0f, 0.5f}, {200.0f, 50.0f}, {160.0f, 0.0f},
+                               {0.98f, 0.82f, 0.36f, 1.0f}, kSerifFont, vx::TextAnchor::MiddleLeft);
+    content::Localize(goldText, "menu.gold", {std::to_string(SavedValues::_Gold)});
+    MenuButton(board, "BarracksButton", "menu.barracks", {1.0f, 0.0f}, {300.0f, 104.0f}, {-195.0f, 120.0f}, kPrimary, &flow,
                "SceneLoad", vx::OpArg::String(kBarracksScene));
 
     // The keyboard's choice of a level says what the level is, as pointing at it does.
@@ -635,11 +643,11 @@ vx::GameObject* BuildQuitMenu(vx::GameObject* canvas, MenuController& menu) {
     vx::GameObject* dim = vx::UiBuilder::CreateStretched(panel, "Dim");
     dim->AddComponent<vx::UiImage>()->color = {0.0f, 0.0f, 0.0f, 0.45f};
     vx::GameObject* board = Board(panel, "QuitBoard", {0.5f, 0.5f}, {900.0f, 420.0f}, {0.0f, 0.0f});
-    Title(board, "Title", "Leave the camp?", 70, {0.5f, 1.0f}, {860.0f, 100.0f}, {0.0f, -100.0f});
-    Label(board, "Note", "Your progress is kept.", 32, {0.5f, 1.0f}, {860.0f, 50.0f}, {0.0f, -175.0f}, kMuted);
-    MenuButton(board, "GoToMainMenuButton", "Stay", {0.5f, 0.0f}, {320.0f, 104.0f}, {-190.0f, 95.0f}, kPrimary, &menu,
+    Title(board, "Title", "menu.leave_title", 70, {0.5f, 1.0f}, {860.0f, 100.0f}, {0.0f, -100.0f});
+    Label(board, "Note", "menu.leave_note", 32, {0.5f, 1.0f}, {860.0f, 50.0f}, {0.0f, -175.0f}, kMuted);
+    MenuButton(board, "GoToMainMenuButton", "menu.stay", {0.5f, 0.0f}, {320.0f, 104.0f}, {-190.0f, 95.0f}, kPrimary, &menu,
                "GoToMainMenu");
-    MenuButton(board, "ExitGameButton", "Quit", {0.5f, 0.0f}, {320.0f, 104.0f}, {190.0f, 95.0f}, kPlain, &menu, "ExitGame");
+    MenuButton(board, "ExitGameButton", "menu.quit", {0.5f, 0.0f}, {320.0f, 104.0f}, {190.0f, 95.0f}, kPlain, &menu, "ExitGame");
     return panel;
 }
 
@@ -647,12 +655,12 @@ vx::GameObject* BuildSandboxArmyMenu(vx::GameObject* canvas, MenuController& men
     vx::GameObject* panel = Panel(canvas, "SandboxArmyMenu");
     BackButton(panel, "GoToMainMenuButton", &menu, "GoToMainMenu");
     vx::GameObject* board = Board(panel, "SandboxBoard", {0.5f, 1.0f}, {1180.0f, 220.0f}, {0.0f, -170.0f});
-    Title(board, "Title", "Sandbox", 80, {0.5f, 1.0f}, {1100.0f, 100.0f}, {0.0f, -70.0f});
-    Label(board, "Note", "Place both armies and their ground freely. Which side do you command?", 32, {0.5f, 1.0f},
+    Title(board, "Title", "menu.sandbox", 80, {0.5f, 1.0f}, {1100.0f, 100.0f}, {0.0f, -70.0f});
+    Label(board, "Note", "menu.sandbox_note", 32, {0.5f, 1.0f},
           {1100.0f, 50.0f}, {0.0f, -158.0f}, kCream);
-    MenuButton(panel, "ChooseArmyForSandboxButton0", "Command the Romans", {0.5f, 0.0f}, {560.0f, 110.0f}, {-560.0f, 200.0f},
+    MenuButton(panel, "ChooseArmyForSandboxButton0", "menu.command_romans", {0.5f, 0.0f}, {560.0f, 110.0f}, {-560.0f, 200.0f},
                kRomanPlate, &menu, "ChooseArmyForSandbox", vx::OpArg::Int(0));
-    MenuButton(panel, "ChooseArmyForSandboxButton1", "Command the Tribes", {0.5f, 0.0f}, {560.0f, 110.0f}, {560.0f, 200.0f},
+    MenuButton(panel, "ChooseArmyForSandboxButton1", "menu.command_tribes", {0.5f, 0.0f}, {560.0f, 110.0f}, {560.0f, 200.0f},
                kTribePlate, &menu, "ChooseArmyForSandbox", vx::OpArg::Int(1));
     return panel;
 }
@@ -661,17 +669,17 @@ vx::GameObject* BuildSandboxMapMenu(vx::GameObject* canvas, MenuController& menu
     vx::GameObject* panel = Panel(canvas, "SandboxMapMenu");
     BackButton(panel, "OpenSubmenuButton5", &menu, "OpenSubmenu", vx::OpArg::Int(5));
     vx::GameObject* board = Board(panel, "MapBoard", {0.0f, 0.5f}, {820.0f, 700.0f}, {470.0f, 0.0f});
-    Title(board, "Title", "Sandbox maps", 70, {0.5f, 1.0f}, {800.0f, 100.0f}, {0.0f, -90.0f});
+    Title(board, "Title", "menu.sandbox_maps", 70, {0.5f, 1.0f}, {800.0f, 100.0f}, {0.0f, -90.0f});
     // The open field: the sandbox is still being built, and the card says so. Its press goes
     // through the scene flow all the same, which keeps the player here while the map is missing.
-    vx::Button* map = MenuButton(board, "SandboxButton", "Open field", {0.5f, 0.5f}, {620.0f, 200.0f}, {0.0f, 10.0f}, kPlain,
+    vx::Button* map = MenuButton(board, "SandboxButton", "menu.open_field", {0.5f, 0.5f}, {620.0f, 200.0f}, {0.0f, 10.0f}, kPlain,
                                  &flow, "SceneLoad", vx::OpArg::String(kSandboxScene));
     vx::GameObject* ribbon = vx::UiBuilder::CreateImage(&map->GetGameObject(), "ComingSoon", {1.0f, 1.0f}, {250.0f, 56.0f},
                                                         {-110.0f, -8.0f}, {0.86f, 0.67f, 0.30f, 1.0f});
     ribbon->GetComponent<vx::UiImage>()->cornerRadius = 28.0f;
     ribbon->GetComponent<vx::UiImage>()->raycastTarget = false;
-    Label(ribbon, "Text", "Coming soon", 30, {0.5f, 0.5f}, {250.0f, 56.0f}, {0, 0}, {0.2f, 0.1f, 0.04f, 1.0f}, kSerifFont);
-    Label(board, "Note", "The sandbox opens in a later version of the game.", 28, {0.5f, 0.0f}, {760.0f, 40.0f},
+    Label(ribbon, "Text", "menu.coming_soon", 30, {0.5f, 0.5f}, {250.0f, 56.0f}, {0, 0}, {0.2f, 0.1f, 0.04f, 1.0f}, kSerifFont);
+    Label(board, "Note", "menu.sandbox_later", 28, {0.5f, 0.0f}, {760.0f, 40.0f},
           {0.0f, 120.0f}, kMuted);
     return panel;
 }
@@ -683,8 +691,8 @@ vx::GameObject* BuildLanguageMenu(vx::GameObject* canvas, LocalizationMenu& lang
     vx::GameObject* dim = vx::UiBuilder::CreateStretched(panel, "Dim");
     dim->AddComponent<vx::UiImage>()->color = {0.0f, 0.0f, 0.0f, 0.35f};
     vx::GameObject* board = Board(panel, "LanguageBoard", {0.5f, 0.5f}, {1560.0f, 820.0f}, {0.0f, 0.0f});
-    Title(board, "Title", "VEXILLA", 96, {0.5f, 1.0f}, {1400.0f, 120.0f}, {0.0f, -90.0f});
-    Label(board, "Prompt", "Choose your language", 40, {0.5f, 1.0f}, {1400.0f, 56.0f}, {0.0f, -170.0f}, kCream, kSerifFont);
+    Title(board, "Title", "name.game", 96, {0.5f, 1.0f}, {1400.0f, 120.0f}, {0.0f, -90.0f});
+    Label(board, "Prompt", "menu.choose_language", 40, {0.5f, 1.0f}, {1400.0f, 56.0f}, {0.0f, -170.0f}, kCream, kSerifFont);
     // Rows of four, the last row centred.
     constexpr int kPerRow = 4;
     for (int i = 0; i < LocalizationMenu::kLanguageCount; ++i) {
@@ -695,7 +703,14 @@ vx::GameObject* BuildLanguageMenu(vx::GameObject* canvas, LocalizationMenu& lang
                                    {0.5f, 0.5f}, {330.0f, 108.0f}, {x, y - 40.0f}, i == 0 ? kPrimary : kPlain, &languages,
                                    "SetLocalizationLanguage", vx::OpArg::Int(i));
         // Each name in the fonts of its own script.
-        b->GetTransform().Find("Text")->GetGameObject().GetComponent<vx::Text>()->font = kBodyFont;
+        // (names stay as they are in every language; CJK, Devanagari and Arabic in their own fonts)
+        vx::GameObject& name = b->GetTransform().Find("Text")->GetGameObject();
+        const std::string& family = content::BuiltInTables()[size_t(i)].font;
+        name.GetComponent<vx::Text>()->font = family.empty() ? kBodyFont : family;
+        if (auto* word = name.GetComponent<LocalizationText>()) {
+            word->_OwnFont = true;
+            word->_DefaultFont = name.GetComponent<vx::Text>()->font;
+        }
     }
     return panel;
 }

@@ -1,6 +1,7 @@
 #include "content/ui/BattleCanvas.h"
 
 #include "content/sounds/SoundTemplates.h"
+#include "content/text/Words.h"
 #include "content/ui/OptionsPanel.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Scene.h"
@@ -45,9 +46,9 @@ struct OrderButtonDef {
     vx::Color color;
 };
 const OrderButtonDef kOrderButtons[] = {
-    {kAttackButton, "Attack", "SetCommandOffensiveUserEvent", {0.72f, 0.16f, 0.12f, 1.0f}},
-    {kHoldButton, "Hold", "SetCommandHoldPosition", {0.62f, 0.48f, 0.12f, 1.0f}},
-    {kFallBackButton, "Fall back", "SetCommandDefensiveUserEvent", {0.18f, 0.32f, 0.55f, 1.0f}},
+    {kAttackButton, "order.attack", "SetCommandOffensiveUserEvent", {0.72f, 0.16f, 0.12f, 1.0f}},
+    {kHoldButton, "order.hold", "SetCommandHoldPosition", {0.62f, 0.48f, 0.12f, 1.0f}},
+    {kFallBackButton, "order.fall_back", "SetCommandDefensiveUserEvent", {0.18f, 0.32f, 0.55f, 1.0f}},
 };
 
 vx::Text* AddText(vx::GameObject* parent, const std::string& name, const std::string& text, int size, vx::Color color,
@@ -93,6 +94,7 @@ vx::GameObject* BuildStrategyCanvas(vx::Scene& scene, BattleCommands* orders) {
     for (const OrderButtonDef& def : kOrderButtons) {
         vx::GameObject* b = vx::UiBuilder::CreateButton(bar, def.name, def.label, {0.5f, 0.5f}, kOrderButtonSize, {x, 0.0f});
         StyleBattleButton(b, def.color, kOrderLabelSize);
+        LocalizeChild(b, def.label);
         if (orders != nullptr) b->GetComponent<vx::Button>()->AddOperation(orders, def.operation);
         x += kOrderButtonStep;
     }
@@ -107,8 +109,8 @@ vx::GameObject* BuildBanner(vx::GameObject* parent, const std::string& name, con
     rt->anchorMin = {0.0f, 0.5f};
     rt->anchorMax = {1.0f, 0.5f};
     banner->GetComponent<vx::UiImage>()->raycastTarget = false;
-    AddText(banner, "Title", title, 150, titleColor, {0.0f, 70.0f}, {0.0f, 0.0f});
-    AddText(banner, "Subtitle", subtitle, 48, kLabelColor, {0.0f, 0.0f}, {0.0f, -200.0f});
+    Localize(AddText(banner, "Title", title, 150, titleColor, {0.0f, 70.0f}, {0.0f, 0.0f}), title);
+    Localize(AddText(banner, "Subtitle", subtitle, 48, kLabelColor, {0.0f, 0.0f}, {0.0f, -200.0f}), subtitle);
     banner->SetActive(false);
     return banner;
 }
@@ -125,12 +127,13 @@ vx::GameObject* BuildQuestionMenu(vx::GameObject* parent, const std::string& nam
     boxImage->cornerRadius = 28.0f;
     boxImage->outlineWidth = 5.0f;
     boxImage->outlineColor = kGold;
-    AddText(box, "Title", title, 110, titleColor, {0.0f, 300.0f}, {0.0f, -30.0f});
+    Localize(AddText(box, "Title", title, 110, titleColor, {0.0f, 300.0f}, {0.0f, -30.0f}), title);
     float x = -step * 0.5f * float(buttons.size() - 1);
     for (const MenuButtonDef& def : buttons) {
         vx::GameObject* b =
             vx::UiBuilder::CreateButton(box, def.name, def.label, {0.5f, 0.0f}, {300.0f, 120.0f}, {x, 130.0f});
         StyleBattleButton(b, {0.35f, 0.27f, 0.14f, 1.0f}, 46);
+        LocalizeChild(b, def.label);
         if (target != nullptr) b->GetComponent<vx::Button>()->AddOperation(target, def.operation);
         x += step;
     }
@@ -151,6 +154,7 @@ NotificationPanel BuildNotificationPanel(vx::Scene& scene) {
     out.group->interactable = false;
     out.group->blocksRaycasts = false;
     out.text = AddText(panel, kNotificationText, "", 46, kLabelColor, {24.0f, 0.0f}, {-24.0f, 0.0f});
+    LocalizeFont(out.text);
     return out;
 }
 
@@ -170,16 +174,16 @@ BattleScreenObjects AddBattleScreen(vx::Scene& scene, GameController& hub) {
 
     // The battle's end: banners first, the question menus over them.
     vx::GameObject* end = vx::UiBuilder::CreateCanvas(scene, "BattleEndCanvas", kBattleEndOrder);
-    out.victoryBanner = BuildBanner(end, kVictoryBanner, "Victory!", "The field is ours", kGold);
-    out.defeatBanner = BuildBanner(end, kDefeatBanner, "Defeat", "Our line is broken", kBlood);
-    out.levelAskMenu = BuildQuestionMenu(end, kLevelAskMenu, "Victory!", kGold,
-                                         {{kNextLevelButton, "Next level", "LoadNextLevel"},
-                                          {kRestartButton, "Restart", "RestartLevel"},
-                                          {kMenuButton, "Menu", "BackToMenu"}},
+    out.victoryBanner = BuildBanner(end, kVictoryBanner, "battle.victory", "battle.victory_line", kGold);
+    out.defeatBanner = BuildBanner(end, kDefeatBanner, "battle.defeat", "battle.defeat_line", kBlood);
+    out.levelAskMenu = BuildQuestionMenu(end, kLevelAskMenu, "battle.victory", kGold,
+                                         {{kNextLevelButton, "battle.next_level", "LoadNextLevel"},
+                                          {kRestartButton, "common.restart", "RestartLevel"},
+                                          {kMenuButton, "common.menu", "BackToMenu"}},
                                          out.screen);
-    out.restartLevelAskMenu = BuildQuestionMenu(end, kRestartLevelAskMenu, "Defeat", kBlood,
-                                                {{kRestartButton, "Try again", "RestartLevel"},
-                                                 {kMenuButton, "Menu", "BackToMenu"}},
+    out.restartLevelAskMenu = BuildQuestionMenu(end, kRestartLevelAskMenu, "battle.defeat", kBlood,
+                                                {{kRestartButton, "battle.try_again", "RestartLevel"},
+                                                 {kMenuButton, "common.menu", "BackToMenu"}},
                                                 out.screen);
     if (checker != nullptr) {
         checker->_VictoryVisual = out.victoryBanner;

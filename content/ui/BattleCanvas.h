@@ -54,7 +54,8 @@ void StyleBattleButton(vx::GameObject* button, vx::Color plate, int labelSize);
 // player's order object; null leaves them unbound).
 vx::GameObject* BuildStrategyCanvas(vx::Scene& scene, BattleCommands* orders);
 
-// A banner across the middle of the screen under `parent`, inactive until shown.
+// A banner across the middle of the screen under `parent`, inactive until shown. Title and
+// subtitle are word keys (content/text/Words.h), as are the labels of question menus.
 vx::GameObject* BuildBanner(vx::GameObject* parent, const std::string& name, const std::string& title,
                             const std::string& subtitle, vx::Color titleColor);
 

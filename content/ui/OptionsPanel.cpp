@@ -1,5 +1,7 @@
 #include "content/ui/OptionsPanel.h"
 
+#include "content/text/Words.h"
+
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Ui.h"
@@ -44,8 +46,14 @@ vx::Text* AddText(vx::GameObject* parent, const std::string& name, const std::st
     t->alignment = alignment;
     t->wrap = false;
     t->raycastTarget = false;
-    return t;
+    // A text given here is a word key; an empty one is written by the options menu.
+    return text.empty() ? LocalizeFont(t) : Localize(t, text);
 }
+
+// The keys of the options menu's words, in the order of its _LocalizedWords.
+const std::array<const char*, 10> kWordKeys = {"options.easy", "options.normal", "options.hard", "options.lowest",
+                                               "options.low",  "options.medium", "options.high", "options.ultra",
+                                               "options.off",  "options.on"};
 
 // A choice button: a dark plate with a label, and under the label a gold plate that marks it
 // as the chosen one (shown by the options menu). Returns the mark.
@@ -122,20 +130,26 @@ OptionsMenu* BuildOptionsPanel(vx::GameObject* parent, const OptionsPanelDef& de
     boxImage->outlineWidth = 5.0f;
     boxImage->outlineColor = kGold;
     auto* menu = box->AddComponent<OptionsMenu>();
-    AddText(box, "Title", "Options", 84, kGold, vx::TextAnchor::MiddleCenter, {0.5f, 1.0f}, {kBoxSize.x, 120.0f},
+    AddText(box, "Title", "common.options", 84, kGold, vx::TextAnchor::MiddleCenter, {0.5f, 1.0f}, {kBoxSize.x, 120.0f},
             {0.0f, -80.0f});
 
-    const std::array<std::string, 10>& words = menu->_LocalizedWords;
+    // The buttons carry the words' keys; the menu writes the values in the current language.
+    std::array<std::string, 10> words;
+    for (size_t i = 0; i < words.size(); ++i) {
+        words[i] = kWordKeys[i];
+        menu->_LocalizedWordKeys[i] = kWordKeys[i];
+        menu->_LocalizedWords[i] = WordTable::Word(kWordKeys[i]);
+    }
 
-    Row difficulty = AddRow(box, "DifficultyRow", "DIFFICULTY", 0);
+    Row difficulty = AddRow(box, "DifficultyRow", "options.difficulty", 0);
     menu->_DifficultyText = difficulty.value;
     menu->_DifficultyMarks = AddChoices(difficulty.object, 3, "SetDifficultyButton", &words[0], menu, "SetDifficulty");
 
-    Row graphics = AddRow(box, "GraphicsRow", "GRAPHICS", 1);
+    Row graphics = AddRow(box, "GraphicsRow", "options.graphics", 1);
     menu->_GraphicsText = graphics.value;
     menu->_QualityMarks = AddChoices(graphics.object, 5, "SetQualityButton", &words[3], menu, "SetQuality");
 
-    Row sound = AddRow(box, "SoundRow", "SOUND", 2);
+    Row sound = AddRow(box, "SoundRow", "options.sound", 2);
     menu->_VolumeText = sound.value;
     {
         const float width = (ChoicesWidth() - kChoiceGap) * 0.5f;
@@ -147,7 +161,7 @@ OptionsMenu* BuildOptionsPanel(vx::GameObject* parent, const OptionsPanelDef& de
         menu->_SoundMarks = {off, on};
     }
 
-    Row look = AddRow(box, "SensitivityRow", "LOOK SENSITIVITY", 3);
+    Row look = AddRow(box, "SensitivityRow", "options.look", 3);
     menu->_SensitivityText = look.value;
     {
         const vx::Vec2 size{ChoicesWidth(), 64.0f};
@@ -179,7 +193,7 @@ OptionsMenu* BuildOptionsPanel(vx::GameObject* parent, const OptionsPanelDef& de
         image->outlineColor = kOutline;
         auto* button = back->AddComponent<vx::Button>();
         if (def.backTarget != nullptr) button->AddOperation(def.backTarget, def.backOperation);
-        AddText(back, "Text", "Back", 46, {1, 1, 1, 1}, vx::TextAnchor::MiddleCenter, {0.5f, 0.5f}, {380.0f, 110.0f},
+        AddText(back, "Text", "common.back", 46, {1, 1, 1, 1}, vx::TextAnchor::MiddleCenter, {0.5f, 0.5f}, {380.0f, 110.0f},
                 {0.0f, 0.0f});
     }
     return menu;

@@ -1,5 +1,6 @@
 #include "content/ui/PauseMenu.h"
 
+#include "content/text/Words.h"
 #include "content/ui/BattleCanvas.h"
 #include "content/ui/OptionsPanel.h"
 #include "engine/core/Scene.h"
@@ -39,7 +40,7 @@ vx::Text* AddText(vx::GameObject* parent, const std::string& name, const std::st
     t->alignment = vx::TextAnchor::MiddleCenter;
     t->wrap = false;
     t->raycastTarget = false;
-    return t;
+    return Localize(t, text);
 }
 
 vx::GameObject* AddBox(vx::GameObject* panel, vx::Vec2 size) {
@@ -103,6 +104,7 @@ vx::GameObject* AddButton(vx::GameObject* parent, const ButtonDef& def, vx::Vec2
                           int labelSize) {
     vx::GameObject* b = vx::UiBuilder::CreateButton(parent, def.name, def.label, anchor, size, at);
     StyleBattleButton(b, def.plate, labelSize);
+    LocalizeChild(b, def.label);
     if (def.target != nullptr) b->GetComponent<vx::Button>()->AddOperation(def.target, def.operation);
     return b;
 }
@@ -114,6 +116,7 @@ void AddQuestion(vx::GameObject* panel, const char* title, const char* line, con
     vx::Text* text = AddText(box, "Line", line, 40, {0.93f, 0.89f, 0.80f, 1.0f}, {0.5f, 1.0f}, {960.0f, 70.0f},
                              {0.0f, -215.0f});
     text->font = "Noto Sans";
+    Localize(text, line);
     AddButton(box, yes, {0.5f, 0.0f}, {400.0f, 120.0f}, {-220.0f, 120.0f}, 46);
     AddButton(box, no, {0.5f, 0.0f}, {400.0f, 120.0f}, {220.0f, 120.0f}, 46);
 }
@@ -133,12 +136,12 @@ PauseObjects AddPauseMenus(vx::Scene& scene, GameController& hub, BattleScreen* 
     out.pauseMenu = AddPanel(canvas, kPauseMenu);
     {
         vx::GameObject* box = AddBox(out.pauseMenu, {760.0f, 820.0f});
-        AddText(box, "Title", "Paused", 96, kGold, {0.5f, 1.0f}, {720.0f, 130.0f}, {0.0f, -105.0f});
+        AddText(box, "Title", "pause.title", 96, kGold, {0.5f, 1.0f}, {720.0f, 130.0f}, {0.0f, -105.0f});
         const ButtonDef buttons[] = {
-            {kContinueGameButton, "Continue", pause, "ContinueGame", kContinuePlate},
-            {kGoToOptionsMenuButton, "Options", pause, "GoToOptionsMenu", kPlate},
-            {kGoToRestartAskMenuButton, "Restart", pause, "GoToRestartAskMenu", kPlate},
-            {kGoToQuitAskMenuButton, "Menu", pause, "GoToQuitAskMenu", kPlate},
+            {kContinueGameButton, "pause.continue", pause, "ContinueGame", kContinuePlate},
+            {kGoToOptionsMenuButton, "common.options", pause, "GoToOptionsMenu", kPlate},
+            {kGoToRestartAskMenuButton, "common.restart", pause, "GoToRestartAskMenu", kPlate},
+            {kGoToQuitAskMenuButton, "common.menu", pause, "GoToQuitAskMenu", kPlate},
         };
         float y = -250.0f;
         for (const ButtonDef& def : buttons) {
@@ -153,13 +156,13 @@ PauseObjects AddPauseMenus(vx::Scene& scene, GameController& hub, BattleScreen* 
 
     // The two questions.
     out.restartAskMenu = AddPanel(canvas, kRestartAskMenu);
-    AddQuestion(out.restartAskMenu, "Restart?", "The battle starts again from the deployment.",
-                {kRestartLevelButton, "Restart", screen, "RestartLevel", {0.72f, 0.16f, 0.12f, 1.0f}},
-                {kGoToMainPauseMenuButton, "Back", pause, "GoToMainPauseMenu", kPlate});
+    AddQuestion(out.restartAskMenu, "pause.restart_title", "pause.restart_line",
+                {kRestartLevelButton, "common.restart", screen, "RestartLevel", {0.72f, 0.16f, 0.12f, 1.0f}},
+                {kGoToMainPauseMenuButton, "common.back", pause, "GoToMainPauseMenu", kPlate});
     out.quitAskMenu = AddPanel(canvas, kQuitAskMenu);
-    AddQuestion(out.quitAskMenu, "Leave the battle?", "You can fight it again from the level selection.",
-                {kBackToMenuButton, "Menu", screen, "BackToMenu", {0.72f, 0.16f, 0.12f, 1.0f}},
-                {kGoToMainPauseMenuButton, "Back", pause, "GoToMainPauseMenu", kPlate});
+    AddQuestion(out.quitAskMenu, "pause.quit_title", "pause.quit_line",
+                {kBackToMenuButton, "common.menu", screen, "BackToMenu", {0.72f, 0.16f, 0.12f, 1.0f}},
+                {kGoToMainPauseMenuButton, "common.back", pause, "GoToMainPauseMenu", kPlate});
 
     pause->_PauseMenu = out.pauseMenu;
     pause->_OptionsMenu = out.optionsMenu;

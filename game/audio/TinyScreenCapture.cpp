@@ -6,6 +6,7 @@
 #include "engine/platform/DataDirectory.h"
 #include "engine/render/Renderer.h"
 #include "game/core/GameController.h"
+#include "game/frontend/Localization.h"
 
 #include <filesystem>
 
@@ -38,5 +39,5 @@ void TinyScreenCapture::Update() {
         return;
     }
     if (!renderer->SaveScreenshot(file.string())) return;  // the renderer logs why
-    if (GameController* hub = GameController::_I.Get()) hub->SetNotification("Picture saved: " + file.string());
+    if (GameController* hub = GameController::_I.Get()) hub->SetNotification(WordTable::Format("notify.picture_saved", {file.string()}));
 }

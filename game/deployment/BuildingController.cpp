@@ -14,6 +14,7 @@
 #include "game/deployment/ButtonConditionalFormating.h"
 #include "game/deployment/LongClickButton.h"
 #include "game/deployment/Pictures.h"
+#include "game/frontend/Localization.h"
 
 #include <string>
 
@@ -81,7 +82,7 @@ void BuildingController::LoadIcons() {
             continue;
         }
         if (vx::UiImage* icon = ChildComponent<vx::UiImage>(*button, kIconChild)) pictures::Show(icon, t->_SmallIcon);
-        if (vx::Text* name = ChildComponent<vx::Text>(*button, kNameChild)) name->text = t->_Name;
+        if (vx::Text* name = ChildComponent<vx::Text>(*button, kNameChild)) name->text = LocalizedName(*t);
         if (vx::Text* price = ChildComponent<vx::Text>(*button, kPriceChild))
             price->text = std::to_string(t->_RecruitmentPrice);
         if (LongClickButton* longPress = button->GetComponent<LongClickButton>()) longPress->_Ranks = t;

@@ -4,9 +4,10 @@
 #include "engine/ui/Graphic.h"
 #include "game/battle/ModeManager.h"
 #include "game/core/GameController.h"
+#include "game/frontend/Localization.h"
 
 std::string StartBattleLock::HintFor(int32_t needed) {
-    return "Place " + std::to_string(needed) + (needed == 1 ? " more soldier" : " more soldiers") + " to start";
+    return WordTable::Plural("deploy.hint", needed);
 }
 
 void StartBattleLock::Start() {

@@ -1,5 +1,6 @@
 #include "game/frontend/BarracksEquipManager.h"
 
+#include "game/frontend/Localization.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Graphic.h"
@@ -66,7 +67,7 @@ void BarracksEquipManager::UpdateButtons() {
     pictures::Show(_SelectedUnitButtonImage, SpriteOf(selected));
     if (const Ranks* r = barracks ? barracks->RecordOf(selected) : nullptr) {
         ShowText(_SelectedUnitPriceText, true, std::to_string(r->_RecruitmentPrice));
-        ShowText(_SelectedUnitNameText, true, r->_Name);
+        ShowText(_SelectedUnitNameText, true, LocalizedName(*r));
     }
 
     const std::vector<int32_t>& slots = SavedValues::SideSlotUnits();
@@ -79,7 +80,7 @@ void BarracksEquipManager::UpdateButtons() {
         if (r != nullptr) {
             pictures::Show(_ButtonImages[i], SpriteOf(entry - 1));
             ShowText(price, true, std::to_string(r->_RecruitmentPrice));
-            ShowText(name, true, r->_Name);
+            ShowText(name, true, LocalizedName(*r));
         } else {
             pictures::Show(_ButtonImages[i], _EmptySprite);
             ShowText(price, false);

@@ -1,5 +1,6 @@
 #include "game/frontend/BarracksKeyboard.h"
 
+#include "game/frontend/Localization.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Graphic.h"
@@ -18,9 +19,9 @@ bool AnyDown(std::initializer_list<vx::Key> keys) {
     return false;
 }
 
-const char* kBarracksHints = "\u2191 \u2193  choose     Enter  recruit / equip     U  upgrade     E  equip     Esc  back";
-const char* kEquipHints = "\u2190 \u2192  choose a button     Enter or 1-6  place     Esc  back";
-const char* kQuestionHints = "Enter  recruit     Esc  cancel";
+const char* kBarracksHints = "barracks.keys_main";
+const char* kEquipHints = "barracks.keys_equip";
+const char* kQuestionHints = "barracks.keys_question";
 }  // namespace
 
 bool BarracksKeyboard::Press(const vx::Ref<vx::Button>& ref) {
@@ -46,7 +47,7 @@ void BarracksKeyboard::Update() {
 
     const Screen screen = CurrentScreen();
     if (vx::Text* hints = _HintText.Get(); hints != nullptr && (!hintsShown_ || shownHints_ != screen)) {
-        hints->text = screen == Screen::Barracks ? kBarracksHints : screen == Screen::Equip ? kEquipHints : kQuestionHints;
+        hints->text = WordTable::Word(screen == Screen::Barracks ? kBarracksHints : screen == Screen::Equip ? kEquipHints : kQuestionHints);
         shownHints_ = screen;
         hintsShown_ = true;
     }

@@ -1,5 +1,6 @@
 #include "game/frontend/BarracksMenuController.h"
 
+#include "game/frontend/Localization.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -118,30 +119,33 @@ void BarracksMenuController::UpdateTexts() {
 
     SetText(_PlayerGoldText, std::to_string(SavedValues::_Gold));
     DisableUpgradeButtonTexts();
-    SetText(_UnitLevelText1, "LVL : " + std::to_string(level));
+    SetText(_UnitLevelText1, WordTable::Format("barracks.level_long", {std::to_string(level)}));
     SetText(_UnitLevelText2, std::to_string(level));
 
     const Ranks* record = RecordOf(s);
     if (record != nullptr) {
         // The numbers a soldier of this type starts a battle with.
         const SoldierNumbers now = NumbersOf(*record, UnitStrength::OfPlayer(*record));
-        SetText(_UnitName, record->_Name);
-        SetText(_UnitHpText, "HP : " + std::to_string(now.health));
-        SetText(_UnitDmgText, "DMG : " + std::to_string(now.damage));
-        SetText(_UnitInfoText, record->_Benefits);
+        SetText(_UnitName, LocalizedName(*record));
+        SetText(_UnitHpText, WordTable::Format("barracks.hp", {std::to_string(now.health)}));
+        SetText(_UnitDmgText, WordTable::Format("barracks.dmg", {std::to_string(now.damage)}));
+        SetText(_UnitInfoText, LocalizedBenefits(*record));
         if (level < kMaxLevel) {
             UnitStrength next = UnitStrength::OfPlayer(*record);
             next.level = level + 1;
             const SoldierNumbers then = NumbersOf(*record, next);
-            std::string gain = "+" + std::to_string(then.health - now.health) + " HP";
-            if (then.damage != now.damage) gain += ", +" + std::to_string(then.damage - now.damage) + " DMG";
-            SetText(_NextLevelText, "Level " + std::to_string(level + 1) + ": " + gain);
+            const std::string hp = WordTable::Format("barracks.gain_hp", {std::to_string(then.health - now.health)});
+            const std::string dmg = WordTable::Format("barracks.gain_dmg", {std::to_string(then.damage - now.damage)});
+            const std::string nextLevel = std::to_string(level + 1);
+            SetText(_NextLevelText, then.damage != now.damage
+                                        ? WordTable::Format("barracks.next_level_both", {nextLevel, hp, dmg})
+                                        : WordTable::Format("barracks.next_level", {nextLevel, hp}));
         } else {
-            SetText(_NextLevelText, "Highest level reached");
+            SetText(_NextLevelText, WordTable::Word("barracks.highest_level"));
         }
     }
     for (size_t i = 0; i < _UnitNamesTexts.size(); ++i)
-        if (i < records.size() && records[i] != nullptr) SetText(_UnitNamesTexts[i], records[i]->_Name);
+        if (i < records.size() && records[i] != nullptr) SetText(_UnitNamesTexts[i], LocalizedName(*records[i]));
     for (size_t i = 0; i < _UnitScrollIcons.size(); ++i)
         pictures::Show(_UnitScrollIcons[i], i < sprites.size() ? sprites[i] : std::string());
 
@@ -170,7 +174,7 @@ void BarracksMenuController::UpdateTexts() {
             price->color = SavedValues::_Gold >= cost ? kAffordable : kUnaffordable;
         }
         if (vx::Text* lv = At(_UnitCardLevelTexts, i)) {
-            lv->text = "Lv " + std::to_string(LevelOf(unit));
+            lv->text = WordTable::Format("barracks.level_short", {std::to_string(LevelOf(unit))});
             lv->GetGameObject().SetActive(owned);
         }
         SetActive(At(_UnitCardHighlights, i), unit == s);
@@ -248,8 +252,7 @@ void BarracksMenuController::LeaveBarracksMenu() {
 
 void BarracksMenuController::ShowGoldShortage(int32_t price) {
     const int32_t missing = std::max(0, price - SavedValues::_Gold);
-    SetText(_NoticeText, "Not enough gold\nIt costs " + std::to_string(price) + ", you are " + std::to_string(missing) +
-                             " short");
+    SetText(_NoticeText, WordTable::Format("barracks.no_gold", {std::to_string(price), std::to_string(missing)}));
     if (vx::CanvasGroup* group = _NoticeGroup.Get()) group->alpha = 1.0f;
     noticeTimer_ = kNoticeSeconds;
     goldFlashTimer_ = kGoldFlashSeconds;

@@ -1,5 +1,6 @@
 #include "game/frontend/BuyUnitPopupFiller.h"
 
+#include "game/frontend/Localization.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Graphic.h"
 #include "game/battle/SoldierRecord.h"
@@ -23,15 +24,16 @@ void BuyUnitPopupFiller::UpdateScreenInfo() {
     if (barracks == nullptr || shop == nullptr) return;
     const int32_t i = shop->GetBuyingUnitIndex();
     if (const Ranks* r = barracks->RecordOf(i)) {
-        SetText(_UnitNameText, r->_Name);
-        SetText(_BenefitsText, r->_Benefits);
+        SetText(_UnitNameText, LocalizedName(*r));
+        SetText(_BenefitsText, LocalizedBenefits(*r));
         const SoldierNumbers n = NumbersOf(*r, UnitStrength::OfPlayer(*r));
-        SetText(_StatsText, "HP : " + std::to_string(n.health) + "     DMG : " + std::to_string(n.damage));
+        SetText(_StatsText, WordTable::Format("barracks.hp", {std::to_string(n.health)}) + "     " +
+                                 WordTable::Format("barracks.dmg", {std::to_string(n.damage)}));
     }
     const auto& sprites = barracks->SideSprites();
     pictures::Show(_UnitImage, i >= 0 && i < int32_t(sprites.size()) ? sprites[size_t(i)] : std::string());
     SetText(_CostText, std::to_string(shop->PriceOf(i)));
-    SetText(_GoldAtHandText, "You have " + std::to_string(SavedValues::_Gold) + " gold");
+    SetText(_GoldAtHandText, WordTable::Format("barracks.you_have", {std::to_string(SavedValues::_Gold)}));
     barracks->ShowSpecificSoldier(i);
 }
 

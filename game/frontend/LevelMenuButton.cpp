@@ -1,5 +1,6 @@
 #include "game/frontend/LevelMenuButton.h"
 
+#include "game/frontend/Localization.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Widgets.h"
@@ -49,17 +50,17 @@ void LevelMenuButton::UpdateMarks() {
 std::string LevelMenuButton::Describe() const {
     const int32_t n = CampaignNumber();
     const int32_t u = SideUnlockedLevel();
-    const std::string level = "Level " + std::to_string(n);
-    if (u < n) return level + " is locked: win Level " + std::to_string(n - 1) + " to open it";
-    if (n < u) return level + ": won - play it again for more gold";
-    return level + ": your next battle";
+    const std::string level = std::to_string(n);
+    if (u < n) return WordTable::Format("level.locked", {level, std::to_string(n - 1)});
+    if (n < u) return WordTable::Format("level.won", {level});
+    return WordTable::Format("level.next", {level});
 }
 
 std::string LevelMenuButton::NextBattleLine() {
     const int32_t u = SideUnlockedLevel();
     const int32_t last = MenuChapterController::kLevelsPerChapter * MenuChapterController::kChapterCount;
-    if (u > last) return "Every battle of the campaign is won";
-    return "Your next battle: Level " + std::to_string(u);
+    if (u > last) return WordTable::Word("level.all_won");
+    return WordTable::Format("level.your_next", {std::to_string(u)});
 }
 
 void LevelMenuButton::ShowHint() const {

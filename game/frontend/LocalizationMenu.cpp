@@ -5,6 +5,7 @@
 #include "game/core/GameController.h"
 #include "game/core/SaveGame.h"
 #include "game/core/SavedValues.h"
+#include "game/frontend/Localization.h"
 #include "game/frontend/MainMenuManager.h"
 
 const char* const LocalizationMenu::kLanguageNames[kLanguageCount] = {
@@ -18,6 +19,8 @@ void LocalizationMenu::SetLocalizationLanguage(int pLanguage) {
     if (vx::GameObject* panel = _LocalizationMenuCanvas.Get()) panel->SetActive(false);
     if (vx::GameObject* main = _MainMenuCanvas.Get()) main->SetActive(true);
     if (MainMenuManager* records = GetScene().FindObjectOfType<MainMenuManager>()) records->ApplyLanguage();
+    // The screen's words take the new language at once, shown or not.
+    for (LocalizationText* word : GetScene().FindObjectsOfType<LocalizationText>(true)) word->UpdateText();
     const GameController* hub = GameController::_I.Get();
     if (const AudioManager* sounds = hub ? hub->_AudioManager.Get() : nullptr)
         AudioManager::PlayAt(sounds->_Click, GetTransform().GetPosition(), GetTransform().GetRotation());

@@ -5,6 +5,7 @@
 #include "game/core/GameController.h"
 #include "game/core/SavedValues.h"
 #include "game/frontend/LevelMenuButton.h"
+#include "game/frontend/Localization.h"
 
 #include <algorithm>
 
@@ -12,7 +13,9 @@ namespace {
 void WriteEntry(const vx::Ref<vx::Text>& text, const std::vector<std::string>& entries, int32_t chapter) {
     vx::Text* t = text.Get();
     if (t == nullptr || chapter < 1 || chapter > static_cast<int32_t>(entries.size())) return;
-    t->text = entries[static_cast<size_t>(chapter - 1)];
+    // An entry is a word key (in the current language) or a text as it is.
+    const std::string& entry = entries[static_cast<size_t>(chapter - 1)];
+    t->text = WordTable::Find(entry) != nullptr ? WordTable::Word(entry) : entry;
 }
 }  // namespace
 

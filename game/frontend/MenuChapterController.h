@@ -28,7 +28,7 @@ class MenuChapterController : public vx::Behaviour {
 
     std::vector<vx::Ref<LevelMenuButton>> _LevelMenuButtons;
     vx::Ref<vx::Text> _ChapterText;                 // the shown chapter's title
-    std::vector<std::string> _ChapterTitles;        // per chapter, from chapter 1
+    std::vector<std::string> _ChapterTitles;        // per chapter, from chapter 1 (word keys or texts)
     vx::Ref<vx::Text> _ChapterButtonText;           // the chapter button's label
     std::vector<std::string> _ChapterButtonLabels;  // per shown chapter: where the button leads
     vx::Ref<vx::Text> _HintText;                    // the hint line; may be empty

@@ -10,6 +10,7 @@
 #include "game/core/SaveGame.h"
 #include "game/core/SavedValues.h"
 #include "game/deployment/LevelSetup.h"
+#include "game/frontend/Localization.h"
 #include "game/frontend/Settings.h"
 #include "game/frontend/UpdatePostProcessing.h"
 
@@ -67,6 +68,10 @@ void OptionsMenu::Update() {
 }
 
 void OptionsMenu::Refresh() {
+    // The words in the current language, which may have changed since the panel was made.
+    for (size_t i = 0; i < _LocalizedWords.size(); ++i)
+        if (!_LocalizedWordKeys[i].empty() && WordTable::Find(_LocalizedWordKeys[i]) != nullptr)
+            _LocalizedWords[i] = WordTable::Word(_LocalizedWordKeys[i]);
     UpdateDifficultyText();
     UpdateGraphicsText();
     UpdateVolumeText();

@@ -45,6 +45,8 @@ class OptionsMenu : public vx::Behaviour {
     // Words for: difficulty 0, 1, 2; graphics quality 0 to 4; sound off; sound on.
     std::array<std::string, 10> _LocalizedWords = {"Easy", "Normal", "Hard",  "Lowest", "Low",
                                                    "Medium", "High", "Ultra", "Off", "On"};
+    // The word keys of _LocalizedWords; each refresh takes their current language's words.
+    std::array<std::string, 10> _LocalizedWordKeys;
     // The marks of the chosen button of each row, by value (sound: 0 off, 1 on).
     std::vector<vx::ObjectRef> _DifficultyMarks;
     std::vector<vx::ObjectRef> _QualityMarks;

@@ -4,6 +4,7 @@
 #include "content/Content.h"
 #include "content/levels/CampaignLevels.h"
 #include "content/levels/CampaignScenes.h"
+#include "content/text/Words.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -22,6 +23,7 @@
 #include "game/deployment/BuildArray.h"
 #include "game/deployment/BuildSlot.h"
 #include "game/deployment/StartBattleLock.h"
+#include "game/frontend/Localization.h"
 
 #include <gtest/gtest.h>
 
@@ -112,9 +114,18 @@ bool SameColor(vx::Color a, vx::Color b) {
 }
 
 TEST(StartBattleLockHint, SaysHowManySoldiersAreStillNeeded) {
+    std::string error;
+    ASSERT_TRUE(content::RegisterWords(error)) << error;
+    SavedValues::_Language = 0;
     EXPECT_EQ(StartBattleLock::HintFor(5), "Place 5 more soldiers to start");
     EXPECT_EQ(StartBattleLock::HintFor(2), "Place 2 more soldiers to start");
     EXPECT_EQ(StartBattleLock::HintFor(1), "Place 1 more soldier to start");
+    // Czech has three forms: one, two to four, five and more.
+    SavedValues::_Language = LanguageIndex("cs");
+    EXPECT_EQ(StartBattleLock::HintFor(1), "Pro start rozmísti ještě 1 vojáka");
+    EXPECT_EQ(StartBattleLock::HintFor(3), "Pro start rozmísti ještě 3 vojáky");
+    EXPECT_EQ(StartBattleLock::HintFor(5), "Pro start rozmísti ještě 5 vojáků");
+    SavedValues::_Language = 0;
 }
 
 // A new player (tutorial not ended) needs more than four soldiers: until then the start
