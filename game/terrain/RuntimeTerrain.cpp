@@ -204,12 +204,14 @@ void RuntimeTerrain::UseBrush(vx::Terrain* terrain, vx::Vec3 worldPosition) {
     TryModifyNeighbors(terrain);
 }
 
+void RuntimeTerrain::Touch(vx::TerrainData* data) {
+    if (std::find(_modifiedTerrains.begin(), _modifiedTerrains.end(), data) != _modifiedTerrains.end()) return;
+    _modifiedTerrains.push_back(data);
+    OnTerrainModificationStart.Raise(data);
+}
+
 void RuntimeTerrain::Modify() {
-    vx::TerrainData* data = _targetTerrain->GetTerrainData();
-    if (std::find(_modifiedTerrains.begin(), _modifiedTerrains.end(), data) == _modifiedTerrains.end()) {
-        _modifiedTerrains.push_back(data);
-        OnTerrainModificationStart.Raise(data);
-    }
+    Touch(_targetTerrain->GetTerrainData());
     switch (_brushMode) {
         case BrushMode::RAISE:
         case BrushMode::LOWER:
@@ -245,10 +247,9 @@ void RuntimeTerrain::TryModifyNeighbors(vx::Terrain* hit) {
 
 void RuntimeTerrain::ModifyIfOverlaps(vx::Terrain* terrain) {
     if (!terrain || !terrain->GetTerrainData()) return;
-    const vx::Rect r = GetRectByHeightMap(*terrain);
-    const vx::Rect b = _brushRect;
-    const bool overlaps = b.x < r.x + r.width && r.x < b.x + b.width && b.y < r.y + r.height && r.y < b.y + b.height;
-    if (!overlaps) return;
+    // Rectangles that only touch along an edge do not overlap.
+    const vx::Rect o = Intersect(_brushRect, GetRectByHeightMap(*terrain));
+    if (o.width <= 0.0f || o.height <= 0.0f) return;
     _targetTerrain = terrain;
     Modify();
 }
@@ -273,15 +274,23 @@ vx::Rect RuntimeTerrain::Intersect(vx::Rect a, vx::Rect b) {
 
 namespace {
 
-Window MapWindow(vx::Rect brush, vx::Rect footprint, vx::Vec3 pos, int brushSize, vx::Rect overlap) {
+// The brush's first sample is fixed once in world samples, and every patch takes the part of
+// the brush over its footprint from it: a sample two patches share gets the same brush weight
+// in both, whatever fraction the brush point has. (Rounding each patch's overlap on its own
+// would let the two sides of a seam round a half differently.)
+Window MapWindow(vx::Rect brush, vx::Rect footprint, int brushSize) {
+    const int bx = RoundEven(brush.x), by = RoundEven(brush.y);
+    const int px = RoundEven(footprint.x), pz = RoundEven(footprint.y);
+    const int fw = RoundEven(footprint.width), fh = RoundEven(footprint.height);
+    const int xs = std::max(bx, px), xe = std::min(bx + brushSize, px + fw);
+    const int ys = std::max(by, pz), ye = std::min(by + brushSize, pz + fh);
     Window win;
-    win.w = RoundEven(overlap.width);
-    win.h = RoundEven(overlap.height);
-    win.x0 = RoundEven(overlap.x - pos.x);
-    win.y0 = RoundEven(overlap.y - pos.z);
-    // Where the brush overhangs the footprint's low side, the window starts inside the brush.
-    win.offX = brush.x < footprint.x ? brushSize - win.w : 0;
-    win.offY = brush.y < footprint.y ? brushSize - win.h : 0;
+    win.w = xe - xs;
+    win.h = ye - ys;
+    win.x0 = xs - px;
+    win.y0 = ys - pz;
+    win.offX = xs - bx;
+    win.offY = ys - by;
     return win;
 }
 
@@ -291,7 +300,7 @@ void RuntimeTerrain::ModifyHeights() {
     vx::Terrain& patch = *_targetTerrain;
     vx::TerrainData& data = *patch.GetTerrainData();
     const vx::Rect r = GetRectByHeightMap(patch);
-    const Window win = MapWindow(_brushRect, r, patch.GetPosition(), _brushSize, Intersect(_brushRect, r));
+    const Window win = MapWindow(_brushRect, r, _brushSize);
     if (win.w <= 0 || win.h <= 0) return;
     const int res = data.GetHeightmapResolution();
     const float k = 128.0f / static_cast<float>(res);
@@ -329,10 +338,53 @@ void RuntimeTerrain::ModifyHeights() {
         if (vx::Terrain* left = patch.GetLeftNeighbor()) FixBordersHorizontal(left->GetTerrainData(), &data);
     if (win.x0 + win.w >= res)
         if (vx::Terrain* right = patch.GetRightNeighbor()) FixBordersHorizontal(&data, right->GetTerrainData());
+    // A corner sample is shared by up to four patches; joining the seams pair by pair leaves
+    // them apart, so each corner the window reached takes the mean of all of them.
+    const bool low = win.y0 == 0, high = win.y0 + win.h >= res, west = win.x0 == 0, east = win.x0 + win.w >= res;
+    if (west && low) JoinCorner(patch, false, false);
+    if (east && low) JoinCorner(patch, true, false);
+    if (west && high) JoinCorner(patch, false, true);
+    if (east && high) JoinCorner(patch, true, true);
+}
+
+void RuntimeTerrain::JoinCorner(vx::Terrain& patch, bool east, bool north) {
+    vx::Terrain* side = east ? patch.GetRightNeighbor() : patch.GetLeftNeighbor();
+    vx::Terrain* vertical = north ? patch.GetTopNeighbor() : patch.GetBottomNeighbor();
+    vx::Terrain* diagonal = nullptr;
+    if (side) diagonal = north ? side->GetTopNeighbor() : side->GetBottomNeighbor();
+    if (!diagonal && vertical) diagonal = east ? vertical->GetRightNeighbor() : vertical->GetLeftNeighbor();
+    struct Sample {
+        vx::TerrainData* data;
+        int x, z;
+    };
+    std::vector<Sample> samples;
+    auto add = [&](vx::Terrain* t, bool atEast, bool atNorth) {
+        if (!t || !t->GetTerrainData()) return;
+        vx::TerrainData* d = t->GetTerrainData();
+        const int e = d->GetHeightmapResolution() - 1;
+        samples.push_back({d, atEast ? e : 0, atNorth ? e : 0});
+    };
+    add(&patch, east, north);
+    add(side, !east, north);
+    add(vertical, east, !north);
+    add(diagonal, !east, !north);
+    if (samples.size() < 2) return;
+    float sum = 0.0f;
+    for (const Sample& s : samples) sum += s.data->GetHeights(s.x, s.z, 1, 1)[0];
+    const float mean = sum / static_cast<float>(samples.size());
+    for (const Sample& s : samples) {
+        if (s.data->GetHeights(s.x, s.z, 1, 1)[0] == mean) continue;
+        Touch(s.data);
+        s.data->SetHeights(s.x, s.z, 1, 1, &mean);
+    }
 }
 
 void RuntimeTerrain::FixBordersVertical(vx::TerrainData* lower, vx::TerrainData* upper) {
     if (!lower || !upper) return;
+    // The neighbour may not have been reached by this application yet: record it before it
+    // changes, so that undo restores it too.
+    Touch(lower);
+    Touch(upper);
     const int n = _targetTerrain->GetTerrainData()->GetHeightmapResolution();
     std::vector<float> top = lower->GetHeights(0, lower->GetHeightmapResolution() - 1, n, 1);
     std::vector<float> bottom = upper->GetHeights(0, 0, n, 1);
@@ -344,6 +396,8 @@ void RuntimeTerrain::FixBordersVertical(vx::TerrainData* lower, vx::TerrainData*
 
 void RuntimeTerrain::FixBordersHorizontal(vx::TerrainData* left, vx::TerrainData* right) {
     if (!left || !right) return;
+    Touch(left);
+    Touch(right);
     const int n = _targetTerrain->GetTerrainData()->GetHeightmapResolution();
     std::vector<float> last = left->GetHeights(left->GetHeightmapResolution() - 1, 0, 1, n);
     std::vector<float> first = right->GetHeights(0, 0, 1, n);
@@ -358,7 +412,7 @@ void RuntimeTerrain::ModifyPaint() {
     vx::Terrain& patch = *_targetTerrain;
     vx::TerrainData& data = *patch.GetTerrainData();
     const vx::Rect r = GetRectByAlphaMap(patch);
-    Window win = MapWindow(_brushRect, r, patch.GetPosition(), _brushSize, Intersect(_brushRect, r));
+    Window win = MapWindow(_brushRect, r, _brushSize);
     const int aRes = data.GetAlphamapResolution();
     win.w = std::max(win.w, 0);
     win.h = std::max(win.h, 0);

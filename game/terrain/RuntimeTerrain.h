@@ -170,6 +170,8 @@ public:
     void OnDestroy() override;
 
 private:
+    // Adds the patch to the modified set; the first time, raises the start event before any change.
+    void Touch(vx::TerrainData* data);
     void Modify();
     void TryModifyNeighbors(vx::Terrain* hit);
     void ModifyIfOverlaps(vx::Terrain* terrain);
@@ -178,6 +180,7 @@ private:
     void ModifyObject();
     void FixBordersVertical(vx::TerrainData* lower, vx::TerrainData* upper);
     void FixBordersHorizontal(vx::TerrainData* left, vx::TerrainData* right);
+    void JoinCorner(vx::Terrain& patch, bool east, bool north);
     static vx::Rect GetRectByHeightMap(const vx::Terrain& t);
     static vx::Rect GetRectByAlphaMap(const vx::Terrain& t);
     static vx::Rect Intersect(vx::Rect a, vx::Rect b);
