@@ -328,7 +328,7 @@ void RuntimeTerrain::ModifyHeights() {
                 default: break;
             }
         }
-    data.SetHeights(win.x0, win.y0, win.w, win.h, block);
+    data.SetHeightsDelayed(win.x0, win.y0, win.w, win.h, block);
     if (_brushMode != BrushMode::SMOOTH) return;
     if (win.y0 + win.h >= res)
         if (vx::Terrain* top = patch.GetTopNeighbor()) FixBordersVertical(&data, top->GetTerrainData());
@@ -375,7 +375,7 @@ void RuntimeTerrain::JoinCorner(vx::Terrain& patch, bool east, bool north) {
     for (const Sample& s : samples) {
         if (s.data->GetHeights(s.x, s.z, 1, 1)[0] == mean) continue;
         Touch(s.data);
-        s.data->SetHeights(s.x, s.z, 1, 1, &mean);
+        s.data->SetHeightsDelayed(s.x, s.z, 1, 1, &mean);
     }
 }
 
@@ -390,8 +390,8 @@ void RuntimeTerrain::FixBordersVertical(vx::TerrainData* lower, vx::TerrainData*
     std::vector<float> bottom = upper->GetHeights(0, 0, n, 1);
     for (int i = 0; i < n; ++i) top[static_cast<size_t>(i)] = bottom[static_cast<size_t>(i)] =
                                     (top[static_cast<size_t>(i)] + bottom[static_cast<size_t>(i)]) * 0.5f;
-    lower->SetHeights(0, lower->GetHeightmapResolution() - 1, n, 1, top);
-    upper->SetHeights(0, 0, n, 1, bottom);
+    lower->SetHeightsDelayed(0, lower->GetHeightmapResolution() - 1, n, 1, top);
+    upper->SetHeightsDelayed(0, 0, n, 1, bottom);
 }
 
 void RuntimeTerrain::FixBordersHorizontal(vx::TerrainData* left, vx::TerrainData* right) {
@@ -403,8 +403,8 @@ void RuntimeTerrain::FixBordersHorizontal(vx::TerrainData* left, vx::TerrainData
     std::vector<float> first = right->GetHeights(0, 0, 1, n);
     for (int i = 0; i < n; ++i) last[static_cast<size_t>(i)] = first[static_cast<size_t>(i)] =
                                     (last[static_cast<size_t>(i)] + first[static_cast<size_t>(i)]) * 0.5f;
-    left->SetHeights(left->GetHeightmapResolution() - 1, 0, 1, n, last);
-    right->SetHeights(0, 0, 1, n, first);
+    left->SetHeightsDelayed(left->GetHeightmapResolution() - 1, 0, 1, n, last);
+    right->SetHeightsDelayed(0, 0, 1, n, first);
 }
 
 void RuntimeTerrain::ModifyPaint() {

@@ -10,6 +10,10 @@
 // row or column of samples. Brush weights come from a brush image resampled (trilinear) to
 // brush size x brush size; weight = grayscale / 255 with the grayscale in 0..1.
 //
+// Height writes are delayed (TerrainData::SetHeightsDelayed): the patch's collider and change
+// counter follow once per frame or physics step, so an application costs its window, not the
+// patch.
+//
 // Events: OnTerrainModificationStart fires the first time a patch is touched after the last
 // ClearModifiedData, before it changes (the undo history records the patch then);
 // OnTerrainCreated after each patch is made.
