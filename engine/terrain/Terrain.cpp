@@ -263,7 +263,8 @@ void TerrainSystem::RefreshConnections() {
 }
 
 void TerrainSystem::UpkeepColliders() {
-    for (Terrain* t : terrains_) {
+    for (Terrain* t : std::vector<Terrain*>(terrains_)) {
+        if (t->data_) t->data_->SyncHeightmap();  // delayed height writes reach collider and counter
         t->SyncColliderIfStale();
         const uint64_t v = t->GetTransform().GetHierarchyVersion();
         if (v != t->seenTransform_) {

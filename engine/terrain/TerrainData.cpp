@@ -128,15 +128,35 @@ std::vector<float> TerrainData::GetHeights(int x0, int z0, int w, int h) const {
     return out;
 }
 
-void TerrainData::SetHeights(int x0, int z0, int w, int h, const float* values) {
+bool TerrainData::WriteHeights(int x0, int z0, int w, int h, const float* values) {
     Span s;
-    if (!values || !Clip(x0, z0, w, h, res_, res_, s)) return;
+    if (!values || !Clip(x0, z0, w, h, res_, res_, s)) return false;
     for (int z = s.za; z < s.zb; ++z) {
         const float* src = values + static_cast<size_t>(z - z0) * w + (s.xa - x0);
         float* dst = heights_.data() + static_cast<size_t>(z) * res_;
         for (int x = s.xa; x < s.xb; ++x) dst[x] = SanitizeHeight(*src++);
     }
-    HeightsChanged();
+    return true;
+}
+
+void TerrainData::SetHeights(int x0, int z0, int w, int h, const float* values) {
+    if (WriteHeights(x0, z0, w, h, values)) HeightsChanged();
+}
+
+void TerrainData::SetHeightsDelayed(int x0, int z0, int w, int h, const float* values) {
+    if (!WriteHeights(x0, z0, w, h, values)) return;
+    ++heightsRevision_;
+    ++revision_;
+    heightsPending_ = true;
+}
+
+void TerrainData::SetHeightsDelayed(int x0, int z0, int w, int h, const std::vector<float>& values) {
+    if (w <= 0 || h <= 0 || values.size() < static_cast<size_t>(w) * h) return;  // too short: refused
+    SetHeightsDelayed(x0, z0, w, h, values.data());
+}
+
+void TerrainData::SyncHeightmap() {
+    if (heightsPending_) HeightsChanged();
 }
 
 void TerrainData::SetHeights(int x0, int z0, int w, int h, const std::vector<float>& values) {
@@ -182,6 +202,7 @@ float TerrainData::GetSteepness(float nx, float nz) const {
 }
 
 void TerrainData::HeightsChanged() {
+    heightsPending_ = false;
     ++heightsRevision_;
     ++revision_;
     std::vector<Terrain*> observers = observers_;  // an observer may stop observing meanwhile

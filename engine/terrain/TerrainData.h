@@ -81,6 +81,14 @@ public:
     void GetHeights(int x0, int z0, int w, int h, float* out) const;
     void SetHeights(int x0, int z0, int w, int h, const float* values);
     void SetHeights(int x0, int z0, int w, int h, const std::vector<float>& values);
+    // The same write without telling the terrains at once: their colliders and change counters
+    // follow at SyncHeightmap, which the scene's TerrainSystem calls each frame and physics step.
+    // For many small writes in one frame (a brush stroke), whose cost then stays with the block.
+    void SetHeightsDelayed(int x0, int z0, int w, int h, const float* values);
+    void SetHeightsDelayed(int x0, int z0, int w, int h, const std::vector<float>& values);
+    // Tells the terrains of delayed writes, if any.
+    void SyncHeightmap();
+    bool HasDelayedHeights() const { return heightsPending_; }
     // The whole grid, res * res values, [z][x]. Valid until the resolution changes.
     const float* GetHeightsData() const { return heights_.data(); }
     // One sample in world units (0..size.y); a sample outside the grid reads the nearest edge.
@@ -160,6 +168,7 @@ private:
     void AddObserver(Terrain* t);
     void RemoveObserver(Terrain* t);
     void HeightsChanged();
+    bool WriteHeights(int x0, int z0, int w, int h, const float* values);
     float Sample(int x, int z) const;  // normalised, clamped to the grid
 
     int res_ = 33;
@@ -177,6 +186,7 @@ private:
     std::vector<std::vector<int>> details_;
     uint64_t revision_ = 1;
     uint64_t heightsRevision_ = 1;
+    bool heightsPending_ = false;  // delayed writes not yet told to the terrains
     std::vector<Terrain*> observers_;
 };
 

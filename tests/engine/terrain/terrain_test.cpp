@@ -195,3 +195,38 @@ TEST(Terrain, RaysHitTheReshapedGround) {
     EXPECT_NEAR(hit.point.y, t->SampleHeight({15.3f, 0, 17.7f}), 1e-3f);
     EXPECT_NEAR(hit.point.y, 1.0f + 10.0f * 0.8f * 7.7f / 16.0f, 1e-3f);
 }
+
+// Delayed height writes reach the collider and the change counter only at the next upkeep
+// (or SyncHeightmap), once for many writes.
+TEST(Terrain, DelayedHeightWritesReachTheColliderAtTheNextStep) {
+    Scene scene("T");
+    scene.MakeCurrent();
+    auto d = FlatData(9, {16, 10, 16});
+    GameObject* o = scene.CreateObject("Terrain");
+    Terrain* t = o->AddComponent<Terrain>(d);
+    auto* collider = o->AddComponent<TerrainCollider>();
+    scene.Step(0.02f);
+    const uint64_t count = t->GetChangeCount();
+    const uint64_t revision = d->GetHeightsRevision();
+
+    const float a = 0.5f, b = 0.7f;
+    d->SetHeightsDelayed(3, 4, 1, 1, &a);
+    d->SetHeightsDelayed(5, 4, 1, 1, &b);
+    EXPECT_FLOAT_EQ(d->GetHeight(3, 4), 5.0f);  // the data has it at once
+    EXPECT_GT(d->GetHeightsRevision(), revision);
+    EXPECT_TRUE(d->HasDelayedHeights());
+    EXPECT_FLOAT_EQ(collider->GetSampleHeight(3, 4), 0.0f);  // the collider not yet
+    EXPECT_EQ(t->GetChangeCount(), count);
+
+    scene.Step(0.02f);
+    EXPECT_FALSE(d->HasDelayedHeights());
+    EXPECT_FLOAT_EQ(collider->GetSampleHeight(3, 4), 5.0f);
+    EXPECT_FLOAT_EQ(collider->GetSampleHeight(5, 4), 7.0f);
+    EXPECT_EQ(t->GetChangeCount(), count + 1);
+
+    // An immediate write after a delayed one tells everything at once.
+    d->SetHeightsDelayed(1, 1, 1, 1, &a);
+    d->SetHeights(2, 2, 1, 1, &b);
+    EXPECT_FALSE(d->HasDelayedHeights());
+    EXPECT_FLOAT_EQ(collider->GetSampleHeight(1, 1), 5.0f);
+}

@@ -1,0 +1,54 @@
+// Cost of one brush application of the terrain editor by patch size: a 65-sample brush on
+// patches of 129, 513 and 1025 samples a side. The brush itself touches only its window; what
+// the height write sets off besides (the patch's collider) is part of the measure.
+//
+//   terrain_brush_bench --benchmark_filter=BrushStep      RAISE, SMOOTH and PAINT_TEXTURE
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "game/terrain/RuntimeTerrain.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+using namespace Groundwright;
+
+void BrushStep(benchmark::State& state, BrushMode mode) {
+    vx::Log::SetQuiet(true);
+    vx::Scene scene("Scene_Brush_Bench");
+    scene.MakeCurrent();
+    GlobalSettings settings;
+    settings.size = static_cast<TerrainSize>(state.range(0));
+    settings.brushSizeDefault = 65;
+    settings.brushStrengthDefault = 0.5f;
+    settings.brushTextures = {vx::Image(64, 64, vx::Rgba8{255, 255, 255, 255})};
+    settings.paintLayers = {vx::TerrainLayer{"Meadow"}, vx::TerrainLayer{"Track"}};
+    RuntimeTerrain* core = scene.CreateObject("Groundwright")->AddComponent<RuntimeTerrain>();
+    core->settings = &settings;
+    core->Init(nullptr);
+    core->CreateGrid(1, 1);
+    core->SetMode(mode);
+    core->SetPaintLayerIndex(1);
+    vx::Terrain* patch = core->Terrains()[0];
+    const float centre = static_cast<float>(state.range(0)) * 0.5f;
+    float x = 0.0f;
+    for (auto _ : state) {
+        core->UseBrush(patch, {centre + x, 0.0f, centre});
+        x = x > 8.0f ? 0.0f : x + 1.0f;
+    }
+    state.counters["samples"] = static_cast<double>(state.range(0) + 1) * (state.range(0) + 1);
+}
+
+void BM_BrushStepRaise(benchmark::State& s) { BrushStep(s, BrushMode::RAISE); }
+void BM_BrushStepSmooth(benchmark::State& s) { BrushStep(s, BrushMode::SMOOTH); }
+void BM_BrushStepPaint(benchmark::State& s) { BrushStep(s, BrushMode::PAINT_TEXTURE); }
+
+}  // namespace
+
+BENCHMARK(BM_BrushStepRaise)->Arg(128)->Arg(512)->Arg(1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BrushStepSmooth)->Arg(128)->Arg(512)->Arg(1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BrushStepPaint)->Arg(128)->Arg(512)->Arg(1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();
