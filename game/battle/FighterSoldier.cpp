@@ -11,12 +11,19 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/terrain/TerrainSystem.h"
 #include "game/core/Bone.h"
+#include "game/sandbox/ProEditingHeightCorrector.h"
 
 #include <cmath>
 
 void FighterSoldier::SetBonesSoldier() {
     for (const vx::Ref<Bone>& b : _MyBones)
         if (Bone* bone = b.Get()) bone->_MySoldier = this;
+}
+
+void FighterSoldier::AttachSandboxHeightCorrector() {
+    const GameController* hub = GameController::_I.Get();
+    if (hub != nullptr && hub->IsSandboxScene() && GetComponent<ProEditingHeightCorrector>() == nullptr)
+        GetGameObject().AddComponent<ProEditingHeightCorrector>();
 }
 
 void FighterSoldier::NavmeshCorrection() {

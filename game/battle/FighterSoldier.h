@@ -40,6 +40,8 @@ public:
     void NavmeshCorrection();
     // Every body part learns which soldier it belongs to.
     void SetBonesSoldier();
+    // In a sandbox scene the soldier keeps to the ground while the terrain is reshaped.
+    void AttachSandboxHeightCorrector();
     // Lets the body fall: capsule gone, body parts under physics, animator off.
     virtual void ActivateRagdoll() = 0;
 
