@@ -3,6 +3,7 @@
 #include "content/barracks/BarracksScene.h"
 #include "content/levels/CampaignScenes.h"
 #include "content/menu/MenuScene.h"
+#include "content/sandbox/SandboxScenes.h"
 #include "content/scenes/BattleScene.h"
 #include "content/scenes/SkirmishScene.h"
 #include "content/sounds/SoundTemplates.h"
@@ -14,6 +15,7 @@ namespace content {
 bool RegisterContent(std::string& error) {
     if (!RegisterBattleTemplates(error)) return false;
     if (!RegisterCampaignScenes(error)) return false;
+    if (!RegisterSandboxScenes(error)) return false;
     RegisterSoundTemplates();
     RegisterBarracksScene();
     RegisterMenuScene();

@@ -399,7 +399,8 @@ void Soldier::OnDrag(const vx::PointerEvent& e) {
     const vx::Transform& t = GetTransform();
     switch (sandbox->_ActualEditMode) {
         case GlobalEnums::EditMode::Copy:
-            sandbox->PressCreateSandboxItem(*_ThisItem, t.GetPosition(), t.GetRotation(), t.GetLocalScale(), _Faction);
+            sandbox->PressCreateSandboxItem(*_ThisItem, t.GetPosition(), t.GetRotation(), t.GetLocalScale(), _Faction,
+                                            &GetGameObject());
             break;
         case GlobalEnums::EditMode::Rotate: {
             const float dx = e.delta.x * vx::Input::State().mouseAxisScale();
@@ -409,7 +410,7 @@ void Soldier::OnDrag(const vx::PointerEvent& e) {
         case GlobalEnums::EditMode::Move:
             // Picked up by the placement drag; the soldier itself goes once the drag has started.
             if (sandbox->PressCreateSandboxItem(*_ThisItem, t.GetPosition(), t.GetRotation(), t.GetLocalScale(), _Faction,
-                                                &GetGameObject()))
+                                                &GetGameObject(), true))
                 GetScene().Destroy(&GetGameObject());
             break;
         default:

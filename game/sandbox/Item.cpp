@@ -85,7 +85,7 @@ void Item::Update() {
         case EditModeT::Move:
             // The drag carries it on; the object itself goes once the drag has started.
             if (controller->PressCreateSandboxItem(*_ThisItem, t.GetPosition(), t.GetRotation(), t.GetLocalScale(),
-                                                   GlobalEnums::Faction::Neutral, &GetGameObject())) {
+                                                   GlobalEnums::Faction::Neutral, &GetGameObject(), true)) {
                 _IsSelected = false;
                 GetScene().Destroy(&GetGameObject());
             }
@@ -103,7 +103,7 @@ void Item::Update() {
         }
         case EditModeT::Copy:
             controller->PressCreateSandboxItem(*_ThisItem, t.GetPosition(), t.GetRotation(), t.GetLocalScale(),
-                                               GlobalEnums::Faction::Neutral);
+                                               GlobalEnums::Faction::Neutral, &GetGameObject());
             break;
         case EditModeT::UpDown: {
             const vx::Vec3 p = t.GetPosition();

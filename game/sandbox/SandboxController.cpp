@@ -172,6 +172,7 @@ bool SandboxController::PressCreateSandboxItem(const SandboxItem& sandboxItem) {
     if (preview->GetComponent<SoldierAnimations>() != nullptr) preview->GetTransform().SetRotation(SideFacing(_ActualFaction));
     dropBlock_ = sandboxItem.IsSoldier() && _BrushRows * _BrushColumns > 1;
     hasMovedFrom_ = false;
+    hasDragText_ = false;
     metGround_ = false;
     refused_ = false;
     TintPreview(false);
@@ -179,7 +180,8 @@ bool SandboxController::PressCreateSandboxItem(const SandboxItem& sandboxItem) {
 }
 
 bool SandboxController::PressCreateSandboxItem(const SandboxItem& sandboxItem, vx::Vec3 pPositon, vx::Quat pRotation,
-                                               vx::Vec3 pScale, Faction faction, const vx::GameObject* pMovedFrom) {
+                                               vx::Vec3 pScale, Faction faction, const vx::GameObject* pSource,
+                                               bool pMoving) {
     if (_MovingAnyObject) return false;
     vx::GameObject* preview = vx::Instantiate(GetScene(), sandboxItem._SandboxTemplatePlacing, pPositon, pRotation);
     if (preview == nullptr) {
@@ -202,9 +204,17 @@ bool SandboxController::PressCreateSandboxItem(const SandboxItem& sandboxItem, v
     metGround_ = true;  // it starts where the object stood
     refused_ = false;
     hasMovedFrom_ = false;
-    if (pMovedFrom != nullptr && RecordOf(*pMovedFrom, movedFrom_.data)) {
-        movedFrom_.object = pMovedFrom;
-        hasMovedFrom_ = true;
+    hasDragText_ = false;
+    if (pSource != nullptr) {
+        ItemData source;
+        if (RecordOf(*pSource, source) && pSource->GetComponent<Item>() != nullptr) {
+            dragText_ = source._CheckpointText;
+            hasDragText_ = true;
+        }
+        if (pMoving && RecordOf(*pSource, movedFrom_.data)) {
+            movedFrom_.object = pSource;
+            hasMovedFrom_ = true;
+        }
     }
     TintPreview(false);
     return true;
@@ -298,6 +308,8 @@ void SandboxController::ReleaseSandboxItem() {
         } else {
             placed = CreatePlaced(*entry, t.GetPosition(), t.GetRotation(), t.GetLocalScale(), _ActualFaction, true);
             if (placed != nullptr) step.made.emplace_back(placed);
+            if (placed != nullptr && hasDragText_)
+                if (Item* item = placed->GetComponent<Item>()) item->_CheckpointText = dragText_;
         }
     }
     // A move that ended: the older steps speak of the new object; the undo puts the old one back.
@@ -316,6 +328,7 @@ void SandboxController::ReleaseSandboxItem() {
     _MovingObject = vx::ObjectRef();
     _MovingAnyObject = false;
     hasMovedFrom_ = false;
+    hasDragText_ = false;
     dropBlock_ = false;
     refused_ = false;
     TintPreview(false);

@@ -136,11 +136,13 @@ public:
     // ---- catalogue presses ------------------------------------------------------------------
     // Starts a drag of a new object of the entry (a catalogue button); false while one runs.
     bool PressCreateSandboxItem(const SandboxItem& sandboxItem);
-    // Starts a drag of an already placed object (Move and Copy). `pMovedFrom` is the object a
-    // Move takes away (it is destroyed by the caller once the drag has started), null for a
-    // copy; it lets the undo put it back. False (and nothing started) while a drag runs.
+    // Starts a drag of an already placed object (Move and Copy). `pSource` is the object moved
+    // or copied (its waypoint text goes with it); with `pMoving` the caller destroys it once
+    // the drag has started, and the undo can put it back. False (and nothing started) while a
+    // drag runs.
     bool PressCreateSandboxItem(const SandboxItem& sandboxItem, vx::Vec3 pPositon, vx::Quat pRotation, vx::Vec3 pScale,
-                                GlobalEnums::Faction faction, const vx::GameObject* pMovedFrom = nullptr);
+                                GlobalEnums::Faction faction, const vx::GameObject* pSource = nullptr,
+                                bool pMoving = false);
     // Moves the preview to the ground or water under the pointer.
     void SetPlacementPosition();
     // Puts the preview at a ground hit, with the grab offset and the tilt to the slope.
@@ -281,6 +283,8 @@ private:
     bool dropBlock_ = false;                 // the drag drops a formation block
     SandboxStep::Record movedFrom_;          // the object a Move took away
     bool hasMovedFrom_ = false;
+    std::string dragText_;                   // the waypoint text of the object moved or copied
+    bool hasDragText_ = false;
     vx::ObjectRef footprint_;                // the block's slots under the preview
     // edits in progress (Rotate, Scale, UpDown), finished at the release
     std::vector<SandboxStep::Record> editing_;
