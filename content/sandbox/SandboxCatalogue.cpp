@@ -22,7 +22,7 @@
 namespace content {
 namespace {
 
-constexpr int kPanels = 4;  // nature, Romans, barbarians, camp and siege works
+constexpr int kPanels = 5;  // nature, Romans, barbarians, camp, siege works and waypoints
 
 // A flat ring lying on the ground (y = lift), for selection marks and previews.
 vx::MeshPtr RingMesh(float radius, float width, vx::Color color) {

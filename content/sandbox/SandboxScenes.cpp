@@ -255,9 +255,9 @@ void DressCoast(vx::Scene& scene, const vx::Terrain* terrain) {
 }
 
 const SandboxMap kMaps[] = {
-    {kSandboxScene, ValleyGround, ValleyLook, kValleyWater, 0.9f, {0.17f, 0.35f, 0.41f, 1.0f}, {0.0f, 0.0f, -84.0f},
+    {kSandboxScene, ValleyGround, ValleyLook, kValleyWater, 0.9f, {0.17f, 0.35f, 0.41f, 1.0f}, {0.0f, 0.0f, -76.0f},
      -95.0f, 95.0f, -150.0f, 15.0f, DressValley},
-    {kSandboxCoastScene, CoastGround, CoastLook, kCoastWater, 0.6f, {0.10f, 0.33f, 0.49f, 1.0f}, {14.0f, 0.0f, -84.0f},
+    {kSandboxCoastScene, CoastGround, CoastLook, kCoastWater, 0.6f, {0.10f, 0.33f, 0.49f, 1.0f}, {14.0f, 0.0f, -76.0f},
      -95.0f, 90.0f, -150.0f, 15.0f, DressCoast},
 };
 

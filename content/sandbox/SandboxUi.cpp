@@ -250,6 +250,7 @@ void BuildToolbar(vx::GameObject* canvas, SandboxController& c, ModeManager* mod
     hint->GetComponent<vx::UiImage>()->cornerRadius = 14.0f;
     hint->GetComponent<vx::UiImage>()->raycastTarget = false;
     c._PlacementHint = Label(hint, "Text", "", 32, {0.5f, 0.5f}, {740, 60}, {0, 0}, {1.0f, 0.6f, 0.5f, 1.0f});
+    c._PlacementHintPanel = hint;
     hint->SetActive(false);
 }
 

@@ -410,10 +410,8 @@ void SandboxController::TintPreview(bool refused) {
     if (vx::GameObject* preview = _MovingObject.Get())
         for (vx::MeshRenderer* r : preview->GetComponentsInChildren<vx::MeshRenderer>(true))
             r->color = refused ? _RefusedColor : _GhostColor;
-    if (vx::Text* hint = _PlacementHint.Get()) {
-        hint->text = refused ? "Soldiers cannot stand in the water" : "";
-        hint->GetGameObject().SetActive(refused);
-    }
+    if (vx::Text* hint = _PlacementHint.Get()) hint->text = refused ? "Soldiers cannot stand in the water" : "";
+    SetActive(_PlacementHintPanel, refused);
 }
 
 void SandboxController::UpdateFootprint() {

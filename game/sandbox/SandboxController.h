@@ -117,6 +117,7 @@ public:
     vx::Ref<vx::Text> _OverwriteWarning;   // said in the overwrite dialog of a damaged file
     vx::Ref<vx::Text> _CounterText;        // soldiers per side and their cost
     vx::Ref<vx::Text> _PlacementHint;      // why the preview stays where it is (water)
+    vx::ObjectRef _PlacementHintPanel;     // shown with it
     vx::Ref<vx::Text> _BrushText;          // the formation brush's size
     vx::Color _GhostColor{0.62f, 0.86f, 1.0f, 1.0f};    // the preview's tint
     vx::Color _RefusedColor{1.0f, 0.32f, 0.26f, 1.0f};  // the preview's tint where it may not go

@@ -13,6 +13,7 @@
 #include "engine/platform/DataDirectory.h"
 #include "engine/platform/Preferences.h"
 #include "engine/render/Camera.h"
+#include "engine/terrain/Terrain.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/GameController.h"
 #include "game/core/SavedValues.h"
@@ -104,6 +105,30 @@ protected:
         Frame();
     }
     void DragFrom(const std::string& name, vx::Vec2 to, int frames = 12) { Drag(Where(name), to, frames); }
+    // The screen point of the ground at (x, z), as the strategy camera shows it.
+    vx::Vec2 Screen(float x, float z) {
+        const vx::Terrain* t = scene->FindObjectOfType<vx::Terrain>();
+        const float y = t ? t->SampleHeight(vx::Vec3(x, 0.0f, z)) : 0.0f;
+        return Screen(vx::Vec3(x, y, z));
+    }
+    vx::Vec2 Screen(vx::Vec3 world) {
+        const vx::Camera* camera = vx::Camera::Main();
+        EXPECT_NE(camera, nullptr);
+        const vx::Vec3 s = camera ? camera->WorldToScreenPoint(world) : vx::Vec3(0.0f);
+        return {s.x, s.y};
+    }
+    float GroundHeight(float x, float z) {
+        const vx::Terrain* t = scene->FindObjectOfType<vx::Terrain>();
+        return t ? t->SampleHeight(vx::Vec3(x, 0.0f, z)) : 0.0f;
+    }
+    // Placed objects of the scene (soldiers placed from the catalogue, scenery with an Item).
+    template <class T>
+    std::vector<T*> Placed() {
+        std::vector<T*> out;
+        for (T* t : scene->FindObjectsOfType<T>())
+            if (!t->GetGameObject().IsBeingDestroyed() && t->_ThisItem != nullptr) out.push_back(t);
+        return out;
+    }
     // Types text into the focused field.
     void Type(const std::string& text) {
         Frame({vx::InputEvent::TextTyped(text)});
