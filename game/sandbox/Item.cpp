@@ -49,6 +49,7 @@ void Item::Pressed() {
         SetCameraControl(false);
         SetActive(_EditingObjectMarker, true);
         _IsSelected = true;
+        selectedFrame_ = GetScene().GetTime().frameCount;
         controller->BeginEdit(GetGameObject());
     }
     if (!controller->_ActivBuild) {
@@ -79,7 +80,8 @@ void Item::Update() {
         if (_DownLimit) t.SetLocalScale(vx::Vec3(_MinScaleFactor));
     }
     if (!_IsSelected || _ThisItem == nullptr) return;
-    // 3. The selected item follows the pointer's movement.
+    // 3. The selected item follows the pointer's movement (from the frame after the press).
+    if (selectedFrame_ == GetScene().GetTime().frameCount && mode != EditModeT::Move && mode != EditModeT::Copy) return;
     const float dx = vx::Input::GetAxis("Mouse X"), dy = vx::Input::GetAxis("Mouse Y");
     switch (mode) {
         case EditModeT::Move:

@@ -46,6 +46,7 @@ public:
     void OnTriggerEnter(vx::Collider& other) override;
 
 private:
-    bool counted_ = false;  // counted by the controller's tally
+    bool counted_ = false;     // counted by the controller's tally
+    int64_t selectedFrame_ = -1;  // the frame of the press: its jump of the pointer is no edit
     friend class SandboxController;
 };

@@ -12,6 +12,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/DataDirectory.h"
 #include "engine/platform/Preferences.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/terrain/Terrain.h"
 #include "engine/ui/UiSystem.h"
@@ -116,6 +117,13 @@ protected:
         EXPECT_NE(camera, nullptr);
         const vx::Vec3 s = camera ? camera->WorldToScreenPoint(world) : vx::Vec3(0.0f);
         return {s.x, s.y};
+    }
+    // The ground point under a screen point, as the placement rays find it.
+    vx::Vec3 GroundUnder(vx::Vec2 screen) {
+        const vx::Camera* camera = vx::Camera::Main();
+        vx::RaycastHit hit;
+        EXPECT_TRUE(camera && vx::Physics::Raycast(camera->ScreenPointToRay(screen), 600.0f, sandbox->_PlacementLayerMask, &hit));
+        return hit.point;
     }
     float GroundHeight(float x, float z) {
         const vx::Terrain* t = scene->FindObjectOfType<vx::Terrain>();
