@@ -300,6 +300,10 @@ void BuildDialogs(vx::Scene& scene, SandboxController& c) {
     Label(box, "Title", "Name of the battle", 46, {0.5f, 1.0f}, {900, 70}, {0, -55}, kGold);
     vx::GameObject* field = vx::UiBuilder::CreateInputField(box, "SaveNameField", "MyBattle", {0.5f, 0.5f}, {800, 96}, {0, 40});
     c._NewSaveNameText = field->GetComponent<vx::InputField>();
+    const vx::Ref<SandboxController> owner = &c;
+    c._NewSaveNameText->AddRefusedListener([owner](uint32_t codepoint) {
+        if (SandboxController* controller = owner.Get()) controller->RefuseTypedCharacter(codepoint);
+    });
     c._SaveNameMessage = Label(box, "SaveNameMessage", "", 30, {0.5f, 0.5f}, {860, 50}, {0, -42}, {1.0f, 0.45f, 0.35f, 1.0f});
     Plate(box, "SaveNewLevelPressButton", "Save", {0.5f, 0.0f}, {260, 96}, {-150, 80}, &c, "SaveNewLevelPress", {},
           {0.45f, 0.70f, 0.40f, 1.0f});

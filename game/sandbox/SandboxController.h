@@ -190,6 +190,9 @@ public:
     void OpenNewSaveMenu();
     void SaveNewLevelPress();
     void SaveNewLevelBack();
+    // The name field did not take a typed character (a control character such as NUL): the
+    // name typed is not the one saved, so the save is refused until the name is typed again.
+    void RefuseTypedCharacter(uint32_t codepoint);
     void AlertBeforeOverwriting(const std::string& pOverwriteLevelName);
     void AlertBeforeDeleting(const std::string& pDeletingLevelName);
     void OverwriteAccept();
@@ -293,4 +296,5 @@ private:
     vx::Ref<vx::Terrain> terrain_;
     bool indexDamaged_ = false;              // "SceneData.txt" could not be read
     bool overwriteDamaged_ = false;          // the overwrite dialog replaces a damaged file
+    std::string typedRefused_;               // why the typed name lost a character; empty: it did not
 };

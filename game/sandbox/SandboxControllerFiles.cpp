@@ -371,6 +371,7 @@ void SandboxController::OpenNewSaveMenu() {
     SetActive(_SaveListCanvas, false);
     SetActive(_NewSaveNameCanvas, true);
     SetText(_SaveNameMessage, "");
+    typedRefused_.clear();
     if (vx::InputField* field = _NewSaveNameText.Get()) {
         field->SetText("");
         field->ActivateInputField();
@@ -379,8 +380,22 @@ void SandboxController::OpenNewSaveMenu() {
     SetCameraControl(false);
 }
 
+void SandboxController::RefuseTypedCharacter(uint32_t codepoint) {
+    typedRefused_ = codepoint < 0x20 || codepoint == 0x7F || (codepoint >= 0x80 && codepoint < 0xA0)
+                        ? "No control characters in a name"
+                        : "That character cannot be in a name";
+    SetText(_SaveNameMessage, typedRefused_);
+}
+
 void SandboxController::SaveNewLevelPress() {
-    const vx::InputField* field = _NewSaveNameText.Get();
+    vx::InputField* field = _NewSaveNameText.Get();
+    // A name that lost a character on the way in is not saved under what is left of it.
+    if (!typedRefused_.empty()) {
+        SetText(_SaveNameMessage, typedRefused_ + "; type the name again");
+        typedRefused_.clear();
+        if (field != nullptr) field->SetText("");
+        return;
+    }
     const std::string name = field != nullptr ? field->GetText() : std::string();
     // A name that cannot be a file name is refused in the name field, which stays open.
     if (const std::string problem = CheckSaveName(name); !problem.empty()) {
