@@ -137,6 +137,31 @@ protected:
             if (!t->GetGameObject().IsBeingDestroyed() && t->_ThisItem != nullptr) out.push_back(t);
         return out;
     }
+    // ---- placing and editing like a player -------------------------------------------------
+    // Drags the entry's catalogue button (on the given panel's tab) to the ground at (x, z).
+    vx::GameObject* PlaceFrom(const char* tab, const std::string& templateName, float x, float z) {
+        Click(tab);
+        std::vector<vx::ObjectRef> before;
+        for (vx::GameObject* o : scene->GetAllObjects())
+            if (o->GetName() == templateName) before.emplace_back(o);
+        DragFrom("SandboxItemButton_" + templateName, Screen(x, z));
+        for (vx::GameObject* o : scene->GetAllObjects()) {
+            if (o->IsBeingDestroyed() || o->GetName() != templateName || o->GetTransform().GetParent() != nullptr) continue;
+            bool old = false;
+            for (const vx::ObjectRef& r : before) old = old || r == o;
+            if (!old) return o;
+        }
+        return nullptr;
+    }
+    // Opens the edit row if needed and chooses a mode button.
+    void Mode(const char* button) {
+        if (!sandbox->_EditModeButtons->IsActiveSelf()) Click("EditModeButton");
+        Click(button);
+    }
+    // Where a player presses a placed object: a little above its foot.
+    vx::Vec2 On(const vx::GameObject& o, float lift = 0.8f) {
+        return Screen(o.GetTransform().GetPosition() + vx::Vec3(0.0f, lift, 0.0f));
+    }
     // Types text into the focused field.
     void Type(const std::string& text) {
         Frame({vx::InputEvent::TextTyped(text)});
