@@ -7,6 +7,7 @@
 #include "game/core/SaveGame.h"
 #include "game/core/SavedValues.h"
 #include "game/frontend/MenuReport.h"
+#include "game/sandbox/SandboxReport.h"
 
 #include <cstdio>
 #include <string>
@@ -80,5 +81,6 @@ int main(int argc, char** argv) {
     };
     hooks.reportFields.push_back(FillBattleReport);
     hooks.reportFields.push_back(FillMenuReport);
+    hooks.reportFields.push_back(FillSandboxReport);
     return vx::RunApp(argc, argv, "vexilla", hooks);
 }
