@@ -26,6 +26,7 @@ test: build
 
 bench: build
 	./$(BUILD_DIR)/bench/battle_bench
+	./$(BUILD_DIR)/bench/sandbox_bench
 
 clean:
 	rm -rf $(BUILD_DIR)
