@@ -53,7 +53,7 @@ vx::GameObject* BuildPreview(vx::Scene& scene, const std::string& name, const vx
     auto* r = o->AddComponent<vx::MeshRenderer>(looks::GhostMesh(mesh));
     r->castShadows = false;
     vx::GameObject* ring = scene.CreateObject("PreviewRing", o);
-    auto* rr = ring->AddComponent<vx::MeshRenderer>(RingMesh(ringRadius, 0.18f, vx::Color{1.0f, 1.0f, 1.0f, 1.0f}));
+    auto* rr = ring->AddComponent<vx::MeshRenderer>(RingMesh(ringRadius, 0.32f, vx::Color{1.0f, 1.0f, 1.0f, 1.0f}));
     rr->unlit = true;
     rr->castShadows = false;
     rr->receiveShadows = false;
@@ -222,7 +222,7 @@ bool RegisterSandboxTemplates(std::string& error) {
             // The soldier is the record's battle template; only its preview is the sandbox's.
             const std::string unitId = ArmyData::Default().UnitId(entry->_Rank);
             const vx::MeshPtr figure = looks::FigureMesh(unitId, SoldierPartOrigins());
-            const float ring = looks::LookOfUnit(unitId).machine == looks::Machine::None ? 0.8f : 1.8f;
+            const float ring = looks::LookOfUnit(unitId).machine == looks::Machine::None ? 1.1f : 2.0f;
             vx::TemplateRegistry::Register(placing, [placing, figure, ring](vx::Scene& scene) {
                 vx::GameObject* o = BuildPreview(scene, placing, figure, ring);
                 o->AddComponent<SoldierAnimations>();  // a soldier's preview, for the placement

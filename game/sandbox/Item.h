@@ -17,7 +17,6 @@
 struct SandboxItem;
 
 class Item : public vx::Behaviour {
-    VX_OPERATIONS(Item, vx::Behaviour, VX_OP(Pressed), VX_OP(SaveItem))
 public:
     const SandboxItem* _ThisItem = nullptr;  // the catalogue entry it was made from
     int32_t _IndexOfSandboxItem = 0;         // its place in the catalogue, worked out when saving
