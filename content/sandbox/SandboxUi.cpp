@@ -32,6 +32,9 @@ const vx::Color kGold{1.0f, 0.84f, 0.30f, 1.0f};
 const vx::Color kLight{1.0f, 0.95f, 0.85f, 1.0f};
 const vx::Color kRed{0.86f, 0.22f, 0.16f, 1.0f};
 
+// Canvas units kept free at the bar's left end for the pause button.
+constexpr float kPauseCorner = 180.0f;
+
 // The screen's panels in their catalogue panel order, and the tabs that open them.
 constexpr int kPanelCount = 5;
 const char* const kPanelNames[kPanelCount] = {"NaturePanel", "RomansPanel", "BarbariansPanel", "CampPanel", "SiegePanel"};
@@ -157,7 +160,8 @@ void BuildCatalogue(vx::GameObject* canvas, SandboxController& c, const SandboxC
         {"OpenSubmenuButton3", "Camp", "OpenSubmenu", 3},
         {"OpenSubmenuButton4", "Siege & flags", "OpenSubmenu", 4},
     };
-    float x = 150.0f;
+    // The bar's left end is the pause button's corner.
+    float x = kPauseCorner;
     for (const Tab& t : tabs) {
         const float w = t.arg < 0 ? 300.0f : 230.0f;
         x += w * 0.5f;
@@ -182,7 +186,7 @@ void BuildCatalogue(vx::GameObject* canvas, SandboxController& c, const SandboxC
         vx::GameObject* panel = c._Submenu[static_cast<size_t>(entry->_Panel)].Get();
         const int slot = filled[static_cast<size_t>(entry->_Panel)]++;
         vx::GameObject* b = CreateImage(panel, "SandboxItemButton_" + entry->_SandboxTemplate.GetName(), {0.0f, 0.5f},
-                                        {168, 168}, {94.0f + 178.0f * float(slot), 0.0f}, kPlate);
+                                        {168, 168}, {kPauseCorner + 94.0f + 178.0f * float(slot), 0.0f}, kPlate);
         b->GetComponent<vx::UiImage>()->cornerRadius = 12.0f;
         b->AddComponent<vx::Button>();  // the press look; the press itself starts the drag
         auto* press = b->AddComponent<SandboxItemButton>();
