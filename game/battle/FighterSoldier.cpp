@@ -11,7 +11,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/terrain/TerrainSystem.h"
 #include "game/core/Bone.h"
-#include "game/sandbox/ProEditingHeightCorrector.h"
+#include "game/core/SavedValues.h"
+#include "game/terrain/ProEditingHeightCorrector.h"
 
 #include <cmath>
 
@@ -43,7 +44,8 @@ void FighterSoldier::SetSpeed(float pSpeed, float pAcceleration, float pAngularS
     if (pSpeed < 0.1f) {
         agent->SetVelocity(vx::Vec3(0.0f));
         agent->SetEnabled(false);
-    } else if (_Registered && !agent->IsEnabled()) {
+    } else if (_Registered && !agent->IsEnabled() && !SavedValues::_IsProEditing) {
+        // While the pro editing tools reshape the ground, the height corrector holds the agent off.
         agent->SetEnabled(true);
     }
 }

@@ -10,7 +10,7 @@
 #include "game/cameras/CameraControls.h"
 #include "game/core/AudioManager.h"
 #include "game/core/GameController.h"
-#include "game/sandbox/ProEditingHeightCorrector.h"
+#include "game/terrain/ProEditingHeightCorrector.h"
 #include "game/sandbox/SandboxController.h"
 
 namespace {

@@ -7,6 +7,8 @@
 #include "game/battle/ModeManager.h"
 #include "game/battle/Soldier.h"
 #include "game/sandbox/SandboxWeatherManager.h"
+#include "game/terrain/ProEditingHeightCorrector.h"
+#include "engine/terrain/TerrainData.h"
 
 namespace {
 
@@ -106,6 +108,47 @@ TEST_F(Controller, StartingTheBattleLeavesTheEditModeAndShowsTheBattleScreen) {
     Run(0.5f);
     EXPECT_EQ(Placed<Soldier>().size(), 1u);
     EXPECT_EQ(hub->_ModeManager->_GameMode, GlobalEnums::GameMode::Sandbox);
+}
+
+}  // namespace
+
+namespace {
+
+// While the pro editing tools reshape the ground, placed objects and soldiers keep their
+// height above it; without those tools nothing is moved.
+TEST_F(Controller, PlacedObjectsKeepToTheGroundWhileItIsReshaped) {
+    Open("Scene_Sandbox");
+    vx::GameObject* rock = PlaceFrom("OpenSubmenuButton0", "Sandbox_Rock", -40.0f, 10.0f);
+    vx::GameObject* man = PlaceFrom("OpenAllyFactionButton", "Soldier_Roman_Legionary", -34.0f, 10.0f);
+    ASSERT_TRUE(rock && man);
+    ASSERT_NE(rock->GetComponent<ProEditingHeightCorrector>(), nullptr);
+    ASSERT_NE(man->GetComponent<ProEditingHeightCorrector>(), nullptr);
+    Run(0.3f);
+    const float rockY = rock->GetTransform().GetPosition().y, manY = man->GetTransform().GetPosition().y;
+
+    // A raise of the ground around both, while the tools are off: nothing follows.
+    vx::Terrain* terrain = scene->FindObjectOfType<vx::Terrain>();
+    vx::TerrainData* data = terrain->GetTerrainData();
+    auto raise = [&](float by) {
+        const int res = data->GetHeightmapResolution();
+        std::vector<float> h = data->GetHeights(0, 0, res, res);
+        for (float& v : h) v += by / data->GetSize().y;
+        data->SetHeights(0, 0, res, res, h);
+    };
+    raise(1.2f);
+    Run(1.0f);
+    EXPECT_NEAR(rock->GetTransform().GetPosition().y, rockY, 1e-4f);
+
+    // With the tools on: the first probe takes the height above the ground, the next raise is
+    // followed within a second.
+    SavedValues::_IsProEditing = true;
+    Run(0.2f);
+    const float before = rock->GetTransform().GetPosition().y;
+    raise(2.4f);
+    Run(1.5f);
+    EXPECT_NEAR(rock->GetTransform().GetPosition().y, before + 2.4f, 0.05f);
+    EXPECT_NEAR(man->GetTransform().GetPosition().y, manY + 2.4f, 0.3f);
+    SavedValues::_IsProEditing = false;
 }
 
 }  // namespace

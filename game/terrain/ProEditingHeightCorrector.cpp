@@ -1,4 +1,4 @@
-#include "game/sandbox/ProEditingHeightCorrector.h"
+#include "game/terrain/ProEditingHeightCorrector.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
