@@ -34,7 +34,8 @@ public:
     void SetGroupCommand() override;
 
     // Speed, acceleration and turn speed of the agent. Below 0.1 the agent stops and is
-    // disabled; otherwise a registered soldier's agent is enabled again.
+    // disabled; otherwise a registered soldier's agent is enabled again (not while the pro
+    // editing tools are on: the ground-height corrector keeps it off then).
     void SetSpeed(float pSpeed, float pAcceleration, float pAngularSpeed);
     // Outside the sandbox, disables and re-enables the agent so that it is put back onto the mesh.
     void NavmeshCorrection();
