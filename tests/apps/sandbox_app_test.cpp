@@ -4,6 +4,9 @@
 // saved again, the battle fought, and the layout back afterwards. Every saved file holds the
 // same layout; the run report tells what stands at the end.
 
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
 #include "tests/apps/BinaryRun.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +143,48 @@ TEST_F(SandboxApp, TheCoastOpensWithTheSameCatalogue) {
     EXPECT_EQ(rep["mode"], "sandbox");
     EXPECT_EQ(rep["sandbox"]["catalogue"].size(), 32u);
     EXPECT_EQ(rep["sandbox"]["items"], 0);
+}
+
+// Both maps drawn in a window with a battle placed by the brush: the field between the
+// catalogue bar and the toolbar shows the ground, the water and both sides' soldiers - red
+// Romans on one bank, blue tribesmen on the other - and no black.
+TEST_F(SandboxApp, BothMapsDrawTheirGroundWaterAndAPlacedBattle) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    const fs::path script = Write("battle.json", R"([
+        {"at": 1.02, "click": "ChangeBrushRowsButton"}, {"at": 1.04, "click": "ChangeBrushRowsButton"},
+        {"at": 1.06, "click": "ChangeBrushColumnsButton"},
+        {"at": 1.1, "drag_from": "SandboxItemButton_Soldier_Roman_Legionary", "to": [300, 380], "seconds": 0.1},
+        {"at": 1.3, "click": "OpenEnemyFactionButton"},
+        {"at": 1.35, "drag_from": "SandboxItemButton_Soldier_Barbarian_Tribesman", "to": [880, 380], "seconds": 0.1}])");
+    for (const char* map : {"Scene_Sandbox", "Scene_SandboxCoast"}) {
+        SCOPED_TRACE(map);
+        const fs::path png = dir / (std::string(map) + ".png");
+        const vxtest::RunResult r = RunBinary(VEXILLA_PATH, std::string("--scene ") + map + " --frames 96 --script '" +
+                                                                script.string() + "' --data-dir '" + (dir / "data").string() +
+                                                                "' --screenshot '" + png.string() + "'");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        int w = 0, h = 0, channels = 0;
+        unsigned char* px = stbi_load(png.string().c_str(), &w, &h, &channels, 3);
+        ASSERT_NE(px, nullptr) << stbi_failure_reason();
+        int field = 0, black = 0, water = 0, red = 0, blue = 0, ground = 0;
+        for (int y = h * 20 / 100; y < h * 74 / 100; ++y)
+            for (int x = w * 5 / 100; x < w * 85 / 100; ++x) {
+                const unsigned char* p = px + (size_t(y) * w + size_t(x)) * 3;
+                const int r8 = p[0], g8 = p[1], b8 = p[2];
+                ++field;
+                black += r8 + g8 + b8 < 30;
+                water += b8 > r8 + 30 && b8 > g8 && g8 > r8;                 // blue-green water
+                red += r8 > 130 && r8 > g8 + 70 && r8 > b8 + 70;             // Roman tunics
+                blue += b8 > 120 && b8 > r8 + 70 && 10 * b8 > 18 * g8;        // tribal tunics, bluer than the sea
+                ground += (g8 > b8 + 20 && g8 >= r8 - 10) || (r8 > b8 + 40 && g8 > b8 + 30);  // grass or sand
+            }
+        stbi_image_free(px);
+        EXPECT_LT(black, field / 50) << "black pixels of " << field;
+        EXPECT_GT(water, field / 50) << "water pixels of " << field;
+        EXPECT_GT(ground, field / 3) << "ground pixels of " << field;
+        EXPECT_GT(red, 80) << "no Romans in sight: " << red;
+        EXPECT_GT(blue, 80) << "no tribesmen in sight: " << blue;
+    }
 }
 
 }  // namespace
