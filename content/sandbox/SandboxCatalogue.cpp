@@ -245,6 +245,12 @@ bool RegisterSandboxTemplates(std::string& error) {
             box->SetSize(shape.colliderSize);
             box->SetCenter(shape.colliderCenter);
             box->SetTrigger(waypoint);  // soldiers walk through a waypoint and are greeted
+            if (waypoint) {
+                // A still body, so the soldiers' colliders (bodiless) meet its trigger.
+                auto* body = o->AddComponent<vx::Rigidbody>();
+                body->SetKinematic(true);
+                body->SetUseGravity(false);
+            }
             vx::GameObject* mark = scene.CreateObject("EditingMarker", o);
             mark->SetLayer(itemLayer);
             auto* r = mark->AddComponent<vx::MeshRenderer>(marker);

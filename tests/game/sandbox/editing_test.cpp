@@ -8,6 +8,8 @@
 #include "game/core/AudioManager.h"
 #include "game/sandbox/Item.h"
 #include "game/sandbox/SandboxItem.h"
+#include "game/battle/ModeManager.h"
+#include "engine/ui/Graphic.h"
 
 #include <cmath>
 
@@ -263,6 +265,42 @@ TEST_F(Editing, TheScaleLimitsHoldFromTheFirstCheck) {
     Frame();
     EXPECT_TRUE(rock->_DownLimit);
     EXPECT_EQ(rock->GetTransform().GetLocalScale(), vx::Vec3(0.5f));
+}
+
+}  // namespace
+
+namespace {
+
+// A waypoint greets the player's soldiers that reach it in the battle: the notification shows
+// its text and the waypoint goes. An enemy reaching one leaves it; a soldier put on one while
+// building is no arrival.
+TEST_F(Editing, AWaypointGreetsThePlayersSoldiersThatReachItInTheBattle) {
+    Open("Scene_Sandbox");
+    vx::GameObject* ours = PlaceFrom("OpenSubmenuButton4", "Sandbox_Rallypoint", -30.0f, kRow);
+    vx::GameObject* theirs = PlaceFrom("OpenSubmenuButton4", "Sandbox_Holdhere", 32.0f, kRow + 6.0f);
+    ASSERT_TRUE(ours && theirs);
+    ours->GetComponent<Item>()->_CheckpointText = "The ford is ours";
+    vx::GameObject* man = PlaceFrom("OpenAllyFactionButton", "Soldier_Roman_Legionary", -40.0f, kRow);
+    vx::GameObject* foe = PlaceFrom("OpenEnemyFactionButton", "Soldier_Barbarian_Tribesman", 40.0f, kRow + 6.0f);
+    ASSERT_TRUE(man && foe);
+    // Put on the waypoint while building: nothing.
+    man->GetTransform().SetPosition(ours->GetTransform().GetPosition());
+    Run(0.3f);
+    EXPECT_TRUE(ours->IsActiveSelf());
+    man->GetTransform().SetPosition(vx::Vec3(-40.0f, GroundHeight(-40.0f, kRow), kRow));
+    Run(0.3f);
+
+    Click("StartBattleButton");
+    ASSERT_EQ(hub->_ModeManager->_GameMode, GlobalEnums::GameMode::Strategy);
+    hub->_NotificationText->text = "";
+    foe->GetTransform().SetPosition(theirs->GetTransform().GetPosition());
+    Run(0.2f);
+    EXPECT_TRUE(theirs->IsActiveSelf());
+    EXPECT_EQ(hub->_NotificationText->text, "");
+    man->GetTransform().SetPosition(ours->GetTransform().GetPosition());
+    Run(0.2f);
+    EXPECT_FALSE(ours->IsActiveSelf());
+    EXPECT_EQ(hub->_NotificationText->text, "The ford is ours");
 }
 
 }  // namespace
