@@ -149,6 +149,16 @@ void BM_SandboxSelectItem(benchmark::State& state) {
     state.counters["placed"] = double(n);
 }
 
+// One frame of the sandbox while building, with N soldiers standing placed (registered with
+// their side, on the navigation mesh): what the screen costs before the battle starts.
+void BM_SandboxFrame(benchmark::State& state) {
+    Valley valley(int(state.range(0)));
+    for (int i = 0; i < 30; ++i) valley.scene->Step(1.0f / 60.0f);  // registered, settled
+    for (auto _ : state) valley.scene->Step(1.0f / 60.0f);
+    state.counters["placed"] = double(state.range(0));
+}
+
+BENCHMARK(BM_SandboxFrame)->Arg(0)->Arg(1000)->Arg(10000)->Iterations(60)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SandboxPlaceOne)->Arg(0)->Arg(1000)->Arg(10000)->Iterations(300)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SandboxSelectSoldier)->Arg(0)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SandboxSelectItem)->Arg(0)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);

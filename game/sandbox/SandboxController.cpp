@@ -13,6 +13,7 @@
 #include "engine/terrain/Terrain.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
 #include "game/battle/Soldier.h"
 #include "game/battle/SoldierAnimations.h"
 #include "game/battle/SoldierRecord.h"
@@ -143,9 +144,10 @@ void SandboxController::Update() {
     // 4. Build mode hides the delete mark.
     if (_ActivBuild && HighlightShown(0)) SetHighlight(0, false);
 
-    // Ctrl+Z takes back the last step.
+    // Ctrl+Z takes back the last step (not while a name is typed: the field has its own keys).
     const bool control = vx::Input::GetKey(vx::Key::LeftControl) || vx::Input::GetKey(vx::Key::RightControl);
-    if (control && vx::Input::GetKeyDown(vx::Key::Z)) Undo();
+    const vx::UiSystem* ui = GetScene().GetSystem<vx::UiSystem>();
+    if (control && vx::Input::GetKeyDown(vx::Key::Z) && !(ui && ui->GetFocusedInputField())) Undo();
     if (counterDirty_) UpdateCounter();
 }
 
