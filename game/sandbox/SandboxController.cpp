@@ -140,7 +140,12 @@ void SandboxController::Update() {
     // 2. - 3. The drag follows the pointer and ends with its release.
     if (vx::Input::GetMouseButton(0) && _MovingObject) SetPlacementPosition();
     if (vx::Input::GetMouseButtonUp(0) && _MovingAnyObject) ReleaseSandboxItem();
-    if (vx::Input::GetMouseButtonUp(0)) FinishEdits();
+    if (vx::Input::GetMouseButtonUp(0)) {
+        FinishEdits();
+        // A press on an object that started no drag gives the camera back at its release.
+        if (cameraHeldByEdit_ && !_MovingAnyObject) SetCameraControl(true);
+        cameraHeldByEdit_ = false;
+    }
     // 4. Build mode hides the delete mark.
     if (_ActivBuild && HighlightShown(0)) SetHighlight(0, false);
 
@@ -620,6 +625,8 @@ void SandboxController::RememberRemoval(const vx::GameObject& object) {
 }
 
 void SandboxController::BeginEdit(const vx::GameObject& object) {
+    if (_ActualEditMode == EditModeT::None) return;
+    cameraHeldByEdit_ = true;
     if (_ActualEditMode != EditModeT::Rotate && _ActualEditMode != EditModeT::Scale && _ActualEditMode != EditModeT::UpDown)
         return;
     for (const SandboxStep::Record& r : editing_)

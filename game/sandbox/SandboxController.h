@@ -214,7 +214,8 @@ public:
     // ---- what placed objects tell the controller --------------------------------------------
     // The object is about to be deleted (delete mode): the undo keeps its record.
     void RememberRemoval(const vx::GameObject& object);
-    // A press in Rotate, Scale or UpDown mode: the undo keeps the object as it was.
+    // A press on a placed object in an edit mode: the camera is the edit's until the release,
+    // and in Rotate, Scale or UpDown mode the undo keeps the object as it was.
     void BeginEdit(const vx::GameObject& object);
     // Appends a placed soldier's record to _SavingData (its RegisterToSoldierData).
     void AppendSoldierRecord(const Soldier& soldier);
@@ -292,6 +293,7 @@ private:
     vx::ObjectRef footprint_;                // the block's slots under the preview
     // edits in progress (Rotate, Scale, UpDown), finished at the release
     std::vector<SandboxStep::Record> editing_;
+    bool cameraHeldByEdit_ = false;          // a press in an edit mode took the camera's control
     SandboxHistory history_;
     vx::Ref<vx::Terrain> terrain_;
     bool indexDamaged_ = false;              // "SceneData.txt" could not be read

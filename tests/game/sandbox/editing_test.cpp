@@ -112,6 +112,11 @@ TEST_F(Editing, MoveCarriesASoldierToTheReleaseAndItFacesItsSideAgain) {
     EXPECT_EQ(sandbox->_ActualEditMode, EditMode::Move);  // the mode stays for the next one
     EXPECT_TRUE(hub->_CameraControls->_Control);
 
+    // A press that drags nothing gives the camera back at its release.
+    Mode("SetEditModeButtonRotate");
+    Tap(On(soldiers[0]->GetGameObject()));
+    EXPECT_TRUE(hub->_CameraControls->_Control);
+
     // The undo puts it back where it stood.
     Click("UndoButton");
     Run(0.1f);
