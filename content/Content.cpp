@@ -4,6 +4,7 @@
 #include "content/barracks/BarracksScene.h"
 #include "content/levels/CampaignScenes.h"
 #include "content/menu/MenuScene.h"
+#include "content/sandbox/SandboxScenes.h"
 #include "content/scenes/BattleScene.h"
 #include "content/scenes/SkirmishScene.h"
 #include "content/sounds/SoundTemplates.h"
@@ -16,6 +17,7 @@ bool RegisterContent(std::string& error) {
     if (!RegisterWords(error)) return false;
     if (!RegisterBattleTemplates(error)) return false;
     if (!RegisterCampaignScenes(error)) return false;
+    if (!RegisterSandboxScenes(error)) return false;
     RegisterSoundTemplates();
     RegisterBarracksScene();
     RegisterMenuScene();

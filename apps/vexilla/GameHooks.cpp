@@ -8,6 +8,7 @@
 #include "game/core/SavedValues.h"
 #include "game/frontend/Localization.h"
 #include "game/frontend/MenuReport.h"
+#include "game/sandbox/SandboxReport.h"
 
 #include <algorithm>
 #include <string>
@@ -97,5 +98,6 @@ vx::AppHooks MakeGameHooks() {
     };
     hooks.reportFields.push_back(FillBattleReport);
     hooks.reportFields.push_back(FillMenuReport);
+    hooks.reportFields.push_back(FillSandboxReport);
     return hooks;
 }

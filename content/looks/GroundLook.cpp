@@ -208,6 +208,8 @@ public:
             fringe = std::max(fringe, SmoothStep(-4.0f, 0.0f, inside));
         }
         dry = std::max(dry, fringe * 0.7f);
+        if (look_.extraDry) dry = std::max(dry, vx::Clamp01(look_.extraDry(x, z)));
+        if (look_.extraEarth) earth = std::max(earth, vx::Clamp01(look_.extraEarth(x, z)));
 
         Mix m{};
         const float rest = 1.0f - earth;
@@ -313,7 +315,8 @@ void DressGround(vx::Terrain& terrain, const GroundLook& look) {
                 const float wz = origin.z + (float(z) + 0.5f) / float(dRes) * size.z;
                 const Mix m = painter.At(wx, wz);
                 const float bare = 1.0f - m.w[kEarthLayer];
-                const float g = look.grassPerUnit * cellArea * bare * bare;
+                const float g = look.grassPerUnit * cellArea * bare * bare *
+                                (look.grassFactor ? vx::Clamp01(look.grassFactor(wx, wz)) : 1.0f);
                 const size_t i = size_t(z) * size_t(dRes) + size_t(x);
                 greenLayer[i] = count(g * (m.w[kMeadowLayer] + 1.4f * m.w[kLushLayer]));
                 strawLayer[i] = count(g * 0.7f * m.w[kDryLayer]);

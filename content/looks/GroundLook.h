@@ -8,6 +8,7 @@
 #include "engine/render/Overlay.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace vx {
@@ -42,6 +43,13 @@ struct GroundLook {
     float grassPerUnit = 1.1f;
     float grassHeight = 0.75f;   // tallest tuft, world units
     float grassDistance = 160.0f;  // tufts farther from the camera are not drawn
+
+    // The map's own shaping of the paint, each 0..1 at a world point (null: none): further dry
+    // ground (hill tops, sand), further bare earth (mud banks, wet sand), and a factor on the
+    // grass (none on a beach).
+    std::function<float(float x, float z)> extraDry;
+    std::function<float(float x, float z)> extraEarth;
+    std::function<float(float x, float z)> grassFactor;
 };
 
 // Paints the terrain with the look's four layers, their textures, worn patches and the track,

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/render/Mesh.h"
@@ -89,11 +90,36 @@ inline constexpr const char* kHutTemplate = "Scenery_Hut";
 inline constexpr const char* kTentTemplate = "Scenery_Tent";
 inline constexpr const char* kRomanBannerTemplate = "Scenery_Banner_Roman";
 inline constexpr const char* kBarbarianBannerTemplate = "Scenery_Banner_Barbarian";
+inline constexpr const char* kBushTemplate = "Scenery_Bush";
+inline constexpr const char* kPalisadeTemplate = "Scenery_Palisade";
+inline constexpr const char* kStakesTemplate = "Scenery_Stakes";
+inline constexpr const char* kWatchtowerTemplate = "Scenery_Watchtower";
+inline constexpr const char* kSiegeTowerTemplate = "Scenery_SiegeTower";
+inline constexpr const char* kRamTemplate = "Scenery_Ram";
+inline constexpr const char* kBoatTemplate = "Scenery_Boat";        // rides on water, hull half under
+inline constexpr const char* kWaypointTemplate = "Scenery_Waypoint";
 
 // Registers the scenery templates (idempotent): each is a root object with the mesh and a
 // box collider around its solid part.
 void RegisterSceneryTemplates();
 std::vector<std::string> SceneryTemplateNames();
+
+// The shape of a scenery template: its shared mesh and the box of its solid part (in the
+// object's frame). An empty mesh for a name that is no scenery template.
+struct SceneryShape {
+    vx::MeshPtr mesh;
+    vx::Vec3 colliderSize{1.0f};
+    vx::Vec3 colliderCenter{0.0f};
+};
+SceneryShape ShapeOfScenery(std::string_view templateName);
+
+// A copy of a mesh in plain white (its shape only), for previews tinted as ghosts; made once
+// per mesh and shared.
+vx::MeshPtr GhostMesh(const vx::MeshPtr& mesh);
+
+// The whole standing figure of a unit type as one mesh: its dressed body parts at their rest
+// places (`partOrigins`: part name -> place in the soldier's frame) and its engine, if any.
+vx::MeshPtr FigureMesh(std::string_view unitId, const std::vector<std::pair<std::string, vx::Vec3>>& partOrigins);
 
 // A rectangle of the ground in world X and Z.
 struct GroundArea {

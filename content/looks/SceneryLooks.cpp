@@ -1,5 +1,6 @@
-// Battlefield scenery: trees, rocks, fences, huts, tents and the two sides' banners, as
-// templates with a mesh and a collider, and their placement around a battlefield.
+// Battlefield scenery: trees, bushes, rocks, fences, palisades, stakes, huts, tents, a
+// watchtower, the two sides' banners, siege works, a boat and a waypoint flag, as templates
+// with a mesh and a collider, and their placement around a battlefield.
 #include "content/looks/Looks.h"
 #include "content/looks/MeshKit.h"
 
@@ -112,8 +113,125 @@ SceneryKind Banner(Side side) {
     return {k.Get(), {0.3f, 5.0f, 0.3f}, {0.0f, 2.5f, 0.0f}};
 }
 
+SceneryKind Bush() {
+    MeshKit k;
+    k.Sphere({0.0f, 0.55f, 0.0f}, 0.85f, kLeaf, {1.1f, 0.75f, 1.0f}, {}, 8, 5);
+    k.Sphere({0.6f, 0.45f, 0.3f}, 0.6f, kLeafLight, {1.0f, 0.8f, 1.0f}, {}, 7, 4);
+    k.Sphere({-0.5f, 0.4f, -0.35f}, 0.55f, kLeaf, {1.0f, 0.8f, 1.1f}, {}, 7, 4);
+    k.Sphere({0.1f, 0.95f, -0.1f}, 0.45f, kLeafLight, {1.0f, 0.8f, 1.0f}, {}, 7, 4);
+    return {k.Get(), {1.9f, 1.2f, 1.7f}, {0.0f, 0.6f, 0.0f}};
+}
+
+// A wall of sharpened logs with a binding beam behind.
+SceneryKind Palisade() {
+    MeshKit k;
+    for (int i = 0; i < 9; ++i) {
+        const float x = -3.2f + 0.8f * float(i);
+        const float h = 2.7f + 0.25f * std::sin(float(i) * 2.3f);
+        k.Cylinder({x, h * 0.5f, 0.0f}, 0.19f, h, i % 2 ? C::Wood : C::DarkWood, {}, 7);
+        k.Cone({x, h, 0.0f}, 0.19f, 0.45f, C::Wood, {}, 7);
+    }
+    k.Box({0.0f, 1.9f, -0.24f}, {7.0f, 0.16f, 0.12f}, C::DarkWood);
+    k.Box({0.0f, 0.7f, -0.24f}, {7.0f, 0.16f, 0.12f}, C::DarkWood);
+    return {k.Get(), {7.0f, 2.9f, 0.5f}, {0.0f, 1.45f, 0.0f}};
+}
+
+// Crossed sharpened stakes on a log, against horsemen.
+SceneryKind Stakes() {
+    MeshKit k;
+    k.Cylinder({0.0f, 0.55f, 0.0f}, 0.16f, 4.2f, C::DarkWood, {0.0f, 0.0f, 90.0f}, 8);
+    for (int i = 0; i < 5; ++i) {
+        const float x = -1.8f + 0.9f * float(i);
+        k.Cylinder({x, 0.55f, 0.0f}, 0.07f, 2.0f, C::Wood, {40.0f, 0.0f, 0.0f}, 6);
+        k.Cylinder({x + 0.2f, 0.55f, 0.0f}, 0.07f, 2.0f, C::Wood, {-40.0f, 0.0f, 0.0f}, 6);
+    }
+    return {k.Get(), {4.2f, 1.3f, 1.6f}, {0.0f, 0.65f, 0.0f}};
+}
+
+// A lookout on four posts with a railed platform and a thatched roof.
+SceneryKind Watchtower() {
+    MeshKit k;
+    for (float x : {-1.1f, 1.1f})
+        for (float z : {-1.1f, 1.1f}) k.Cylinder({x, 3.2f, z}, 0.14f, 6.4f, C::DarkWood, {}, 6);
+    k.Box({0.0f, 4.6f, 0.0f}, {2.8f, 0.18f, 2.8f}, C::Wood);
+    for (float z : {-1.35f, 1.35f}) k.Box({0.0f, 5.15f, z}, {2.8f, 0.1f, 0.08f}, C::DarkWood);
+    for (float x : {-1.35f, 1.35f}) k.Box({x, 5.15f, 0.0f}, {0.08f, 0.1f, 2.8f}, C::DarkWood);
+    k.Cone({0.0f, 6.3f, 0.0f}, 2.2f, 1.8f, kThatch, {}, 10);
+    for (int i = 0; i < 7; ++i) k.Box({0.0f, 0.4f + 0.6f * float(i), -1.55f}, {0.7f, 0.07f, 0.07f}, C::Wood);
+    k.Box({-0.33f, 2.2f, -1.55f}, {0.07f, 4.4f, 0.07f}, C::DarkWood);
+    k.Box({0.33f, 2.2f, -1.55f}, {0.07f, 4.4f, 0.07f}, C::DarkWood);
+    return {k.Get(), {2.6f, 6.4f, 2.6f}, {0.0f, 3.2f, 0.0f}};
+}
+
+// A wheeled siege tower clad in hides, with its drawbridge raised.
+SceneryKind SiegeTower() {
+    MeshKit k;
+    const vx::Color hide{0.62f, 0.45f, 0.30f, 1.0f};
+    k.Box({0.0f, 4.3f, 0.0f}, {3.2f, 7.8f, 3.2f}, C::Wood);
+    k.Box({0.0f, 4.3f, 1.62f}, {3.0f, 7.2f, 0.06f}, hide);
+    k.Box({1.62f, 4.3f, 0.0f}, {0.06f, 7.2f, 3.0f}, hide);
+    k.Box({-1.62f, 4.3f, 0.0f}, {0.06f, 7.2f, 3.0f}, hide);
+    for (float y : {1.8f, 4.3f, 6.8f}) k.Box({0.0f, y, 0.0f}, {3.35f, 0.16f, 3.35f}, C::DarkWood);
+    for (int i = 0; i < 4; ++i) {
+        const float a = -1.3f + 0.87f * float(i);
+        k.Box({a, 8.55f, 1.5f}, {0.45f, 0.5f, 0.2f}, C::DarkWood);
+        k.Box({a, 8.55f, -1.5f}, {0.45f, 0.5f, 0.2f}, C::DarkWood);
+    }
+    k.Box({0.0f, 7.2f, 1.85f}, {2.2f, 2.4f, 0.12f}, C::DarkWood, {-12.0f, 0.0f, 0.0f});
+    for (float x : {-1.75f, 1.75f})
+        for (float z : {-1.0f, 1.0f}) k.Cylinder({x, 0.55f, z}, 0.55f, 0.2f, C::DarkWood, {0.0f, 0.0f, 90.0f}, 10);
+    return {k.Get(), {3.4f, 8.8f, 3.4f}, {0.0f, 4.4f, 0.0f}};
+}
+
+// A battering ram under a roofed shed on wheels, pointing along +Z.
+SceneryKind Ram() {
+    MeshKit k;
+    const vx::Color hide{0.55f, 0.40f, 0.26f, 1.0f};
+    k.Box({-0.75f, 1.35f, 0.0f}, {0.12f, 1.9f, 4.6f}, hide, {0.0f, 0.0f, -28.0f});
+    k.Box({0.75f, 1.35f, 0.0f}, {0.12f, 1.9f, 4.6f}, hide, {0.0f, 0.0f, 28.0f});
+    k.Box({0.0f, 2.2f, 0.0f}, {0.25f, 0.14f, 4.7f}, C::DarkWood);
+    for (float z : {-2.1f, 0.0f, 2.1f}) k.Box({0.0f, 0.6f, z}, {1.9f, 0.14f, 0.16f}, C::DarkWood);
+    k.Cylinder({0.0f, 1.0f, 0.4f}, 0.22f, 5.0f, C::Wood, {90.0f, 0.0f, 0.0f}, 9);
+    k.Sphere({0.0f, 1.0f, 2.95f}, 0.3f, C::Bronze, {1.0f, 1.0f, 1.3f}, {}, 8, 5);
+    for (float x : {-0.95f, 0.95f})
+        for (float z : {-1.6f, 1.6f}) k.Cylinder({x, 0.42f, z}, 0.42f, 0.16f, C::DarkWood, {0.0f, 0.0f, 90.0f}, 10);
+    return {k.Get(), {2.2f, 2.3f, 5.0f}, {0.0f, 1.15f, 0.0f}};
+}
+
+// A small sailing boat along +Z that rides on the water, its hull half under the surface.
+SceneryKind Boat() {
+    MeshKit k;
+    k.Sphere({0.0f, 0.25f, 0.0f}, 1.0f, C::DarkWood, {1.3f, 0.55f, 4.0f}, {}, 12, 6);
+    k.Box({0.0f, 0.62f, 0.0f}, {2.1f, 0.1f, 6.2f}, C::Wood);
+    k.Box({0.0f, 0.75f, 0.0f}, {2.4f, 0.16f, 0.16f}, C::DarkWood);
+    k.Cylinder({0.0f, 3.2f, 0.4f}, 0.1f, 5.2f, C::DarkWood, {}, 6);
+    k.Box({0.0f, 3.4f, 0.5f}, {2.6f, 2.8f, 0.05f}, C::White);
+    k.Box({0.0f, 3.4f, 0.53f}, {2.6f, 0.5f, 0.02f}, C::RomanRed);
+    k.Box({0.0f, 4.9f, 0.45f}, {2.9f, 0.1f, 0.1f}, C::DarkWood);
+    for (int i = 0; i < 4; ++i) {
+        const float z = -1.8f + 1.2f * float(i);
+        k.Box({-1.6f, 0.55f, z}, {1.4f, 0.05f, 0.1f}, C::Wood, {0.0f, 0.0f, -15.0f});
+        k.Box({1.6f, 0.55f, z}, {1.4f, 0.05f, 0.1f}, C::Wood, {0.0f, 0.0f, 15.0f});
+    }
+    return {k.Get(), {2.8f, 1.2f, 8.0f}, {0.0f, 0.5f, 0.0f}};
+}
+
+// A waypoint: a pole with a golden pennant on a ring of stones.
+SceneryKind Waypoint() {
+    MeshKit k;
+    k.Cylinder({0.0f, 1.6f, 0.0f}, 0.06f, 3.2f, C::DarkWood, {}, 6);
+    k.Box({0.45f, 2.8f, 0.0f}, {0.9f, 0.55f, 0.03f}, C::Gold);
+    k.Cone({1.05f, 2.8f, 0.0f}, 0.28f, 0.35f, C::Gold, {0.0f, 0.0f, -90.0f}, 4, {1.0f, 1.0f, 0.1f});
+    k.Sphere({0.0f, 3.25f, 0.0f}, 0.1f, C::Gold);
+    for (int i = 0; i < 8; ++i) {
+        const float a = float(i) * 0.785398f;
+        k.Sphere({0.75f * std::cos(a), 0.08f, 0.75f * std::sin(a)}, 0.16f, C::Stone, {1.2f, 0.7f, 1.0f}, {}, 6, 4);
+    }
+    return {k.Get(), {1.6f, 3.2f, 1.6f}, {0.0f, 1.6f, 0.0f}};
+}
+
 struct Registered {
-    std::map<std::string, vx::MeshPtr> meshes;
+    std::map<std::string, SceneryShape, std::less<>> shapes;
     std::vector<std::string> names;
 };
 
@@ -124,7 +242,7 @@ Registered& Store() {
 
 void RegisterKind(const char* name, SceneryKind kind) {
     vx::MeshPtr mesh = vx::MakeMesh(std::move(kind.mesh));
-    Store().meshes[name] = mesh;
+    Store().shapes[name] = SceneryShape{mesh, kind.colliderSize, kind.colliderCenter};
     Store().names.emplace_back(name);
     const std::string n = name;
     const Vec3 size = kind.colliderSize, center = kind.colliderCenter;
@@ -153,6 +271,32 @@ void RegisterSceneryTemplates() {
     RegisterKind(kTentTemplate, Tent());
     RegisterKind(kRomanBannerTemplate, Banner(Side::Roman));
     RegisterKind(kBarbarianBannerTemplate, Banner(Side::Barbarian));
+    RegisterKind(kBushTemplate, Bush());
+    RegisterKind(kPalisadeTemplate, Palisade());
+    RegisterKind(kStakesTemplate, Stakes());
+    RegisterKind(kWatchtowerTemplate, Watchtower());
+    RegisterKind(kSiegeTowerTemplate, SiegeTower());
+    RegisterKind(kRamTemplate, Ram());
+    RegisterKind(kBoatTemplate, Boat());
+    RegisterKind(kWaypointTemplate, Waypoint());
+}
+
+SceneryShape ShapeOfScenery(std::string_view templateName) {
+    RegisterSceneryTemplates();
+    const auto it = Store().shapes.find(templateName);
+    return it == Store().shapes.end() ? SceneryShape{} : it->second;
+}
+
+vx::MeshPtr GhostMesh(const vx::MeshPtr& mesh) {
+    static std::map<const vx::Mesh*, vx::MeshPtr> ghosts;
+    if (!mesh) return nullptr;
+    vx::MeshPtr& ghost = ghosts[mesh.get()];
+    if (!ghost) {
+        vx::Mesh copy = *mesh;
+        copy.SetColor(vx::Color{1.0f, 1.0f, 1.0f, 1.0f});
+        ghost = vx::MakeMesh(std::move(copy));
+    }
+    return ghost;
 }
 
 std::vector<std::string> SceneryTemplateNames() {

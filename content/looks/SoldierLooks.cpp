@@ -591,6 +591,19 @@ private:
 
 }  // namespace
 
+vx::MeshPtr FigureMesh(std::string_view unitId, const std::vector<std::pair<std::string, vx::Vec3>>& partOrigins) {
+    vx::Mesh figure;
+    for (const char* name : kParts)
+        for (const auto& [part, at] : partOrigins)
+            if (part == name)
+                if (vx::MeshPtr mesh = PartMesh(unitId, name))
+                    figure.Append(*mesh, vx::TRS(at, vx::IdentityQuat(), vx::Vec3(1.0f)));
+    const UnitLook look = LookOfUnit(unitId);
+    if (look.machine != Machine::None)
+        figure.Append(*MachineMesh(look.machine), vx::TRS({0.45f, 0.0f, 1.1f}, vx::IdentityQuat(), vx::Vec3(1.0f)));
+    return vx::MakeMesh(std::move(figure));
+}
+
 void DressSoldier(vx::GameObject& root, std::string_view unitId) {
     for (const char* name : kParts) {
         vx::GameObject* part = FindPart(root, name);

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -95,14 +96,18 @@ std::string UnitOfPicture(std::string_view picture, bool* grey) {
     return {};
 }
 
-vx::Image DrawUnitIcon(std::string_view unitId) {
+namespace {
+
+// Draws a template's copy into a picture: turned by `yaw`, framed by `frame` (given the
+// drawn bounds: the centre and radius to fit), seen from `from` (a direction towards the camera).
+vx::Image DrawTemplate(const vx::Template& tmpl, float yaw, vx::Vec3 from,
+                       const std::function<void(vx::Vec3 mn, vx::Vec3 mx, vx::Vec3& centre, float& radius)>& frame) {
     vx::RenderSurface* surface = GameSurface();
-    const Ranks* unit = ArmyData::Default().FindUnit(unitId);
-    if (!surface || !unit) return {};
+    if (!surface || !tmpl.IsValid()) return {};
     const KeepGameState keep;
     vx::Image picture;
     {
-        vx::Scene scene("UnitIcon");
+        vx::Scene scene("Icon");
         vx::Renderer& renderer = scene.GetOrCreateSystem<vx::Renderer>();
         renderer.AttachSurface(surface);
         renderer.SetOffscreenTarget(kUnitIconSize, kUnitIconSize);
@@ -117,12 +122,11 @@ vx::Image DrawUnitIcon(std::string_view unitId) {
         light->color = {1.0f, 0.96f, 0.88f, 1.0f};
         light->shadows = false;
 
-        // Facing the camera, turned a little to show the side he carries his shield on.
-        vx::GameObject* soldier = vx::Instantiate(scene, unit->_TemplateSoldiersRank, vx::Vec3(0.0f), vx::Euler(0.0f, 155.0f, 0.0f));
-        if (!soldier) return {};
+        vx::GameObject* object = vx::Instantiate(scene, tmpl, vx::Vec3(0.0f), vx::Euler(0.0f, yaw, 0.0f));
+        if (!object) return {};
         bool any = false;
         vx::Vec3 mn(0.0f), mx(0.0f);
-        for (vx::MeshRenderer* r : soldier->GetComponentsInChildren<vx::MeshRenderer>()) {
+        for (vx::MeshRenderer* r : object->GetComponentsInChildren<vx::MeshRenderer>()) {
             if (!r->visible || !r->mesh || r->mesh->Empty()) continue;
             const vx::Bounds b = r->GetWorldBounds();
             mn = any ? glm::min(mn, b.Min()) : b.Min();
@@ -130,24 +134,18 @@ vx::Image DrawUnitIcon(std::string_view unitId) {
             any = true;
         }
         if (!any) return {};
-        // A man is shown from the knees up, his weapon reaching out of the picture; a crew with
-        // its engine is shown whole.
         vx::Vec3 centre = (mn + mx) * 0.5f;
         float radius = std::max({mx.x - mn.x, mx.y - mn.y, mx.z - mn.z}) * 0.5f;
-        if (LookOfUnit(unitId).machine == Machine::None) {
-            const float top = std::min(mx.y, 2.45f), bottom = std::max(mn.y, 0.55f);
-            centre = vx::Vec3(0.0f, (top + bottom) * 0.5f, 0.0f);
-            radius = (top - bottom) * 0.5f;
-        }
+        frame(mn, mx, centre, radius);
 
         vx::GameObject* cameraObject = scene.CreateObject("IconCamera");
         vx::Camera* camera = cameraObject->AddComponent<vx::Camera>();
         camera->fieldOfView = 24.0f;
         camera->nearClipPlane = 0.1f;
-        camera->farClipPlane = 60.0f;
+        camera->farClipPlane = 200.0f;
         camera->clearFlags = vx::CameraClear::SolidColor;
         camera->backgroundColor = {0.83f, 0.77f, 0.63f, 1.0f};
-        const vx::Vec3 from = vx::Normalize(vx::Vec3(0.0f, 0.22f, -1.0f));
+        from = vx::Normalize(from);
         const float distance = radius / std::tan(camera->fieldOfView * 0.5f * vx::kDeg2Rad) * 1.02f;
         cameraObject->GetTransform().SetPositionAndRotation(centre + from * distance, vx::LookRotation(-from));
         if (!renderer.Render()) return {};
@@ -156,6 +154,43 @@ vx::Image DrawUnitIcon(std::string_view unitId) {
     }
     if (!picture.Empty()) Vignette(picture);
     return picture;
+}
+
+// The scenery template behind an icon picture name: "Scenery_Oak_icon" names "Scenery_Oak".
+std::string SceneryOfPicture(std::string_view picture) {
+    constexpr std::string_view kIcon = "_icon";
+    if (picture.rfind("Scenery_", 0) != 0 || !EndsWith(picture, kIcon)) return {};
+    std::string name(picture.substr(0, picture.size() - kIcon.size()));
+    return vx::TemplateRegistry::Find(name) ? name : std::string();
+}
+
+vx::TextureHandle SceneryIcon(const std::string& templateName) {
+    static std::map<std::string, vx::TextureHandle, std::less<>> icons;
+    if (auto it = icons.find(templateName); it != icons.end() && vx::Renderer::IsTextureValid(it->second)) return it->second;
+    const vx::Image picture = DrawTemplate(vx::Template(templateName), 200.0f, vx::Vec3(0.0f, 0.45f, -1.0f),
+                                           [](vx::Vec3, vx::Vec3, vx::Vec3&, float& radius) { radius *= 0.92f; });
+    if (picture.Empty()) return {};
+    vx::TextureDef def;
+    def.filter = vx::TextureFilter::Trilinear;
+    return icons[templateName] = vx::Renderer::CreateTexture(picture, def);
+}
+
+}  // namespace
+
+vx::Image DrawUnitIcon(std::string_view unitId) {
+    const Ranks* unit = ArmyData::Default().FindUnit(unitId);
+    if (!unit) return {};
+    // Facing the camera, turned a little to show the side he carries his shield on. A man is
+    // shown from the knees up, his weapon reaching out of the picture; a crew with its engine is
+    // shown whole.
+    const bool machine = LookOfUnit(unitId).machine != Machine::None;
+    return DrawTemplate(unit->_TemplateSoldiersRank, 155.0f, vx::Vec3(0.0f, 0.22f, -1.0f),
+                        [machine](vx::Vec3 mn, vx::Vec3 mx, vx::Vec3& centre, float& radius) {
+                            if (machine) return;
+                            const float top = std::min(mx.y, 2.45f), bottom = std::max(mn.y, 0.55f);
+                            centre = vx::Vec3(0.0f, (top + bottom) * 0.5f, 0.0f);
+                            radius = (top - bottom) * 0.5f;
+                        });
 }
 
 vx::TextureHandle UnitIcon(std::string_view unitId, bool grey) {
@@ -180,8 +215,13 @@ void UseUnitIconPictures() {
         }
         bool grey = false;
         const std::string unit = UnitOfPicture(picture, &grey);
-        if (unit.empty()) return false;
-        out.texture = UnitIcon(unit, grey);
+        if (!unit.empty()) {
+            out.texture = UnitIcon(unit, grey);
+            return bool(out.texture);
+        }
+        const std::string scenery = SceneryOfPicture(picture);
+        if (scenery.empty()) return false;
+        out.texture = SceneryIcon(scenery);
         return bool(out.texture);
     });
 }

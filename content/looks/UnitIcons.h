@@ -28,7 +28,8 @@ vx::TextureHandle UnitIcon(std::string_view unitId, bool grey);
 // vignette. Empty when it cannot be drawn.
 vx::Image DrawUnitIcon(std::string_view unitId);
 
-// Makes the game's pictures show the drawn unit icons and the painted flags (idempotent).
+// Makes the game's pictures show the drawn unit icons, the painted flags and the scenery icons
+// "Scenery_<kind>_icon" of the sandbox catalogue, drawn like the unit icons (idempotent).
 void UseUnitIconPictures();
 
 }  // namespace content::looks

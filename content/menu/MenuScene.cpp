@@ -11,6 +11,7 @@
 #include "content/looks/UnitIcons.h"
 #include "content/menu/MenuIcons.h"
 #include "content/text/Words.h"
+#include "content/sandbox/SandboxScenes.h"
 #include "content/sounds/SoundTemplates.h"
 #include "content/templates/SoldierTemplates.h"
 #include "content/ui/OptionsPanel.h"
@@ -670,17 +671,22 @@ vx::GameObject* BuildSandboxMapMenu(vx::GameObject* canvas, MenuController& menu
     BackButton(panel, "OpenSubmenuButton5", &menu, "OpenSubmenu", vx::OpArg::Int(5));
     vx::GameObject* board = Board(panel, "MapBoard", {0.0f, 0.5f}, {820.0f, 700.0f}, {470.0f, 0.0f});
     Title(board, "Title", "menu.sandbox_maps", 70, {0.5f, 1.0f}, {800.0f, 100.0f}, {0.0f, -90.0f});
-    // The open field: the sandbox is still being built, and the card says so. Its press goes
-    // through the scene flow all the same, which keeps the player here while the map is missing.
-    vx::Button* map = MenuButton(board, "SandboxButton", "menu.open_field", {0.5f, 0.5f}, {620.0f, 200.0f}, {0.0f, 10.0f}, kPlain,
-                                 &flow, "SceneLoad", vx::OpArg::String(kSandboxScene));
-    vx::GameObject* ribbon = vx::UiBuilder::CreateImage(&map->GetGameObject(), "ComingSoon", {1.0f, 1.0f}, {250.0f, 56.0f},
-                                                        {-110.0f, -8.0f}, {0.86f, 0.67f, 0.30f, 1.0f});
-    ribbon->GetComponent<vx::UiImage>()->cornerRadius = 28.0f;
-    ribbon->GetComponent<vx::UiImage>()->raycastTarget = false;
-    Label(ribbon, "Text", "menu.coming_soon", 30, {0.5f, 0.5f}, {250.0f, 56.0f}, {0, 0}, {0.2f, 0.1f, 0.04f, 1.0f}, kSerifFont);
-    Label(board, "Note", "menu.sandbox_later", 28, {0.5f, 0.0f}, {760.0f, 40.0f},
-          {0.0f, 120.0f}, kMuted);
+    // One card per sandbox map, named after its scene: the press loads it through the scene flow.
+    struct Map {
+        const char* button;
+        const char* name;
+        const char* note;
+        const char* scene;
+        float y;
+    };
+    const Map maps[] = {{"SandboxButton", "River valley", "Meadows on both banks, a ford in the middle", kSandboxScene, 95.0f},
+                        {"SandboxCoastButton", "The coast", "Dunes and a beach, the sea for boats", kSandboxCoastScene, -165.0f}};
+    for (const Map& m : maps) {
+        MenuButton(board, m.button, m.name, {0.5f, 0.5f}, {620.0f, 170.0f}, {0.0f, m.y}, kPlain, &flow, "SceneLoad",
+                   vx::OpArg::String(m.scene));
+        Label(board, (std::string(m.button) + "Note").c_str(), m.note, 28, {0.5f, 0.5f}, {760.0f, 40.0f},
+              {0.0f, m.y - 112.0f}, kMuted);
+    }
     return panel;
 }
 

@@ -13,7 +13,8 @@
 //   4 ChoiseArmyMenu  PlayAsUkButton (the Romans), PlayAsUsButton (the tribes), GoToMainMenuButton
 //   5 SandboxArmyMenu ChooseArmyForSandboxButton0 (Romans), ChooseArmyForSandboxButton1 (tribes),
 //                     GoToMainMenuButton
-//   6 SandboxMapMenu  SandboxButton (the sandbox map, coming soon), OpenSubmenuButton5 (back)
+//   6 SandboxMapMenu  SandboxButton (the river valley), SandboxCoastButton (the coast),
+//                     OpenSubmenuButton5 (back)
 //   LanguageMenu      LanguageButton0..LanguageButton13 (first start only)
 // Every panel is walked with the arrow keys and Return; Escape backs out.
 
@@ -24,7 +25,6 @@ class Scene;
 namespace content {
 
 inline constexpr const char* kMenuScene = "Scene_Menu";
-inline constexpr const char* kSandboxScene = "Scene_Sandbox";
 
 // Builds the menu into `scene` (which should be empty).
 void BuildMenuScene(vx::Scene& scene);

@@ -32,13 +32,14 @@ class BattleMapSetup : public vx::Behaviour {
 public:
     float halfSize = 120.0f;
     float hillHeight = 3.0f;
+    float walkableAbove = -2.0f;
 
     void Awake() override {
         vx::NavSystem& nav = GetScene().GetOrCreateSystem<vx::NavSystem>();
         nav.SetDeterministic(true);
         const vx::NavBuildSettings settings = BattleNavSettings();
         nav.SetBuildSettings(settings);
-        const vx::Vec3 mn(-halfSize, -2.0f, -halfSize), mx(halfSize, hillHeight + 4.0f, halfSize);
+        const vx::Vec3 mn(-halfSize, walkableAbove, -halfSize), mx(halfSize, hillHeight + 4.0f, halfSize);
         nav.BuildNavMesh(settings, vx::Bounds::FromMinMax(mn, mx));
     }
 };
@@ -52,18 +53,24 @@ float PlainHeight(float nx, float nz) {
 
 vx::GameObject* BuildTerrain(vx::Scene& scene, const BattleSceneOptions& o) {
     const float size = std::clamp(o.mapSize, 20.0f, 4000.0f);
-    const int res = 65;
+    const int res = std::clamp(o.terrainResolution, 17, 513);
+    const float top = std::max(o.hillHeight, 0.01f);
     auto data = std::make_shared<vx::TerrainData>();
     data->SetHeightmapResolution(res);
-    data->SetSize(vx::Vec3(size, std::max(o.hillHeight, 0.01f), size));
+    data->SetSize(vx::Vec3(size, top, size));
     std::vector<float> heights(static_cast<size_t>(res) * res);
     for (int z = 0; z < res; ++z)
-        for (int x = 0; x < res; ++x)
-            heights[static_cast<size_t>(z) * res + x] =
-                o.hillHeight > 0.0f ? PlainHeight(x / float(res - 1), z / float(res - 1)) : 0.0f;
+        for (int x = 0; x < res; ++x) {
+            const float nx = x / float(res - 1), nz = z / float(res - 1);
+            float h = 0.0f;
+            if (o.ground) h = std::clamp(o.ground((nx - 0.5f) * size, (nz - 0.5f) * size) / top, 0.0f, 1.0f);
+            else if (o.hillHeight > 0.0f) h = PlainHeight(nx, nz);
+            heights[static_cast<size_t>(z) * res + x] = h;
+        }
     data->SetHeights(0, 0, res, res, heights);
 
     vx::GameObject* ground = scene.CreateObject("Terrain");
+    ground->SetLayer(o.terrainLayer);
     ground->SetTag("Ground");
     ground->GetTransform().SetPosition(vx::Vec3(-size * 0.5f, 0.0f, -size * 0.5f));
     ground->AddComponent<vx::TerrainCollider>();
@@ -110,6 +117,7 @@ void BuildBattleScene(vx::Scene& scene, const BattleSceneOptions& o) {
     auto* setup = setupObject->AddComponent<BattleMapSetup>();
     setup->halfSize = half;
     setup->hillHeight = o.hillHeight;
+    setup->walkableAbove = o.walkableAbove;
 
     // The strategy camera over the field, panning along the battle line.
     looks::StrategyCameraDef cameraDef;

@@ -8,6 +8,7 @@
 #include "engine/nav/NavSettings.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace vx {
 class Scene;
@@ -20,6 +21,13 @@ struct BattleSceneOptions {
     float hillHeight = 3.0f;    // largest rise of the rolling ground, world units
     bool levelCommandOffense = false;  // the level sends the enemy on the offensive at start
     bool scenery = true;        // false: the caller dresses the field itself (a campaign map)
+
+    // ---- a map's own ground (the sandbox maps) ------------------------------------------------
+    // World height of the ground at (x, z), 0 to hillHeight; null: the rolling plain.
+    std::function<float(float x, float z)> ground;
+    int terrainResolution = 65;     // height samples per side [17, 513]
+    int terrainLayer = 0;           // object layer of the terrain (its collider)
+    float walkableAbove = -2.0f;    // ground below this height is cut from the navigation mesh
 };
 
 // Builds the battle into `scene` (which should be empty).

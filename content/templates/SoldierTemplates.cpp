@@ -546,6 +546,18 @@ vx::GameObject* BuildSound(vx::Scene& scene, const std::string& name, const std:
 
 const BattleLayers& GetBattleLayers() { return LayersStore(); }
 
+std::vector<std::pair<std::string, vx::Vec3>> SoldierPartOrigins() {
+    std::map<std::string, vx::Vec3> at;
+    std::vector<std::pair<std::string, vx::Vec3>> out;
+    for (const BodyPartDef& p : State().body.parts) {
+        const auto parent = at.find(p.parent);
+        const vx::Vec3 place = (parent != at.end() ? parent->second : vx::Vec3(0.0f)) + p.position;
+        at[p.name] = place;
+        out.emplace_back(p.name, place);
+    }
+    return out;
+}
+
 vx::Status CheckSoldierBody(std::string_view text, const std::string& fileName) {
     BodyDef unused;
     return ParseBodyText(text, fileName, unused);

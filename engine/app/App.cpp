@@ -341,13 +341,13 @@ int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& 
             // Events come due by the time the frame ends; clicks by name become taps.
             double t = scene.GetTime().unscaledTime + dt;
             for (InputEvent& e : script.Poll(t)) {
-                if (e.type == InputEventType::Click)
+                if (e.type == InputEventType::Click || e.type == InputEventType::Drag)
                     taps.Add(e);
                 else
                     events.push_back(std::move(e));
             }
             std::string missing;
-            if (!taps.Frame(locate, events, missing)) {
+            if (!taps.Frame(locate, events, missing, dt)) {
                 std::fprintf(stderr, "%s: script click: no active object named '%s' on the screen\n", prog.c_str(),
                              PrintableLine(missing).c_str());
                 writeReport();

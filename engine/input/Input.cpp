@@ -173,6 +173,14 @@ InputEvent InputEvent::Click(std::string objectName, bool ifPresent) {
     e.ifPresent = ifPresent;
     return e;
 }
+InputEvent InputEvent::Drag(std::string objectName, Vec2 to, float seconds) {
+    InputEvent e;
+    e.type = InputEventType::Drag;
+    e.text = std::move(objectName);
+    e.position = to;
+    e.seconds = seconds;
+    return e;
+}
 InputEvent InputEvent::Resize(int width, int height) {
     InputEvent e;
     e.type = InputEventType::Resize;
@@ -275,6 +283,7 @@ void InputState::Apply(const InputEvent& e, bool synthetic) {
         case InputEventType::Text: text_ += e.text; break;
         case InputEventType::Quit: quit_ = true; break;
         case InputEventType::Click: break;  // not input: the app plays it as a tap
+        case InputEventType::Drag: break;   // not input: the app plays it as a press, move, release
         case InputEventType::Resize:
             SetScreenSize(static_cast<int>(e.position.x), static_cast<int>(e.position.y));
             break;

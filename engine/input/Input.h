@@ -68,6 +68,9 @@ enum class InputEventType : uint8_t {
                   // request, played as a tap by the app (ScriptTaps); the input state ignores it
     Resize,       // position = new screen size in pixels
     FocusLost,    // releases every key and button and cancels every touch
+    Drag,         // text = object name to press, position = where to release, seconds = how long
+                  // the move takes. A script's request, played by the app as a press at the
+                  // object, a move and a release (ScriptTaps); the input state ignores it
 };
 
 struct InputEvent {
@@ -79,6 +82,7 @@ struct InputEvent {
     Vec2 wheel{0.0f, 0.0f};
     std::string text;
     bool ifPresent = false;
+    float seconds = 0.0f;  // Drag: duration of the move, unscaled seconds
 
     static InputEvent PointerDown(Vec2 p, int button = 0);
     static InputEvent PointerMove(Vec2 p);
@@ -93,6 +97,7 @@ struct InputEvent {
     static InputEvent TextTyped(std::string utf8);
     static InputEvent QuitRequest();
     static InputEvent Click(std::string objectName, bool ifPresent = false);
+    static InputEvent Drag(std::string objectName, Vec2 to, float seconds);
     static InputEvent Resize(int width, int height);
     static InputEvent FocusLost();
 };

@@ -3,6 +3,7 @@
 #include "engine/platform/DataDirectory.h"
 #include "engine/platform/Json.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -13,7 +14,7 @@ namespace {
 
 constexpr const char* kActions[] = {"pointer_down", "pointer_move", "pointer_up", "key_down", "key_up",
                                     "touch_down",   "touch_move",   "touch_up",   "wheel",    "text",
-                                    "quit",         "click"};
+                                    "quit",         "click",        "drag_from"};
 
 // Due times are compared with a little slack so an event at 0.5 s is not missed by a clock that
 // sums frame times to 0.49999999.
@@ -60,14 +61,19 @@ std::string ParseEvent(const JsonValue& item, ScriptEvent& out) {
         if (isAction) {
             if (!action.empty()) return "more than one action (\"" + action + "\" and \"" + key + "\")";
             action = key;
-        } else if (key != "at" && key != "note" && key != "button" && key != "if_present") {
+        } else if (key != "at" && key != "note" && key != "button" && key != "if_present" && key != "to" &&
+                   key != "seconds") {
             return "unknown field \"" + key + "\"";
         }
     }
-    if (action.empty()) return "no action (pointer_down/move/up, key_down/up, touch_down/move/up, wheel, text, quit or click)";
+    if (action.empty())
+        return "no action (pointer_down/move/up, key_down/up, touch_down/move/up, wheel, text, quit, click or drag_from)";
     const bool pointerAction = action.rfind("pointer_", 0) == 0;
     if (item.Member("button").Exists() && !pointerAction) return "\"button\" belongs to pointer events only";
-    if (item.Member("if_present").Exists() && action != "click") return "\"if_present\" belongs to click events only";
+    if (item.Member("if_present").Exists() && action != "click" && action != "drag_from")
+        return "\"if_present\" belongs to click events only (and to drag_from)";
+    if ((item.Member("to").Exists() || item.Member("seconds").Exists()) && action != "drag_from")
+        return "\"to\" and \"seconds\" belong to drag_from events only";
     if (const JsonValue note = item.Member("note"); note.Exists() && !note.IsString()) return "\"note\" must be a string";
 
     const JsonValue v = item.Member(action);
@@ -109,14 +115,28 @@ std::string ParseEvent(const JsonValue& item, ScriptEvent& out) {
     } else if (action == "quit") {
         if (!v.IsBool() || !v.GetBool()) return "\"quit\" must be true";
         e = InputEvent::QuitRequest();
-    } else {  // click
-        if (!v.IsString() || v.GetString().empty()) return "\"click\" must name an object";
+    } else {  // click, drag_from
+        if (!v.IsString() || v.GetString().empty()) return "\"" + action + "\" must name an object";
         bool ifPresent = false;
         if (const JsonValue f = item.Member("if_present"); f.Exists()) {
             if (!f.IsBool()) return "\"if_present\" must be true or false";
             ifPresent = f.GetBool();
         }
-        e = InputEvent::Click(v.GetString(), ifPresent);
+        if (action == "click") {
+            e = InputEvent::Click(v.GetString(), ifPresent);
+        } else {
+            double to[2];
+            if (!NumberArray(item.Member("to"), 2, to)) return "a drag needs \"to\": [x, y] in pixels, where it ends";
+            double seconds = 0.5;
+            if (const JsonValue t = item.Member("seconds"); t.Exists()) {
+                if (!t.IsNumber() || !std::isfinite(t.GetNumber()) || t.GetNumber() < 0.0 || t.GetNumber() > 3600.0)
+                    return "\"seconds\" must be a number of seconds from 0 to 3600";
+                seconds = t.GetNumber();
+            }
+            e = InputEvent::Drag(v.GetString(), Vec2(static_cast<float>(to[0]), static_cast<float>(to[1])),
+                                 static_cast<float>(seconds));
+            e.ifPresent = ifPresent;
+        }
     }
     return "";
 }
@@ -161,30 +181,53 @@ std::vector<InputEvent> ScriptPlayer::Poll(double unscaledTime) {
     return due;
 }
 
-void ScriptTaps::Add(const InputEvent& click) {
-    if (click.type == InputEventType::Click) queued_.push_back(click);
+void ScriptTaps::Add(const InputEvent& event) {
+    if (event.type == InputEventType::Click || event.type == InputEventType::Drag) queued_.push_back(event);
 }
 
-bool ScriptTaps::Frame(const Locate& locate, std::vector<InputEvent>& out, std::string& missing) {
+bool ScriptTaps::Frame(const Locate& locate, std::vector<InputEvent>& out, std::string& missing, float dt) {
     if (releasing_) {
         // A press and a release in one frame would hide the release from the frame after it.
         out.push_back(InputEvent::PointerUp(at_));
         releasing_ = false;
         return true;
     }
+    if (dragging_) {
+        // One step along the line each frame; the last one lands on the end point, and the
+        // release waits for the next frame so the end point is seen with the button held.
+        dragElapsed_ += dt > 0.0f ? dt : 0.0f;
+        // Frame times summed in floats fall a hair short of the drag's time: that is the end too.
+        const bool done = dragElapsed_ >= dragSeconds_ - 1e-5f;
+        const float t = done ? 1.0f : dragElapsed_ / dragSeconds_;
+        at_ = dragFrom_ + (dragTo_ - dragFrom_) * t;
+        out.push_back(InputEvent::PointerMove(at_));
+        if (t >= 1.0f) {
+            dragging_ = false;
+            releasing_ = true;
+        }
+        return true;
+    }
     while (!queued_.empty()) {
-        InputEvent click = std::move(queued_.front());
+        InputEvent next = std::move(queued_.front());
         queued_.pop_front();
         Vec2 p{0.0f};
-        if (!locate || !locate(click.text, p)) {
-            if (click.ifPresent) continue;
-            missing = click.text;
+        if (!locate || !locate(next.text, p)) {
+            if (next.ifPresent) continue;
+            missing = next.text;
             return false;
         }
         at_ = p;
         out.push_back(InputEvent::PointerMove(p));
         out.push_back(InputEvent::PointerDown(p));
-        releasing_ = true;
+        if (next.type == InputEventType::Drag) {
+            dragging_ = true;
+            dragFrom_ = p;
+            dragTo_ = next.position;
+            dragSeconds_ = next.seconds;
+            dragElapsed_ = 0.0f;
+        } else {
+            releasing_ = true;
+        }
         return true;
     }
     return true;

@@ -10,11 +10,14 @@
 //    {"at": 3.0, "wheel": 1},                             (dy, or [dx, dy])
 //    {"at": 3.5, "text": "Camp"},
 //    {"at": 4.0, "click": "StartButton", "if_present": true},
+//    {"at": 5.0, "drag_from": "ItemButton", "to": [640, 300], "seconds": 0.5},
 //    {"at": 9.0, "quit": true}]
-// Times are 0 to 86400 s; positions are screen pixels, origin bottom-left, within 1e7. Each event
-// has exactly one action; "note" may hold a comment. Times never decrease. A malformed script is
-// refused as a whole by Parse, with a message naming the file and line of the first problem.
-// A headless run with a script and no --frames ends after the frame of its last event.
+// Times are 0 to 86400 s; positions are screen pixels, origin bottom-left, within 1e7. A drag
+// presses at the named object's tap point, moves the pointer to "to" in a straight line over
+// "seconds" (default 0.5) and releases there. Each event has exactly one action; "note" may hold a
+// comment. Times never decrease. A malformed script is refused as a whole by Parse, with a message
+// naming the file and line of the first problem. A headless run with a script and no --frames ends
+// after the frame of its last event.
 #pragma once
 
 #include "engine/input/Input.h"
@@ -60,28 +63,35 @@ private:
     size_t next_ = 0;
 };
 
-// ScriptTaps: a script's clicks on named objects played as a player's taps, so nothing that
-// reads the input can tell a script from a hand. When a click is taken up, the pointer moves
-// to the object's tap point and the primary button goes down; the next frame it comes up
-// there. Taps run one after another in script order, two frames each.
+// ScriptTaps: a script's clicks and drags on named objects played as a player's taps and drags,
+// so nothing that reads the input can tell a script from a hand. When a click is taken up, the
+// pointer moves to the object's tap point and the primary button goes down; the next frame it
+// comes up there. A drag goes down at the tap point the same way, then moves a step towards
+// its end point each frame until its time is up, and comes up there the frame after. Taps and
+// drags run one after another in script order.
 class ScriptTaps {
 public:
     // Finds where the named object would be tapped; false when it is not on the screen.
     using Locate = std::function<bool(const std::string& name, Vec2& screen)>;
 
-    // Queues a Click event (other events are ignored).
-    void Add(const InputEvent& click);
-    // Appends this frame's pointer events to `out`. A click whose object is not found is
-    // skipped when it is if_present; otherwise the call returns false with its name in
-    // `missing` (and the click is dropped).
-    bool Frame(const Locate& locate, std::vector<InputEvent>& out, std::string& missing);
-    // True when no tap is queued or half done.
-    bool Idle() const { return queued_.empty() && !releasing_; }
+    // Queues a Click or Drag event (other events are ignored).
+    void Add(const InputEvent& event);
+    // Appends this frame's pointer events to `out`; `dt` is the frame's unscaled length in
+    // seconds (a drag's moves are spread over its time by it). A click or drag whose object is
+    // not found is skipped when it is if_present; otherwise the call returns false with its
+    // name in `missing` (and the event is dropped).
+    bool Frame(const Locate& locate, std::vector<InputEvent>& out, std::string& missing, float dt = 1.0f / 60.0f);
+    // True when no tap or drag is queued or half done.
+    bool Idle() const { return queued_.empty() && !releasing_ && !dragging_; }
 
 private:
     std::deque<InputEvent> queued_;
     bool releasing_ = false;  // the button is down; it comes up next frame
     Vec2 at_{0.0f};
+    // The drag under way: from, to, its length and the time gone by since the press.
+    bool dragging_ = false;
+    Vec2 dragFrom_{0.0f}, dragTo_{0.0f};
+    float dragSeconds_ = 0.0f, dragElapsed_ = 0.0f;
 };
 
 }  // namespace vx

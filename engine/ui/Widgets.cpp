@@ -387,6 +387,8 @@ bool InputField::Accepts(uint32_t c, const std::string& before, uint32_t at) con
     return true;
 }
 
+void InputField::AddRefusedListener(std::function<void(uint32_t)> fn) { refused_.push_back(std::move(fn)); }
+
 void InputField::SetText(std::string text) {
     std::string old = text_;
     SetTextWithoutNotify(std::move(text));
@@ -463,7 +465,10 @@ void InputField::InsertText(std::string_view utf8) {
     int count = int(DecodeUtf8(text_).size());
     for (const DecodedChar& d : DecodeUtf8(utf8)) {
         if (characterLimit > 0 && count >= characterLimit) break;
-        if (!Accepts(d.codepoint, text_, caret_)) continue;
+        if (!Accepts(d.codepoint, text_, caret_)) {
+            for (const auto& fn : refused_) fn(d.codepoint);
+            continue;
+        }
         std::string enc;
         AppendUtf8(enc, d.codepoint);
         text_.insert(caret_, enc);

@@ -228,6 +228,9 @@ public:
 
     void AddValueChangedListener(std::function<void(const std::string&)> fn);
     void AddEndEditListener(std::function<void(const std::string&)> fn);
+    // Called with each typed character the field does not take (a control character, or one
+    // its content type refuses), so the screen can say why it did not appear.
+    void AddRefusedListener(std::function<void(uint32_t codepoint)> fn);
 
     void OnPointerDown(const PointerEvent& e) override;
     void OnDrag(const PointerEvent& e) override;
@@ -252,6 +255,7 @@ private:
     bool focused_ = false;
     std::vector<std::function<void(const std::string&)>> changed_;
     std::vector<std::function<void(const std::string&)>> endEdit_;
+    std::vector<std::function<void(uint32_t)>> refused_;
     ObjectRef caretObject_;
     ObjectRef selectionObject_;
 };

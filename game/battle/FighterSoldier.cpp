@@ -11,12 +11,20 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/terrain/TerrainSystem.h"
 #include "game/core/Bone.h"
+#include "game/core/SavedValues.h"
+#include "game/terrain/ProEditingHeightCorrector.h"
 
 #include <cmath>
 
 void FighterSoldier::SetBonesSoldier() {
     for (const vx::Ref<Bone>& b : _MyBones)
         if (Bone* bone = b.Get()) bone->_MySoldier = this;
+}
+
+void FighterSoldier::AttachSandboxHeightCorrector() {
+    const GameController* hub = GameController::_I.Get();
+    if (hub != nullptr && hub->IsSandboxScene() && GetComponent<ProEditingHeightCorrector>() == nullptr)
+        GetGameObject().AddComponent<ProEditingHeightCorrector>();
 }
 
 void FighterSoldier::NavmeshCorrection() {
@@ -36,7 +44,8 @@ void FighterSoldier::SetSpeed(float pSpeed, float pAcceleration, float pAngularS
     if (pSpeed < 0.1f) {
         agent->SetVelocity(vx::Vec3(0.0f));
         agent->SetEnabled(false);
-    } else if (_Registered && !agent->IsEnabled()) {
+    } else if (_Registered && !agent->IsEnabled() && !SavedValues::_IsProEditing) {
+        // While the pro editing tools reshape the ground, the height corrector holds the agent off.
         agent->SetEnabled(true);
     }
 }

@@ -34,12 +34,15 @@ public:
     void SetGroupCommand() override;
 
     // Speed, acceleration and turn speed of the agent. Below 0.1 the agent stops and is
-    // disabled; otherwise a registered soldier's agent is enabled again.
+    // disabled; otherwise a registered soldier's agent is enabled again (not while the pro
+    // editing tools are on: the ground-height corrector keeps it off then).
     void SetSpeed(float pSpeed, float pAcceleration, float pAngularSpeed);
     // Outside the sandbox, disables and re-enables the agent so that it is put back onto the mesh.
     void NavmeshCorrection();
     // Every body part learns which soldier it belongs to.
     void SetBonesSoldier();
+    // In a sandbox scene the soldier keeps to the ground while the terrain is reshaped.
+    void AttachSandboxHeightCorrector();
     // Lets the body fall: capsule gone, body parts under physics, animator off.
     virtual void ActivateRagdoll() = 0;
 

@@ -21,6 +21,7 @@ void MeleeSoldier::Awake() {
     SetBonesSoldier();
     _UpdateTime = vx::Random::Range(15, 25);
     _GoAttackRange = 30.0f;
+    AttachSandboxHeightCorrector();
     Invoke("NavmeshCorrection", 0.04f);
     Invoke("NavmeshCorrection", 0.1f);
     Invoke("NavmeshCorrection", 0.2f);

@@ -18,6 +18,7 @@
 #include "game/core/ScenesController.h"
 #include "game/deployment/BuildArray.h"
 #include "game/deployment/BuildSlot.h"
+#include "game/sandbox/SandboxController.h"
 
 namespace {
 using GameMode = GlobalEnums::GameMode;
@@ -105,7 +106,8 @@ void ModeManager::StartBattle() {
             if (Soldier* soldier = s.Get()) soldier->MakeSoldierClickable(true);
         ally->CreateArmyGroups();
     }
-    if (_GameMode == GameMode::Sandbox && hub != nullptr) later::AutoSaveSandbox();
+    SandboxController* sandbox = hub != nullptr ? hub->_SandboxController.Get() : nullptr;
+    if (_GameMode == GameMode::Sandbox && sandbox != nullptr) sandbox->SaveSandboxLevel(sandbox->_NameOfSave, true);
 
     if (!CanStartBattle()) return;
 
@@ -114,7 +116,9 @@ void ModeManager::StartBattle() {
     SetActive(_RtsCanvas, true);
 
     if (hub != nullptr) {
-        if (_Sandbox) later::ClearSandboxEditMode();
+        if (_Sandbox) {
+            if (sandbox != nullptr) sandbox->_ActualEditMode = GlobalEnums::EditMode::None;
+        }
         else DeleteGrid(_BuildArrayCreator);
         later::ReportTutorialStep(7);
         if (::AudioManager* sounds = hub->_AudioManager.Get())

@@ -24,6 +24,7 @@ void RangedSoldier::Awake() {
     _Animator = GetComponent<vx::Animator>();
     SetBonesSoldier();
     _UpdateTime = vx::Random::Range(15, 25);
+    AttachSandboxHeightCorrector();
     Invoke("NavmeshCorrection", 0.04f);
 }
 

@@ -19,6 +19,8 @@
 #include "game/deployment/BuildSlot.h"
 #include "game/deployment/BuildingController.h"
 #include "game/deployment/MoneyManager.h"
+#include "game/sandbox/SandboxController.h"
+#include "engine/input/Input.h"
 
 #include <cmath>
 
@@ -29,8 +31,8 @@ using Faction = GlobalEnums::Faction;
 static constexpr float kGroupStep = 6.0f;
 // A second press within this time is a double press, seconds.
 static constexpr float kDoublePressTime = 0.4f;
-// Pointer movement in axis units per pixel (the sandbox turn reads the pointer's horizontal axis).
-static constexpr float kPointerAxisPerPixel = 0.05f;
+// Turning of the sandbox's Rotate mode per unit of the pointer's horizontal axis, as for scenery.
+static constexpr float kSandboxTurnSpeed = 600.0f;
 
 static GameController* Hub() { return GameController::_I.Get(); }
 
@@ -174,7 +176,12 @@ void Soldier::LeaveRegistry() {
 
 void Soldier::UnregisterSoldier() { LeaveRegistry(); }
 
-void Soldier::OnDestroy() { LeaveRegistry(); }
+void Soldier::OnDestroy() {
+    LeaveRegistry();
+    // A soldier placed in the sandbox leaves its tally.
+    if (_ThisItem != nullptr)
+        if (SandboxController* sandbox = SandboxController::Current()) sandbox->ForgetSoldier(*this);
+}
 
 // --- groups ------------------------------------------------------------------------------------
 
@@ -282,7 +289,9 @@ void Soldier::StepSound() {
         AudioManager::PlayAt(sounds->_Step, GetPosition(), vx::IdentityQuat());
 }
 
-void Soldier::RegisterToSoldierData() { later::AppendToSandboxSaveList(*this); }
+void Soldier::RegisterToSoldierData() {
+    if (SandboxController* sandbox = SandboxController::Current()) sandbox->AppendSoldierRecord(*this);
+}
 
 // --- first person ------------------------------------------------------------------------------
 
@@ -345,13 +354,18 @@ void Soldier::OnPointerDown(const vx::PointerEvent&) {
         if (BuildSlot* slot = _MyBuildSlot.Get()) slot->GetGameObject().SetActive(true);
         GetScene().Destroy(&GetGameObject());
     }
-    if (mode == GameMode::Sandbox) {
-        if (later::SandboxDeleteMode()) {
+    SandboxController* sandbox = SandboxController::Current();
+    if (mode == GameMode::Sandbox && sandbox != nullptr) {
+        if (!sandbox->_ActivBuild) {
             if (hub)
                 if (AudioManager* sounds = hub->_AudioManager.Get()) sounds->CreateDeleteSoldierSound();
+            sandbox->RememberRemoval(GetGameObject());
             GetScene().Destroy(&GetGameObject());
         }
-        if (later::SandboxEditMode() != GlobalEnums::EditMode::None) SetCameraControl(false);
+        if (sandbox->_ActualEditMode != GlobalEnums::EditMode::None) {
+            SetCameraControl(false);
+            sandbox->BeginEdit(GetGameObject());
+        }
     }
     // Once the battle is won or lost, presses in the battle select and take over nobody.
     if (mode == GameMode::Strategy && WinLossChecker::HasBattleEnded()) return;
@@ -380,17 +394,24 @@ void Soldier::OnPointerDown(const vx::PointerEvent&) {
 
 void Soldier::OnDrag(const vx::PointerEvent& e) {
     if (ModeManager::CurrentMode() != GameMode::Sandbox) return;
-    switch (later::SandboxEditMode()) {
+    SandboxController* sandbox = SandboxController::Current();
+    if (sandbox == nullptr || _ThisItem == nullptr || GetGameObject().IsBeingDestroyed()) return;
+    const vx::Transform& t = GetTransform();
+    switch (sandbox->_ActualEditMode) {
         case GlobalEnums::EditMode::Copy:
-            later::HandSandboxItemToPlacement(*this);
+            sandbox->PressCreateSandboxItem(*_ThisItem, t.GetPosition(), t.GetRotation(), t.GetLocalScale(), _Faction,
+                                            &GetGameObject());
             break;
-        case GlobalEnums::EditMode::Rotate:
-            GetTransform().Rotate(
-                vx::Vec3(0.0f, e.delta.x * kPointerAxisPerPixel * 600.0f * -0.017453292f, 0.0f), true);
+        case GlobalEnums::EditMode::Rotate: {
+            const float dx = e.delta.x * vx::Input::State().mouseAxisScale();
+            GetTransform().Rotate(vx::Vec3(0.0f, dx * kSandboxTurnSpeed * -0.017453292f, 0.0f), true);
             break;
+        }
         case GlobalEnums::EditMode::Move:
-            later::HandSandboxItemToPlacement(*this);
-            GetScene().Destroy(&GetGameObject());
+            // Picked up by the placement drag; the soldier itself goes once the drag has started.
+            if (sandbox->PressCreateSandboxItem(*_ThisItem, t.GetPosition(), t.GetRotation(), t.GetLocalScale(), _Faction,
+                                                &GetGameObject(), true))
+                GetScene().Destroy(&GetGameObject());
             break;
         default:
             break;

@@ -136,7 +136,10 @@ public:
     void Update() override;
     void OnDestroy() override;
     void OnPointerDown(const vx::PointerEvent& e) override;
+    // Taking the drag that starts on the soldier is what lets OnDrag reach it.
+    void OnBeginDrag(const vx::PointerEvent&) override {}
     void OnDrag(const vx::PointerEvent& e) override;
+    void OnEndDrag(const vx::PointerEvent&) override {}
 
 protected:
     // The step of the first frame (the first-person character replaces it).

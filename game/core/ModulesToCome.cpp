@@ -13,12 +13,9 @@ void PreloadInterstitialAd() {}
 void ShowInterstitialAd() {}
 void ShowRewardedAd() {}
 
-void AutoSaveSandbox() {}
-void ClearSandboxEditMode() {}
-bool SandboxDeleteMode() { return false; }
-GlobalEnums::EditMode SandboxEditMode() { return GlobalEnums::EditMode::None; }
-void HandSandboxItemToPlacement(Soldier&) {}
-void AppendToSandboxSaveList(Soldier&) {}
+// No terrain editor yet: the sandbox maps keep their authored ground.
+void SaveSandboxTerrain(const std::string&) {}
+void LoadSandboxTerrain(const std::string&) {}
 
 void DisableFirstPersonControls(Soldier_FPS&) {}
 void ShowFirstPersonHitVisual() {}

@@ -1,14 +1,16 @@
 #pragma once
 // ModulesToCome: the game's calls into the screens that are not written yet - the tutorial,
-// the information boxes, the advertising manager, the sandbox and the first-person controller. Each function does what a scene without that screen does (nothing,
+// the information boxes, the advertising manager, the terrain editor's files and the
+// first-person controller. Each function does what a scene without that screen does (nothing,
 // or the answer "not in that mode"), and its comment says what the screen will do there. When
 // a screen is written, its callers call it directly and its functions leave this file.
 //
-// Sections: tutorial | information boxes | advertising | sandbox | first person
+// Sections: tutorial | information boxes | advertising | terrain | first person
 
 #include "game/core/GlobalEnums.h"
 
-class Soldier;
+#include <string>
+
 class Soldier_FPS;
 struct Ranks;
 
@@ -32,19 +34,11 @@ void ShowInterstitialAd();
 // The advertising manager will show a rewarded advertisement that pays gold (DisplayRewardedAd).
 void ShowRewardedAd();
 
-// ---- sandbox (SandboxController) --------------------------------------------------------------
-// The sandbox will write its auto-save under the current save name (SaveSandboxLevel).
-void AutoSaveSandbox();
-// The sandbox will put its edit tool back to None.
-void ClearSandboxEditMode();
-// The sandbox will answer whether it is in its delete mode (_ActivBuild false); false until then.
-bool SandboxDeleteMode();
-// The sandbox will answer with its current edit tool (_ActualEditMode); None until then.
-GlobalEnums::EditMode SandboxEditMode();
-// The sandbox will start a drag of a new item like this soldier (PressCreateSandboxItem).
-void HandSandboxItemToPlacement(Soldier& soldier);
-// The sandbox will append this soldier's record to its save list (_SavingData).
-void AppendToSandboxSaveList(Soldier& soldier);
+// ---- terrain (TerrainSaving) ------------------------------------------------------------------
+// The terrain files will store the sandbox map's edited terrain under this scene name (OnSave).
+void SaveSandboxTerrain(const std::string& sceneName);
+// The terrain files will bring back the terrain stored under this scene name (OnLoad).
+void LoadSandboxTerrain(const std::string& sceneName);
 
 // ---- first person (FpsController, FpsCanvasScopeController) -----------------------------------
 // The first-person controller will stop its looping sound and leave this character here.

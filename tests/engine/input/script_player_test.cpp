@@ -132,6 +132,11 @@ TEST(ScriptPlayer, MalformedScriptsNameTheLineAndProblem) {
         {"[\n{\"at\": 1, \"touch_down\": [1, 2, -1e39]}]", "bad.json:2:", "[finger, x, y]"},
         {"[\n{\"at\": 1, \"wheel\": 1e300}]", "bad.json:2:", "dy or [dx, dy]"},
         {"[\n{\"at\": 86400.5, \"quit\": true}]", "bad.json:2:", "at most 86400"},
+        {"[\n{\"at\": 1, \"drag_from\": \"A\"}]", "bad.json:2:", "needs \"to\""},
+        {"[\n{\"at\": 1, \"drag_from\": \"A\", \"to\": [1]}]", "bad.json:2:", "needs \"to\""},
+        {"[\n{\"at\": 1, \"drag_from\": \"\", \"to\": [1, 2]}]", "bad.json:2:", "name an object"},
+        {"[\n{\"at\": 1, \"drag_from\": \"A\", \"to\": [1, 2], \"seconds\": -1}]", "bad.json:2:", "from 0 to 3600"},
+        {"[\n{\"at\": 1, \"click\": \"A\", \"to\": [1, 2]}]", "bad.json:2:", "drag_from events only"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -208,6 +213,88 @@ TEST(ScriptTaps, ClicksArePlayedAsTapsTwoFramesEachInOrder) {
     EXPECT_TRUE(taps.Idle());
     EXPECT_TRUE(taps.Frame(locate, out, missing));
     EXPECT_TRUE(out.empty());
+}
+
+// A drag names the object it starts on, where it ends and how long the move takes (half a
+// second unless said).
+TEST(ScriptPlayer, ParsesDrags) {
+    ScriptPlayer player;
+    Status s = ScriptPlayer::Parse(R"([
+      {"at": 1.0, "drag_from": "SandboxItemButton_Oak", "to": [640, 300], "seconds": 0.25},
+      {"at": 2.0, "drag_from": "Gone", "to": [1, 2], "if_present": true}
+    ])",
+                                   "drag.json", player);
+    ASSERT_TRUE(s) << s.error();
+    const auto& ev = player.Events();
+    ASSERT_EQ(ev.size(), 2u);
+    EXPECT_EQ(ev[0].event.type, InputEventType::Drag);
+    EXPECT_EQ(ev[0].event.text, "SandboxItemButton_Oak");
+    EXPECT_EQ(ev[0].event.position, Vec2(640, 300));
+    EXPECT_FLOAT_EQ(ev[0].event.seconds, 0.25f);
+    EXPECT_FALSE(ev[0].event.ifPresent);
+    EXPECT_FLOAT_EQ(ev[1].event.seconds, 0.5f);
+    EXPECT_TRUE(ev[1].event.ifPresent);
+}
+
+// A drag is a press at the object, a move a step each frame that reaches the end point when its
+// time is up, and a release there the frame after; a click queued behind it waits its turn.
+TEST(ScriptTaps, DragsPressMoveOverTheirTimeAndReleaseAtTheEnd) {
+    const vx::ScriptTaps::Locate locate = [](const std::string& name, Vec2& at) {
+        if (name != "Button") return false;
+        at = {100, 600};
+        return true;
+    };
+    vx::ScriptTaps taps;
+    taps.Add(InputEvent::Drag("Button", {500, 200}, 0.1f));
+    taps.Add(InputEvent::Click("Button"));
+    const float dt = 0.025f;  // the drag's move takes four frames
+    std::vector<std::vector<InputEvent>> frames;
+    for (int i = 0; i < 8; ++i) {
+        std::vector<InputEvent> out;
+        std::string missing;
+        ASSERT_TRUE(taps.Frame(locate, out, missing, dt)) << missing;
+        frames.push_back(out);
+    }
+    ASSERT_EQ(frames[0].size(), 2u);
+    EXPECT_EQ(frames[0][0].type, InputEventType::PointerMove);
+    EXPECT_EQ(frames[0][1].type, InputEventType::PointerDown);
+    EXPECT_EQ(frames[0][1].position, Vec2(100, 600));
+    for (int i = 1; i <= 4; ++i) {
+        ASSERT_EQ(frames[i].size(), 1u) << i;
+        EXPECT_EQ(frames[i][0].type, InputEventType::PointerMove);
+        const Vec2 expected = Vec2(100, 600) + (Vec2(500, 200) - Vec2(100, 600)) * (0.25f * float(i));
+        EXPECT_NEAR(frames[i][0].position.x, expected.x, 1e-3f) << i;
+        EXPECT_NEAR(frames[i][0].position.y, expected.y, 1e-3f) << i;
+    }
+    ASSERT_EQ(frames[5].size(), 1u);
+    EXPECT_EQ(frames[5][0].type, InputEventType::PointerUp);
+    EXPECT_EQ(frames[5][0].position, Vec2(500, 200));
+    // Then the click, two frames.
+    ASSERT_EQ(frames[6].size(), 2u);
+    EXPECT_EQ(frames[6][1].type, InputEventType::PointerDown);
+    ASSERT_EQ(frames[7].size(), 1u);
+    EXPECT_EQ(frames[7][0].type, InputEventType::PointerUp);
+    EXPECT_TRUE(taps.Idle());
+
+    // A drag of no time moves to its end at once and releases there the frame after.
+    taps.Add(InputEvent::Drag("Button", {7, 8}, 0.0f));
+    std::vector<InputEvent> out;
+    std::string missing;
+    ASSERT_TRUE(taps.Frame(locate, out, missing, dt));
+    out.clear();
+    ASSERT_TRUE(taps.Frame(locate, out, missing, dt));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].position, Vec2(7, 8));
+    out.clear();
+    ASSERT_TRUE(taps.Frame(locate, out, missing, dt));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].type, InputEventType::PointerUp);
+
+    // A drag from a name that is not on the screen stops the script like a click.
+    taps.Add(InputEvent::Drag("Nowhere", {1, 1}, 0.5f));
+    out.clear();
+    EXPECT_FALSE(taps.Frame(locate, out, missing, dt));
+    EXPECT_EQ(missing, "Nowhere");
 }
 
 }  // namespace

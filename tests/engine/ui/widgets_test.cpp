@@ -181,6 +181,22 @@ TEST_F(WidgetsTest, InputFieldFiltersByContentTypeAndLimit) {
     EXPECT_FALSE(field->IsFocused());
 }
 
+// What the field does not take is told to its listeners, one character at a time.
+TEST_F(WidgetsTest, InputFieldReportsTheCharactersItRefuses) {
+    GameObject* f = UiBuilder::CreateInputField(canvas, "Name", "", {0.5f, 0.5f}, {400.0f, 60.0f});
+    auto* field = f->GetComponent<InputField>();
+    std::vector<uint32_t> refused;
+    field->AddRefusedListener([&](uint32_t c) { refused.push_back(c); });
+    field->ActivateInputField();
+    field->InsertText(std::string("My\0Bat\ttle", 10));
+    EXPECT_EQ(field->GetText(), "MyBattle");
+    EXPECT_EQ(refused, (std::vector<uint32_t>{0u, '\t'}));
+    field->contentType = InputContentType::Name;
+    field->InsertText("/");
+    EXPECT_EQ(refused.back(), uint32_t('/'));
+    EXPECT_EQ(field->GetText(), "MyBattle");
+}
+
 TEST_F(WidgetsTest, ScrollListDragsAndStaysInRange) {
     GameObject* list = UiBuilder::CreateScrollList(canvas, "Saves", {0.5f, 0.5f}, {400.0f, 300.0f});
     auto* sr = list->GetComponent<ScrollRect>();

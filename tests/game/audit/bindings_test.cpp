@@ -18,6 +18,10 @@
 #include "game/frontend/BarracksEquipManager.h"
 #include "game/frontend/BarracksMenuController.h"
 #include "game/frontend/BuyingPopupController.h"
+#include "game/sandbox/Item.h"
+#include "game/sandbox/SandboxController.h"
+#include "game/sandbox/SandboxWeatherManager.h"
+#include "game/sandbox/SaveButtonPress.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +51,10 @@ TEST(BindingsTest, OnlyBoundAndScheduledOperationsAreReachableByName) {
     const vx::OperationTable* languages = &LocalizationMenu::StaticOperations();
     const vx::OperationTable* unitLock = &LockedButtonCheck::StaticOperations();
     const vx::OperationTable* timed = &DestroyObject::StaticOperations();
+    const vx::OperationTable* sandbox = &SandboxController::StaticOperations();
+    const vx::OperationTable* entry = &SaveButtonPress::StaticOperations();
+    const vx::OperationTable* weather = &SandboxWeatherManager::StaticOperations();
+    const vx::OperationTable* item = &Item::StaticOperations();
     const Reach cases[] = {
         // The start-battle button, the way out of first person, the sandbox reload.
         {"ModeManager", modes, "StartBattle", true},
@@ -123,6 +131,43 @@ TEST(BindingsTest, OnlyBoundAndScheduledOperationsAreReachableByName) {
         {"LocalizationMenu", languages, "SetLocalizationLanguage", true},
         {"LockedButtonCheck", unitLock, "CheckLocked", true},
         {"DestroyObject", timed, "DestroyNow", true},
+        // The sandbox screen's buttons and the controller's scheduled steps; its files and
+        // the drag are reached from code only.
+        {"SandboxController", sandbox, "OpenSubmenu", true},
+        {"SandboxController", sandbox, "CloseAllSubmenu", true},
+        {"SandboxController", sandbox, "OpenAllyFaction", true},
+        {"SandboxController", sandbox, "OpenEnemyFaction", true},
+        {"SandboxController", sandbox, "DeleteSandboxItem", true},
+        {"SandboxController", sandbox, "EditMode", true},
+        {"SandboxController", sandbox, "SetEditMode", true},
+        {"SandboxController", sandbox, "OpenSaveListCanvas", true},
+        {"SandboxController", sandbox, "ExitListCanvas", true},
+        {"SandboxController", sandbox, "OpenNewSaveMenu", true},
+        {"SandboxController", sandbox, "SaveNewLevelPress", true},
+        {"SandboxController", sandbox, "SaveNewLevelBack", true},
+        {"SandboxController", sandbox, "OverwriteAccept", true},
+        {"SandboxController", sandbox, "OverwriteNotAccept", true},
+        {"SandboxController", sandbox, "DeleteAccept", true},
+        {"SandboxController", sandbox, "DeleteNotAccept", true},
+        {"SandboxController", sandbox, "Undo", true},
+        {"SandboxController", sandbox, "ChangeBrushRows", true},
+        {"SandboxController", sandbox, "ChangeBrushColumns", true},
+        {"SandboxController", sandbox, "LateStart", true},
+        {"SandboxController", sandbox, "LoadInterstitialAd", true},
+        {"SandboxController", sandbox, "SaveSandboxLevel", false},
+        {"SandboxController", sandbox, "LoadSandboxLevel", false},
+        {"SandboxController", sandbox, "DeleteSandboxLevel", false},
+        {"SandboxController", sandbox, "PressCreateSandboxItem", false},
+        {"SandboxController", sandbox, "ReleaseSandboxItem", false},
+        {"SandboxController", sandbox, "ShowAd", false},
+        {"SaveButtonPress", entry, "PressSaveLoadButton", true},
+        {"SaveButtonPress", entry, "PressNewSave", true},
+        {"SaveButtonPress", entry, "PressDeleteLevel", true},
+        {"SandboxWeatherManager", weather, "ChangeDayTime", true},
+        {"SandboxWeatherManager", weather, "ChangeFogLevel", true},
+        {"SandboxWeatherManager", weather, "ChangeRainLevel", true},
+        {"Item", item, "Pressed", false},  // the selector's, not a button's
+        {"Item", item, "SaveItem", false},
     };
     for (const Reach& c : cases)
         EXPECT_EQ(c.table->Find(c.name) != nullptr, c.reachable) << c.owner << "::" << c.name;

@@ -3,6 +3,7 @@
 // breaks one value of the real file as authored and reads it back.
 #include "content/ArmyData.h"
 #include "content/levels/CampaignLevels.h"
+#include "content/sandbox/SandboxCatalogue.h"
 #include "content/templates/SoldierTemplates.h"
 #include "engine/input/ScriptPlayer.h"
 
@@ -95,6 +96,16 @@ TEST(DataFiles, ABadValueInAnyKindOfFileNamesFileLineAndField) {
          }},
         {"soldier body", "soldier_body.json", "\"mass\": 16.0", "\"mass\": \"heavy\"", "mass",
          [](const std::string& t) { return content::CheckSoldierBody(t, "soldier_body.json").error(); }},
+        {"sandbox catalogue", "sandbox_catalogue.json", "\"spacing\": 4.0", "\"spacing\": \"wide\"", "spacing",
+         [](const std::string& t) {
+             content::SandboxCatalogue catalogue;
+             return content::SandboxCatalogue::Parse(t, "sandbox_catalogue.json", ArmyData::Default(), catalogue).error();
+         }},
+        {"sandbox catalogue entry", "sandbox_catalogue.json", "\"scenery\": \"Boat\"", "\"scenery\": \"Galley\"", "scenery",
+         [](const std::string& t) {
+             content::SandboxCatalogue catalogue;
+             return content::SandboxCatalogue::Parse(t, "sandbox_catalogue.json", ArmyData::Default(), catalogue).error();
+         }},
         {"input script", "script.json", "\"button\": 0", "\"button\": 7", "button",
          [](const std::string& t) {
              vx::ScriptPlayer player;

@@ -1,8 +1,8 @@
-// The screens still to come (tutorial, information boxes, ads, sandbox, first person)
+// The screens still to come (tutorial, information boxes, ads, the terrain files, first person)
 // are reached through one seam, game/core/ModulesToCome.h. Until they are written, a battle
-// that passes through every one of those calls behaves as a scene without those screens: no
-// soldier is deleted, turned or handed to a placement, the camera keeps its control, time
-// keeps running and no gold is paid.
+// that passes through every one of those calls behaves as a scene without those screens: the
+// camera keeps its control, time keeps running and no gold is paid. A scene in the sandbox mode
+// without a sandbox controller deletes, turns and hands over no soldier.
 
 #include "tests/game/battle/BattleFixture.h"
 
@@ -31,8 +31,8 @@ int CountSoldiers(vx::Scene& scene) {
     return n;
 }
 
-// In a sandbox scene the press and the drag on a soldier ask the sandbox for its delete mode
-// and its edit tool; without a sandbox the answers are "not deleting" and "no tool".
+// In the sandbox mode the press and the drag on a soldier ask the sandbox controller for its
+// delete mode and its edit tool; a scene without one answers "not deleting" and "no tool".
 TEST_F(ScreensToCome, WithoutTheSandboxPressesAndDragsLeaveSoldiersAsTheyAre) {
     Soldier* s = Spawn("roman_legionary", Faction::Ally, {0, 0, 0});
     Run(0.2f);

@@ -257,7 +257,7 @@ TEST(SoldierLooks, OrderMarkerPointsAtTheGround) {
 TEST(SceneryLooks, TemplatesHaveMeshAndCollider) {
     vx::Scene scene("Scenery");
     const std::vector<std::string> names = looks::SceneryTemplateNames();
-    EXPECT_EQ(names.size(), 8u);
+    EXPECT_EQ(names.size(), 16u);
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         vx::GameObject* o = vx::Instantiate(scene, vx::Template(name), {0, 0, 0}, vx::IdentityQuat());

@@ -366,19 +366,37 @@ TEST_F(Menu, TheFigureTurnsWhileAPressOnItIsDraggedAndStopsOnRelease) {
     EXPECT_NEAR(heading(), after, 1e-3f) << "it turned after the release";
 }
 
-TEST_F(Menu, TheSandboxMapIsShownAsComingSoonAndItsPressLeavesThePlayerInTheMenu) {
-    EnterReturning();
-    Tap("OpenSubmenuButton5");
-    Tap("ChooseArmyForSandboxButton0");
-    EXPECT_EQ(SavedValues::_FactionSandbox, 0);
-    EXPECT_TRUE(IsShown("ComingSoon"));
-    Tap("SandboxButton");
-    EXPECT_TRUE(flow->_PlayerReachedEnd);
-    Run(1.5f);  // to black, the missing scene refused, fading in again
-    EXPECT_EQ(scene->GetName(), "Scene_Menu");
-    EXPECT_FALSE(flow->_PlayerReachedEnd);
-    ASSERT_TRUE(RunUntilClear());
-    EXPECT_EQ(ShownPanels(), std::vector<std::string>{"SandboxMapMenu"});
+// The sandbox: the army chosen first, then a map card loads its map, where the player's tab is
+// that army's.
+TEST_F(Menu, TheSandboxMapsLoadWithTheArmyChosen) {
+    const struct {
+        const char* army;
+        int faction;
+        const char* card;
+        const char* map;
+        const char* allies;
+    } cases[] = {{"ChooseArmyForSandboxButton1", 1, "SandboxCoastButton", "Scene_SandboxCoast", "Allies: Barbarians"},
+                 {"ChooseArmyForSandboxButton0", 0, "SandboxButton", "Scene_Sandbox", "Allies: Romans"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.map);
+        EnterReturning();
+        Tap("OpenSubmenuButton5");
+        Tap(c.army);
+        EXPECT_EQ(SavedValues::_FactionSandbox, c.faction);
+        EXPECT_EQ(ShownPanels(), std::vector<std::string>{"SandboxMapMenu"});
+        EXPECT_TRUE(IsShown("SandboxButton"));
+        EXPECT_TRUE(IsShown("SandboxCoastButton"));
+        Tap(c.card);
+        EXPECT_TRUE(flow->_PlayerReachedEnd);
+        for (int i = 0; i < 240 && scene->GetName() == "Scene_Menu"; ++i) Frame();
+        ASSERT_EQ(scene->GetName(), c.map);
+        Run(0.2f);
+        const vx::GameObject* tab = scene->Find("OpenAllyFactionButton");
+        ASSERT_NE(tab, nullptr);
+        const vx::Transform* caption = tab->GetTransform().Find("Text");
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->GetGameObject().GetComponent<vx::Text>()->text, c.allies);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,154 @@
+// The sandbox controller's start-up, its advertisement tick, the weather buttons and what the
+// battle start does to it.
+#include "tests/game/sandbox/SandboxFixture.h"
+
+#include "engine/core/Template.h"
+#include "engine/ui/Graphic.h"
+#include "game/battle/ModeManager.h"
+#include "game/battle/Soldier.h"
+#include "game/sandbox/SandboxWeatherManager.h"
+#include "game/terrain/ProEditingHeightCorrector.h"
+#include "engine/terrain/TerrainData.h"
+
+namespace {
+
+using Controller = SandboxFixture;
+
+// A stored camera place is taken up at the start when both of its coordinates are set, and
+// forgotten; with one of them 0 the map's own view stays.
+TEST_F(Controller, AStoredCameraPlaceIsTakenUpOnlyWhenBothCoordinatesAreSet) {
+    SavedValues::_CameraPositionX = 30.0f;
+    SavedValues::_CameraPositionZ = -40.0f;
+    Open("Scene_Sandbox");
+    vx::Vec3 p = vx::Camera::Main()->GetTransform().GetPosition();
+    EXPECT_NEAR(p.x, 30.0f, 0.01f);
+    EXPECT_NEAR(p.z, -40.0f, 0.01f);
+    EXPECT_EQ(SavedValues::_CameraPositionX, 0.0f);
+    EXPECT_EQ(SavedValues::_CameraPositionZ, 0.0f);
+    EXPECT_EQ(sandbox->_ActualCamera, sandbox->_RtsCamera);
+    EXPECT_EQ(&sandbox->_RtsCamera->GetGameObject(), scene->Find("RTS Camera"));
+
+    SavedValues::_CameraPositionX = 30.0f;
+    SavedValues::_CameraPositionZ = 0.0f;
+    Open("Scene_Sandbox");
+    p = vx::Camera::Main()->GetTransform().GetPosition();
+    EXPECT_NEAR(p.x, 0.0f, 0.01f);
+    EXPECT_EQ(SavedValues::_CameraPositionX, 30.0f);  // not taken up, not forgotten
+}
+
+// The one-second tick counts sandbox time; past 334 seconds an advertisement is due, but not
+// while the camera is held by another screen - the next named save shows it then.
+TEST_F(Controller, TheAdvertisementTickWaitsForTheCameraAndANamedSave) {
+    Open("Scene_Sandbox");
+    SavedValues::_SandboxAdTimer = 400;
+    hub->_CameraControll = false;
+    Run(1.1f);
+    EXPECT_EQ(SavedValues::_SandboxAdTimer, 401);
+    EXPECT_FALSE(sandbox->IsInvoking("LoadInterstitialAd"));
+    ASSERT_TRUE(sandbox->SaveSandboxLevel("Timed", false));
+    sandbox->ShowAd();  // as the name entry does after a save
+    EXPECT_EQ(SavedValues::_SandboxAdTimer, 0);
+    EXPECT_TRUE(sandbox->IsInvoking("LoadInterstitialAd"));
+
+    SavedValues::_SandboxAdTimer = 334;
+    hub->_CameraControll = true;
+    Run(1.0f);
+    EXPECT_EQ(SavedValues::_SandboxAdTimer, 0);  // 335 on the tick: shown at once
+    // A paused game does not count.
+    const int32_t before = SavedValues::_SandboxAdTimer;
+    vx::Time::SetTimeScale(0.0f);
+    Run(2.0f);
+    EXPECT_EQ(SavedValues::_SandboxAdTimer, before);
+    vx::Time::SetTimeScale(1.0f);
+}
+
+TEST_F(Controller, TheWeatherButtonsStepTheValuesAndShowThem) {
+    Open("Scene_Sandbox");
+    SandboxWeatherManager* weather = sandbox->_SandboxWeatherManager.Get();
+    ASSERT_NE(weather, nullptr);
+    EXPECT_EQ(weather->_DayTimeText->text, "Afternoon");
+    EXPECT_EQ(weather->_FogText->text, "0 %");
+    for (const char* expected : {"Night", "Evening", "Morning", "Afternoon"}) {
+        Click("ChangeDayTimeButton");
+        EXPECT_EQ(weather->_DayTimeText->text, expected);
+    }
+    for (const char* expected : {"25 %", "50 %", "75 %", "100 %", "0 %"}) {
+        Click("ChangeFogLevelButton");
+        EXPECT_EQ(weather->_FogText->text, expected);
+    }
+    Click("ChangeRainLevelButton");
+    EXPECT_EQ(SavedValues::_LevelRain, 1);
+    EXPECT_EQ(weather->_RainText->text, "25 %");
+    // The words follow the language.
+    SavedValues::_Language = 1;
+    Click("ChangeDayTimeButton");
+    EXPECT_EQ(weather->_DayTimeText->text, "Nuit");
+}
+
+// The battle's start: the edit mode back to None, the sandbox screen away, the order buttons
+// and the way back up; the soldiers then search for enemies (not while building).
+TEST_F(Controller, StartingTheBattleLeavesTheEditModeAndShowsTheBattleScreen) {
+    Open("Scene_Sandbox");
+    PlaceFrom("OpenAllyFactionButton", "Soldier_Roman_Legionary", -32.0f, 10.0f);
+    Mode("SetEditModeButtonRotate");
+    ASSERT_EQ(sandbox->_ActualEditMode, GlobalEnums::EditMode::Rotate);
+    Click("StartBattleButton");
+    ModeManager* modes = hub->_ModeManager.Get();
+    EXPECT_EQ(modes->_GameMode, GlobalEnums::GameMode::Strategy);
+    EXPECT_EQ(sandbox->_ActualEditMode, GlobalEnums::EditMode::None);
+    EXPECT_FALSE(scene->Find("SandboxCanvas"));
+    ASSERT_NE(scene->Find("BackToSandboxModeButton"), nullptr);
+    EXPECT_NE(scene->Find("AttackButton"), nullptr);
+    // The way back reloads the map from the autosave.
+    const vx::Ref<GameController> battle = hub;
+    Click("BackToSandboxModeButton");
+    for (int i = 0; i < 300 && GameController::_I.GetId() == battle.GetId(); ++i) Frame();
+    ASSERT_NE(GameController::_I.GetId(), battle.GetId());
+    Refresh();
+    Run(0.5f);
+    EXPECT_EQ(Placed<Soldier>().size(), 1u);
+    EXPECT_EQ(hub->_ModeManager->_GameMode, GlobalEnums::GameMode::Sandbox);
+}
+
+}  // namespace
+
+namespace {
+
+// While the pro editing tools reshape the ground, placed objects and soldiers keep their
+// height above it; without those tools nothing is moved.
+TEST_F(Controller, PlacedObjectsKeepToTheGroundWhileItIsReshaped) {
+    Open("Scene_Sandbox");
+    vx::GameObject* rock = PlaceFrom("OpenSubmenuButton0", "Sandbox_Rock", -40.0f, 10.0f);
+    vx::GameObject* man = PlaceFrom("OpenAllyFactionButton", "Soldier_Roman_Legionary", -34.0f, 10.0f);
+    ASSERT_TRUE(rock && man);
+    ASSERT_NE(rock->GetComponent<ProEditingHeightCorrector>(), nullptr);
+    ASSERT_NE(man->GetComponent<ProEditingHeightCorrector>(), nullptr);
+    Run(0.3f);
+    const float rockY = rock->GetTransform().GetPosition().y, manY = man->GetTransform().GetPosition().y;
+
+    // A raise of the ground around both, while the tools are off: nothing follows.
+    vx::Terrain* terrain = scene->FindObjectOfType<vx::Terrain>();
+    vx::TerrainData* data = terrain->GetTerrainData();
+    auto raise = [&](float by) {
+        const int res = data->GetHeightmapResolution();
+        std::vector<float> h = data->GetHeights(0, 0, res, res);
+        for (float& v : h) v += by / data->GetSize().y;
+        data->SetHeights(0, 0, res, res, h);
+    };
+    raise(1.2f);
+    Run(1.0f);
+    EXPECT_NEAR(rock->GetTransform().GetPosition().y, rockY, 1e-4f);
+
+    // With the tools on: the first probe takes the height above the ground, the next raise is
+    // followed within a second.
+    SavedValues::_IsProEditing = true;
+    Run(0.2f);
+    const float before = rock->GetTransform().GetPosition().y;
+    raise(2.4f);
+    Run(1.5f);
+    EXPECT_NEAR(rock->GetTransform().GetPosition().y, before + 2.4f, 0.05f);
+    EXPECT_NEAR(man->GetTransform().GetPosition().y, manY + 2.4f, 0.3f);
+    SavedValues::_IsProEditing = false;
+}
+
+}  // namespace
