@@ -2,6 +2,7 @@
 // battle screen whose question menus lead through the campaign's scene flow, the deployment
 // panel before the order buttons, and one set of scenery that leaves the field, the grids and
 // the camera's side clear.
+#include "tests/game/FreshGameTest.h"
 #include "content/Content.h"
 #include "content/levels/CampaignLevels.h"
 #include "content/levels/CampaignScenes.h"
@@ -48,28 +49,8 @@ using content::CampaignLevel;
 using content::CampaignLevels;
 using content::CampaignSide;
 
-class CampaignSceneTest : public ::testing::Test {
+class CampaignSceneTest : public vxtest::FreshGameTest {
 protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(content::RegisterContent(error)) << error;
-        vx::Log::SetQuiet(true);
-        std::string pattern = (std::filesystem::temp_directory_path() / "vx-campaign-scene-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dataDir = pattern;
-        vx::DataDirectory::SetCurrentRoot(dataDir);
-        SavedValues::ResetToInitialValues();
-        vx::PlayerPrefs::DeleteAll();
-    }
-    void TearDown() override {
-        scene.reset();
-        vx::Time::SetTimeScale(1.0f);
-        SavedValues::ResetToInitialValues();
-        vx::PlayerPrefs::DeleteAll();
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
-        vx::DataDirectory::SetCurrentRoot(vx::DataDirectory::DefaultRoot());
-    }
 
     // Builds the scene of `levelName` for a side as the level selection hands it over.
     void Start(const std::string& levelName, const std::string& side) {
@@ -131,8 +112,6 @@ protected:
         ASSERT_FLOAT_EQ(vx::Time::TimeScale(), 0.0f);
     }
 
-    std::filesystem::path dataDir;
-    std::unique_ptr<vx::Scene> scene;
     const CampaignLevel* level = nullptr;
     GameController* hub = nullptr;
     ModeManager* modes = nullptr;

@@ -1,6 +1,7 @@
 // The deployment screen of a campaign level as the player gets it: the start button says why
 // it does not start the battle yet, and the strategy camera shows the whole grid above the
 // deployment panel.
+#include "tests/game/FreshGameTest.h"
 #include "content/Content.h"
 #include "content/levels/CampaignLevels.h"
 #include "content/levels/CampaignScenes.h"
@@ -41,29 +42,8 @@ namespace {
 
 using GameMode = GlobalEnums::GameMode;
 
-class DeploymentScreen : public ::testing::Test {
+class DeploymentScreen : public vxtest::FreshGameTest {
 protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(content::RegisterContent(error)) << error;
-        vx::Log::SetQuiet(true);
-        std::string pattern = (std::filesystem::temp_directory_path() / "vx-deployment-screen-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dataDir = pattern;
-        vx::DataDirectory::SetCurrentRoot(dataDir);
-        SavedValues::ResetToInitialValues();
-        vx::PlayerPrefs::DeleteAll();
-    }
-    void TearDown() override {
-        scene.reset();
-        vx::Camera::SetScreenSize(1280, 720);
-        vx::Time::SetTimeScale(1.0f);
-        SavedValues::ResetToInitialValues();
-        vx::PlayerPrefs::DeleteAll();
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
-        vx::DataDirectory::SetCurrentRoot(vx::DataDirectory::DefaultRoot());
-    }
 
     // Builds the scene of a level for a side as the level selection hands it over (a new
     // player: the tutorial has not ended).
@@ -102,8 +82,6 @@ protected:
     }
     size_t OwnSoldiers() const { return hub->_Ally->_FactionSoldiers.size(); }
 
-    std::filesystem::path dataDir;
-    std::unique_ptr<vx::Scene> scene;
     GameController* hub = nullptr;
     ModeManager* modes = nullptr;
 };

@@ -1,6 +1,7 @@
 // The scene flow of a campaign scene as the player meets it, with real pointer input: nothing
 // under the black fade takes a tap, a scene that does not exist leaves the player in control,
 // and a restart after a victory replays the level under its own index.
+#include "tests/game/FreshGameTest.h"
 #include "content/Content.h"
 #include "content/levels/CampaignLevels.h"
 #include "content/levels/CampaignScenes.h"
@@ -40,31 +41,12 @@ namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 
-class FlowInPlay : public ::testing::Test {
+class FlowInPlay : public vxtest::FreshGameTest {
 protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(content::RegisterContent(error)) << error;
-        vx::Log::SetQuiet(true);
-        std::string pattern = (std::filesystem::temp_directory_path() / "vx-flow-play-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dataDir = pattern;
-        vx::DataDirectory::SetCurrentRoot(dataDir);
-        SavedValues::ResetToInitialValues();
-        vx::PlayerPrefs::DeleteAll();
-        vx::Input::State().Reset();
-    }
     void TearDown() override {
         scene.reset();
         for (auto& [name, builder] : removed) vx::SceneRegistry::Register(name, builder);
-        vx::Time::SetTimeScale(1.0f);
-        vx::Input::State().Reset();
-        SavedValues::ResetToInitialValues();
-        vx::PlayerPrefs::DeleteAll();
-        vx::Log::SetQuiet(false);
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
-        vx::DataDirectory::SetCurrentRoot(vx::DataDirectory::DefaultRoot());
+        FreshGameTest::TearDown();
     }
 
     // Makes sure no scene of that name exists for this test (it comes back afterwards).
@@ -163,8 +145,6 @@ protected:
         ASSERT_TRUE(IsShown(content::kLevelAskMenu));
     }
 
-    std::filesystem::path dataDir;
-    std::unique_ptr<vx::Scene> scene;
     GameController* hub = nullptr;
     ScenesController* flow = nullptr;
     std::vector<std::pair<std::string, vx::SceneRegistry::Builder>> removed;

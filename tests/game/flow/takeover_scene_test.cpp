@@ -3,6 +3,7 @@
 // the soldier stays with its health, group and place on its side, the strategy view stays, the
 // screen never goes dark, and the camera, the Escape key (the pause) and the order buttons keep
 // working.
+#include "tests/game/FreshGameTest.h"
 #include "content/Content.h"
 #include "content/levels/CampaignScenes.h"
 #include "content/ui/BattleCanvas.h"
@@ -39,32 +40,8 @@ namespace {
 using GameMode = GlobalEnums::GameMode;
 constexpr float kDt = 1.0f / 60.0f;
 
-class TakeOverScene : public ::testing::Test {
+class TakeOverScene : public vxtest::FreshGameTest {
 protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(content::RegisterContent(error)) << error;
-        vx::Log::SetQuiet(true);
-        std::string pattern = (std::filesystem::temp_directory_path() / "vx-takeover-scene-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dataDir = pattern;
-        vx::DataDirectory::SetCurrentRoot(dataDir);
-        SavedValues::ResetToInitialValues();
-        vx::PlayerPrefs::DeleteAll();
-        vx::Input::State().Reset();
-        vx::Camera::SetScreenSize(1280, 720);
-        vx::Input::State().SetScreenSize(1280, 720);
-    }
-    void TearDown() override {
-        scene.reset();
-        vx::Input::State().Reset();
-        vx::Time::SetTimeScale(1.0f);
-        SavedValues::ResetToInitialValues();
-        vx::PlayerPrefs::DeleteAll();
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
-        vx::DataDirectory::SetCurrentRoot(vx::DataDirectory::DefaultRoot());
-    }
 
     // The level's scene as the level selection hands it over.
     void Start(const std::string& levelName, const std::string& side) {
@@ -119,8 +96,6 @@ protected:
         return static_cast<int>(std::count_if(list.begin(), list.end(), [s](const vx::Ref<Soldier>& r) { return r.Get() == s; }));
     }
 
-    std::filesystem::path dataDir;
-    std::unique_ptr<vx::Scene> scene;
     GameController* hub = nullptr;
     ModeManager* modes = nullptr;
     ScenesController* flow = nullptr;

@@ -2,6 +2,7 @@
 // and played with real pointer and key input.
 #pragma once
 
+#include "tests/game/FreshGameTest.h"
 #include "content/Content.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -24,33 +25,10 @@
 #include <string>
 #include <vector>
 
-class MenuFixture : public ::testing::Test {
+class MenuFixture : public vxtest::FreshGameTest {
 protected:
     static constexpr float kDt = 1.0f / 60.0f;
 
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(content::RegisterContent(error)) << error;
-        vx::Log::SetQuiet(true);
-        std::string pattern = (std::filesystem::temp_directory_path() / "vx-menu-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dataDir = pattern;
-        vx::DataDirectory::SetCurrentRoot(dataDir);
-        SavedValues::ResetToInitialValues();
-        vx::PlayerPrefs::DeleteAll();
-        vx::Input::State().Reset();
-    }
-    void TearDown() override {
-        scene.reset();
-        vx::Time::SetTimeScale(1.0f);
-        vx::Input::State().Reset();
-        SavedValues::ResetToInitialValues();
-        vx::PlayerPrefs::DeleteAll();
-        vx::Log::SetQuiet(false);
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
-        vx::DataDirectory::SetCurrentRoot(vx::DataDirectory::DefaultRoot());
-    }
 
     // Enters the menu scene (a fresh one each time, as a scene load makes it).
     void Enter() {
@@ -124,8 +102,6 @@ protected:
         return t && !t->GetGameObject().IsBeingDestroyed() ? &t->GetGameObject() : nullptr;
     }
 
-    std::filesystem::path dataDir;
-    std::unique_ptr<vx::Scene> scene;
     MenuController* menu = nullptr;
     ScenesController* flow = nullptr;
 };

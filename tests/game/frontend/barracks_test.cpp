@@ -2,6 +2,7 @@
 // frame, buttons are pressed by name (and keys by the keyboard), and what the screen shows and
 // what the preference store holds are checked after each action. The deployment of a campaign
 // level is then started from the store to see the equipped slots on its unit buttons.
+#include "tests/game/FreshGameTest.h"
 #include "content/ArmyData.h"
 #include "content/Content.h"
 #include "content/barracks/BarracksScene.h"
@@ -42,32 +43,8 @@ namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 
-class BarracksTest : public ::testing::Test {
+class BarracksTest : public vxtest::FreshGameTest {
 protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(content::RegisterContent(error)) << error;
-        vx::Log::SetQuiet(true);
-        std::string pattern = (std::filesystem::temp_directory_path() / "vx-barracks-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dataDir = pattern;
-        vx::DataDirectory::SetCurrentRoot(dataDir);
-        SavedValues::ResetToInitialValues();
-        vx::PlayerPrefs::DeleteAll();
-        vx::Input::State().Reset();
-        vx::Camera::SetScreenSize(1280, 720);
-        vx::Input::State().SetScreenSize(1280, 720);
-    }
-    void TearDown() override {
-        scene.reset();
-        vx::Input::State().Reset();
-        vx::Time::SetTimeScale(1.0f);
-        SavedValues::ResetToInitialValues();
-        vx::PlayerPrefs::DeleteAll();
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
-        vx::DataDirectory::SetCurrentRoot(vx::DataDirectory::DefaultRoot());
-    }
 
     // The barracks of a side (1 barbarians, 0 Romans), past its opening fade.
     void Open(int32_t faction = 1) {
@@ -141,8 +118,6 @@ protected:
     }
     float NoticeAlpha() const { return barracks->_NoticeGroup ? barracks->_NoticeGroup->alpha : -1.0f; }
 
-    std::filesystem::path dataDir;
-    std::unique_ptr<vx::Scene> scene;
     BarracksMenuController* barracks = nullptr;
     BuyingPopupController* shop = nullptr;
     BarracksEquipManager* equip = nullptr;
