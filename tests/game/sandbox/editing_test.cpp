@@ -112,11 +112,6 @@ TEST_F(Editing, MoveCarriesASoldierToTheReleaseAndItFacesItsSideAgain) {
     EXPECT_EQ(sandbox->_ActualEditMode, EditMode::Move);  // the mode stays for the next one
     EXPECT_TRUE(hub->_CameraControls->_Control);
 
-    // A press that drags nothing gives the camera back at its release.
-    Mode("SetEditModeButtonRotate");
-    Tap(On(soldiers[0]->GetGameObject()));
-    EXPECT_TRUE(hub->_CameraControls->_Control);
-
     // The undo puts it back where it stood.
     Click("UndoButton");
     Run(0.1f);
@@ -306,6 +301,24 @@ TEST_F(Editing, AWaypointGreetsThePlayersSoldiersThatReachItInTheBattle) {
     Run(0.2f);
     EXPECT_FALSE(ours->IsActiveSelf());
     EXPECT_EQ(hub->_NotificationText->text, "The ford is ours");
+}
+
+}  // namespace
+namespace {
+
+// A press on a soldier in an edit mode holds the camera for the edit; when it drags nothing,
+// the release gives the camera back.
+TEST_F(Editing, APressThatDragsNothingGivesTheCameraBack) {
+    Open("Scene_Sandbox");
+    Soldier* s = PlaceLegionary(-32.0f, kRow);
+    ASSERT_NE(s, nullptr);
+    Mode("SetEditModeButtonRotate");
+    const vx::Vec2 at = On(s->GetGameObject());
+    Frame({vx::InputEvent::PointerMove(at), vx::InputEvent::PointerDown(at)});
+    EXPECT_FALSE(hub->_CameraControls->_Control);  // the press reached the soldier
+    Frame({vx::InputEvent::PointerUp(at)});
+    Frame();
+    EXPECT_TRUE(hub->_CameraControls->_Control);
 }
 
 }  // namespace
