@@ -674,13 +674,14 @@ vx::GameObject* BuildSandboxMapMenu(vx::GameObject* canvas, MenuController& menu
     // One card per sandbox map, named after its scene: the press loads it through the scene flow.
     struct Map {
         const char* button;
-        const char* name;
+        const char* name;  // word keys
         const char* note;
         const char* scene;
         float y;
     };
-    const Map maps[] = {{"SandboxButton", "River valley", "Meadows on both banks, a ford in the middle", kSandboxScene, 95.0f},
-                        {"SandboxCoastButton", "The coast", "Dunes and a beach, the sea for boats", kSandboxCoastScene, -165.0f}};
+    const Map maps[] = {{"SandboxButton", "menu.sandbox_valley", "menu.sandbox_valley_note", kSandboxScene, 95.0f},
+                        {"SandboxCoastButton", "menu.sandbox_coast", "menu.sandbox_coast_note", kSandboxCoastScene,
+                         -165.0f}};
     for (const Map& m : maps) {
         MenuButton(board, m.button, m.name, {0.5f, 0.5f}, {620.0f, 170.0f}, {0.0f, m.y}, kPlain, &flow, "SceneLoad",
                    vx::OpArg::String(m.scene));
