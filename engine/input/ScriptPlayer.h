@@ -12,12 +12,12 @@
 //    {"at": 4.0, "click": "StartButton", "if_present": true},
 //    {"at": 5.0, "drag_from": "ItemButton", "to": [640, 300], "seconds": 0.5},
 //    {"at": 9.0, "quit": true}]
-// Times are 0 to 86400 s; positions are screen pixels, origin bottom-left, within 1e7. A drag
-// presses at the named object's tap point, moves the pointer to "to" in a straight line over
-// "seconds" (default 0.5) and releases there. Each event has exactly one action; "note" may hold a
-// comment. Times never decrease. A malformed script is refused as a whole by Parse, with a message
-// naming the file and line of the first problem. A headless run with a script and no --frames ends
-// after the frame of its last event.
+// Times are 0 to 86400 s; positions are screen pixels, origin bottom-left, within 1e7. Each event
+// has exactly one action; "note" may hold a comment. Times never decrease. A malformed script is
+// refused as a whole by Parse, with a message naming the file and line of the first problem.
+// A headless run with a script and no --frames ends after the frame of its last event.
+// A drag presses at the named object's tap point, moves the pointer to "to" in a straight line
+// over "seconds" (default 0.5) and releases there.
 #pragma once
 
 #include "engine/input/Input.h"
