@@ -13,6 +13,7 @@
 #include "game/battle/SoldierAnimations.h"
 #include "game/core/Army.h"
 #include "game/core/Ranks.h"
+#include "game/frontend/Localization.h"
 #include "game/sandbox/Item.h"
 
 #include <algorithm>
@@ -100,10 +101,17 @@ const std::string& SandboxCatalogue::KindOf(const SandboxItem* entry) const {
     return none;
 }
 
-bool SandboxCatalogue::IsWaypoint(const SandboxItem* entry, std::string* text) const {
+const std::string& SandboxCatalogue::WordOf(const SandboxItem* entry) const {
+    static const std::string none;
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (&items_[i] == entry) return extras_[i].word;
+    return none;
+}
+
+bool SandboxCatalogue::IsWaypoint(const SandboxItem* entry, std::string* greetingWord) const {
     for (size_t i = 0; i < items_.size(); ++i)
         if (&items_[i] == entry) {
-            if (text) *text = extras_[i].waypoint;
+            if (greetingWord) *greetingWord = extras_[i].waypoint;
             return extras_[i].isWaypoint;
         }
     return false;
@@ -122,7 +130,7 @@ vx::Status SandboxCatalogue::Parse(std::string_view text, const std::string& fil
     if (vx::Status st = vx::JsonDocument::Parse(text, fileName, doc); !st) return st;
     vx::JsonRecord root(doc, "");
     std::vector<vx::JsonRecord> entries;
-    root.OnlyFields({"comment", "entries", "words"});
+    root.OnlyFields({"comment", "entries"});
     root.Records("entries", entries);
     if (!root.ok()) return root.status();
 
@@ -144,6 +152,7 @@ vx::Status SandboxCatalogue::Parse(std::string_view text, const std::string& fil
             if (!r.ok()) return r.status();
             item._Rank = rank;
             item._NameOfItem = rank->_Name;
+            extra.word = "unit." + unit + ".name";
             item._SandboxTemplate = rank->_TemplateSoldiersRank;
             item._SandboxTemplatePlacing = vx::Template(rank->_TemplateSoldiersRank.GetName() + kPlacingSuffix);
             item._ImageIcon = rank->_SmallIcon;
@@ -154,9 +163,10 @@ vx::Status SandboxCatalogue::Parse(std::string_view text, const std::string& fil
             item._Panel = roman ? 1 : 2;
         } else {
             std::string templateName;
-            r.OnlyFields({"name", "scenery", "template", "panel", "rotation_by_terrain", "float_on_water", "non_water",
-                          "non_scale", "waypoint"});
+            r.OnlyFields({"name", "word", "scenery", "template", "panel", "rotation_by_terrain", "float_on_water",
+                          "non_water", "non_scale", "waypoint"});
             r.String("name", item._NameOfItem);
+            r.String("word", extra.word);
             r.String("scenery", extra.kind);
             r.OptionalString("template", templateName);
             r.Int("panel", item._Panel);
@@ -167,6 +177,8 @@ vx::Status SandboxCatalogue::Parse(std::string_view text, const std::string& fil
             extra.isWaypoint = r.Has("waypoint");
             r.OptionalString("waypoint", extra.waypoint);
             if (!r.ok()) return r.status();
+            if (extra.word.empty()) r.Fail("word", "needs the word key of the name");
+            if (extra.isWaypoint && extra.waypoint.empty()) r.Fail("waypoint", "needs the word key of the greeting");
             if (!looks::ShapeOfScenery("Scenery_" + extra.kind).mesh)
                 r.Fail("scenery", "no scenery kind \"" + extra.kind + "\"");
             if (item._Panel < 0 || item._Panel >= kPanels) r.Fail("panel", "must be 0 to " + std::to_string(kPanels - 1));
@@ -187,17 +199,6 @@ vx::Status SandboxCatalogue::Parse(std::string_view text, const std::string& fil
         c.extras_.push_back(std::move(extra));
     }
 
-    vx::JsonRecord words = root.Child("words");
-    words.StringList("save_title", c.words_.saveTitle);
-    words.StringList("load_title", c.words_.loadTitle);
-    const char* daytimes[] = {"afternoon", "night", "evening", "morning"};
-    for (size_t i = 0; i < 4; ++i) words.StringList(daytimes[i], c.words_.daytimes[i]);
-    if (!words.ok()) return words.status();
-    if (c.words_.saveTitle.empty()) words.Fail("save_title", "needs a word in at least one language");
-    if (c.words_.loadTitle.empty()) words.Fail("load_title", "needs a word in at least one language");
-    for (size_t i = 0; i < 4; ++i)
-        if (c.words_.daytimes[i].empty()) words.Fail(daytimes[i], "needs a word in at least one language");
-    if (!words.ok()) return words.status();
     out = std::move(c);
     return vx::Status::Ok();
 }
@@ -231,7 +232,7 @@ bool RegisterSandboxTemplates(std::string& error) {
             continue;
         }
         const looks::SceneryShape shape = looks::ShapeOfScenery("Scenery_" + catalogue.KindOf(entry));
-        std::string greeting;
+        std::string greeting;  // word key, in the language of the moment the object is made
         const bool waypoint = catalogue.IsWaypoint(entry, &greeting);
         const bool nonScale = catalogue.IsNonScale(entry);
         const float ring = FootprintRadius(shape.colliderSize);
@@ -258,7 +259,7 @@ bool RegisterSandboxTemplates(std::string& error) {
             r->castShadows = false;
             auto* item = o->AddComponent<Item>();
             item->_IsWaypoint = waypoint;
-            item->_CheckpointText = greeting;
+            if (waypoint) item->_CheckpointText = WordTable::Word(greeting);
             item->_NonScaleObject = nonScale;
             item->_EditingObjectMarker = mark;
             return o;

@@ -8,9 +8,9 @@
 //   "Sandbox_<kind>" (or the entry's own "template"), with the kind's mesh, a collider on the
 //   layer "SandboxItem", an Item and a selection ring; its preview "<template>_Placing" a ghost
 //   of the mesh. Waypoint entries carry their greeting.
+// - Names and greetings are keys of the word tables (content/data/texts): a soldier's name is
+//   its unit record's "unit.<id>.name", a scenery entry names its own "word".
 // - The position of an entry is its identity in saved scenes: new entries are appended.
-// - The word tables: the titles of the save and load list and the four daytimes, one per
-//   language.
 
 #include "engine/platform/Status.h"
 #include "game/sandbox/SandboxItem.h"
@@ -27,11 +27,6 @@ namespace content {
 
 inline constexpr const char* kSandboxCatalogueFile = "sandbox_catalogue.json";
 
-struct SandboxWords {
-    std::vector<std::string> saveTitle, loadTitle;  // one per language
-    std::array<std::vector<std::string>, 4> daytimes;  // Afternoon, Night, Evening, Morning
-};
-
 class SandboxCatalogue {
 public:
     // The catalogue of the built-in data folder, read on first use; empty (with the error in
@@ -45,23 +40,24 @@ public:
 
     // The entries in catalogue order; they live as long as this catalogue.
     std::vector<const SandboxItem*> Entries() const;
-    const SandboxWords& Words() const { return words_; }
     // Scenery kind of an entry's template ("Oak" for "Sandbox_Oak"); "" for soldiers.
     const std::string& KindOf(const SandboxItem* entry) const;
-    // Whether the entry's objects greet arriving soldiers, and with which text.
-    bool IsWaypoint(const SandboxItem* entry, std::string* text = nullptr) const;
+    // Word key of the entry's name on its button.
+    const std::string& WordOf(const SandboxItem* entry) const;
+    // Whether the entry's objects greet arriving soldiers, and the word key of the greeting.
+    bool IsWaypoint(const SandboxItem* entry, std::string* greetingWord = nullptr) const;
     bool IsNonScale(const SandboxItem* entry) const;
 
 private:
     struct Extra {
         std::string kind;        // scenery kind; empty for soldiers
-        std::string waypoint;    // greeting of a waypoint entry
+        std::string word;        // word key of the name
+        std::string waypoint;    // word key of a waypoint entry's greeting
         bool isWaypoint = false;
         bool nonScale = false;
     };
     std::deque<SandboxItem> items_;
     std::deque<Extra> extras_;
-    SandboxWords words_;
 };
 
 // Registers the placed-object and preview templates of the default catalogue (idempotent).

@@ -341,7 +341,6 @@ bool BuildSandboxScene(vx::Scene& scene, const std::string& sceneName) {
     // Weather, with the sandbox's buttons.
     auto* weather = static_cast<SandboxWeatherManager*>(looks::DressWeather(scene, &cameraObject, true));
     const SandboxCatalogue& catalogue = SandboxCatalogue::Default();
-    weather->_DayTimeLocalizedWords = catalogue.Words().daytimes;
 
     // The sandbox controller with the catalogue, and the selector of placed scenery.
     vx::GameObject* sandboxObject = scene.CreateObject("SandboxController");

@@ -1,6 +1,7 @@
 #include "content/sandbox/SandboxUi.h"
 
 #include "content/sandbox/SandboxCatalogue.h"
+#include "content/text/Words.h"
 #include "content/ui/BattleCanvas.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Template.h"
@@ -9,6 +10,7 @@
 #include "game/core/Ranks.h"
 #include "game/core/SavedValues.h"
 #include "game/deployment/Pictures.h"
+#include "game/frontend/Localization.h"
 #include "game/sandbox/SandboxController.h"
 #include "game/sandbox/SandboxItemButton.h"
 #include "game/sandbox/SandboxWeatherManager.h"
@@ -39,19 +41,22 @@ constexpr float kPauseCorner = 180.0f;
 constexpr int kPanelCount = 5;
 const char* const kPanelNames[kPanelCount] = {"NaturePanel", "RomansPanel", "BarbariansPanel", "CampPanel", "SiegePanel"};
 
-vx::Text* Label(vx::GameObject* parent, const char* name, std::string text, int size, vx::Vec2 anchor, vx::Vec2 box,
+// A centred one-line text: the word of `word` in every language, or (no word) a text the screen
+// writes, in the current language's font.
+vx::Text* Label(vx::GameObject* parent, const char* name, std::string_view word, int size, vx::Vec2 anchor, vx::Vec2 box,
                 vx::Vec2 pos, vx::Color color) {
-    vx::GameObject* o = CreateText(parent, name, std::move(text), size, anchor, box, pos);
+    vx::GameObject* o = CreateText(parent, name, "", size, anchor, box, pos);
     auto* t = o->GetComponent<vx::Text>();
     t->alignment = vx::TextAnchor::MiddleCenter;
     t->color = color;
     t->raycastTarget = false;
     t->wrap = false;
-    return t;
+    return word.empty() ? LocalizeFont(t) : Localize(t, word);
 }
 
-// A plate with a centred "Text" caption, bound to a named operation (with an argument).
-vx::GameObject* Plate(vx::GameObject* parent, const std::string& name, const std::string& caption, vx::Vec2 anchor,
+// A plate with a centred "Text" caption (the word of `word`), bound to a named operation (with
+// an argument).
+vx::GameObject* Plate(vx::GameObject* parent, const std::string& name, std::string_view word, vx::Vec2 anchor,
                       vx::Vec2 size, vx::Vec2 pos, vx::Behaviour* target, const char* operation, vx::OpArg arg = {},
                       vx::Color color = kPlate, int textSize = 32) {
     vx::GameObject* o = CreateImage(parent, name, anchor, size, pos, color);
@@ -60,7 +65,7 @@ vx::GameObject* Plate(vx::GameObject* parent, const std::string& name, const std
     image->outlineWidth = 3.0f;
     image->outlineColor = {0.1f, 0.08f, 0.05f, 0.9f};
     auto* b = o->AddComponent<vx::Button>();
-    Label(o, "Text", caption, textSize, {0.5f, 0.5f}, size, {0, 0}, color.r + color.g + color.b < 1.5f ? kLight : kInk);
+    Label(o, "Text", word, textSize, {0.5f, 0.5f}, size, {0, 0}, color.r + color.g + color.b < 1.5f ? kLight : kInk);
     if (target != nullptr && operation != nullptr) b->AddOperation(target, operation, arg);
     return o;
 }
@@ -90,6 +95,13 @@ vx::GameObject* Dialog(vx::GameObject* canvas, const char* name, vx::Vec2 box, v
     return dim;
 }
 
+// A word in every language, in language order.
+std::vector<std::string> WordsOf(std::string_view key) {
+    const LanguageTexts* words = WordTable::Find(key);
+    if (words == nullptr) return {std::string(key)};
+    return {words->begin(), words->end()};
+}
+
 vx::RectTransform* Top(vx::GameObject* o) {
     auto* rt = o->GetComponent<vx::RectTransform>();
     return rt;
@@ -115,7 +127,7 @@ void RegisterEntryTemplates() {
         o->AddComponent<vx::Button>()->AddOperation(press, "PressSaveLoadButton");
         vx::Text* name = Label(o, "Name", "", 38, {0.0f, 0.5f}, {560, 80}, {310, 0}, kLight);
         name->alignment = vx::TextAnchor::MiddleLeft;
-        vx::GameObject* remove = Plate(o, "DeleteEntry", "Delete", {1.0f, 0.5f}, {170, 72}, {-100, 0}, press,
+        vx::GameObject* remove = Plate(o, "DeleteEntry", "sandbox.delete", {1.0f, 0.5f}, {170, 72}, {-100, 0}, press,
                                        "PressDeleteLevel", {}, kRed, 28);
         (void)remove;
         return o;
@@ -132,7 +144,7 @@ void RegisterEntryTemplates() {
         image->cornerRadius = 10.0f;
         auto* press = o->AddComponent<SaveButtonPress>();
         o->AddComponent<vx::Button>()->AddOperation(press, "PressNewSave");
-        Label(o, "Text", "+  New saved battle", 38, {0.5f, 0.5f}, {700, 80}, {0, 0}, kLight);
+        Label(o, "Text", "sandbox.new_save", 38, {0.5f, 0.5f}, {700, 80}, {0, 0}, kLight);
         return o;
     });
 }
@@ -149,23 +161,23 @@ void BuildCatalogue(vx::GameObject* canvas, SandboxController& c, const SandboxC
     const bool barbarians = SavedValues::_FactionSandbox != 0;
     struct Tab {
         const char* name;
-        std::string caption;
+        const char* word;
         const char* operation;
         int arg;
     };
     const Tab tabs[] = {
-        {"OpenAllyFactionButton", std::string("Allies: ") + (barbarians ? "Barbarians" : "Romans"), "OpenAllyFaction", -1},
-        {"OpenEnemyFactionButton", std::string("Enemies: ") + (barbarians ? "Romans" : "Barbarians"), "OpenEnemyFaction", -1},
-        {"OpenSubmenuButton0", "Nature", "OpenSubmenu", 0},
-        {"OpenSubmenuButton3", "Camp", "OpenSubmenu", 3},
-        {"OpenSubmenuButton4", "Siege & flags", "OpenSubmenu", 4},
+        {"OpenAllyFactionButton", barbarians ? "sandbox.allies_tribes" : "sandbox.allies_romans", "OpenAllyFaction", -1},
+        {"OpenEnemyFactionButton", barbarians ? "sandbox.enemies_romans" : "sandbox.enemies_tribes", "OpenEnemyFaction", -1},
+        {"OpenSubmenuButton0", "sandbox.nature", "OpenSubmenu", 0},
+        {"OpenSubmenuButton3", "sandbox.camp", "OpenSubmenu", 3},
+        {"OpenSubmenuButton4", "sandbox.siege", "OpenSubmenu", 4},
     };
     // The bar's left end is the pause button's corner.
     float x = kPauseCorner;
     for (const Tab& t : tabs) {
         const float w = t.arg < 0 ? 300.0f : 230.0f;
         x += w * 0.5f;
-        Plate(bar, t.name, t.caption, {0.0f, 1.0f}, {w, 62}, {x, -40}, &c, t.operation,
+        Plate(bar, t.name, t.word, {0.0f, 1.0f}, {w, 62}, {x, -40}, &c, t.operation,
               t.arg < 0 ? vx::OpArg{} : vx::OpArg::Int(t.arg), kTab, 28);
         x += w * 0.5f + 12.0f;
     }
@@ -197,9 +209,10 @@ void BuildCatalogue(vx::GameObject* canvas, SandboxController& c, const SandboxC
         iconImage->raycastTarget = false;
         iconImage->cornerRadius = 10.0f;
         pictures::Show(iconImage, entry->_ImageIcon);
-        Label(b, "Name", entry->_NameOfItem, 22, {0.5f, 0.5f}, {164, 30}, {0, -60}, kInk);
+        Label(b, "Name", catalogue.WordOf(entry), 22, {0.5f, 0.5f}, {164, 30}, {0, -60}, kInk);
         if (entry->IsSoldier())
-            Label(b, "Price", std::to_string(entry->_Rank->_RecruitmentPrice), 20, {1.0f, 1.0f}, {60, 26}, {-34, -18}, kInk);
+            Label(b, "Price", "", 20, {1.0f, 1.0f}, {60, 26}, {-34, -18}, kInk)->text =
+                std::to_string(entry->_Rank->_RecruitmentPrice);
     }
     // Opens on the player's own army.
     c.OpenAllyFaction();
@@ -208,27 +221,27 @@ void BuildCatalogue(vx::GameObject* canvas, SandboxController& c, const SandboxC
 void BuildToolbar(vx::GameObject* canvas, SandboxController& c, ModeManager* modes) {
     c._HighlightImages.assign(7, vx::ObjectRef());
     const vx::Vec2 tool{170, 118};
-    vx::GameObject* edit = Plate(canvas, "EditModeButton", "Edit", {0.0f, 0.0f}, tool, {100, 80}, &c, "EditMode");
+    vx::GameObject* edit = Plate(canvas, "EditModeButton", "sandbox.edit", {0.0f, 0.0f}, tool, {100, 80}, &c, "EditMode");
     c._HighlightImages[1] = Highlight(edit, tool, kGold);
-    vx::GameObject* del = Plate(canvas, "DeleteSandboxItemButton", "Delete", {0.0f, 0.0f}, tool, {282, 80}, &c,
+    vx::GameObject* del = Plate(canvas, "DeleteSandboxItemButton", "sandbox.delete", {0.0f, 0.0f}, tool, {282, 80}, &c,
                                 "DeleteSandboxItem", {}, {0.80f, 0.45f, 0.40f, 1.0f});
     c._HighlightImages[0] = Highlight(del, tool, kRed);
-    Plate(canvas, "UndoButton", "Undo", {0.0f, 0.0f}, tool, {464, 80}, &c, "Undo");
+    Plate(canvas, "UndoButton", "sandbox.undo", {0.0f, 0.0f}, tool, {464, 80}, &c, "Undo");
 
     // The row of the five edit modes, above the toolbar.
     vx::GameObject* row = CreateElement(canvas, "EditModeButtons", {0.0f, 0.0f}, {940, 120}, {480, 214});
     struct Mode {
         const char* name;
-        const char* caption;
+        const char* word;
         GlobalEnums::EditMode mode;
     };
-    const Mode editModes[] = {{"SetEditModeButtonMove", "Move", GlobalEnums::EditMode::Move},
-                              {"SetEditModeButtonRotate", "Rotate", GlobalEnums::EditMode::Rotate},
-                              {"SetEditModeButtonScale", "Scale", GlobalEnums::EditMode::Scale},
-                              {"SetEditModeButtonCopy", "Copy", GlobalEnums::EditMode::Copy},
-                              {"SetEditModeButtonUpDown", "Up/Down", GlobalEnums::EditMode::UpDown}};
+    const Mode editModes[] = {{"SetEditModeButtonMove", "sandbox.move", GlobalEnums::EditMode::Move},
+                              {"SetEditModeButtonRotate", "sandbox.rotate", GlobalEnums::EditMode::Rotate},
+                              {"SetEditModeButtonScale", "sandbox.scale", GlobalEnums::EditMode::Scale},
+                              {"SetEditModeButtonCopy", "sandbox.copy", GlobalEnums::EditMode::Copy},
+                              {"SetEditModeButtonUpDown", "sandbox.updown", GlobalEnums::EditMode::UpDown}};
     for (int i = 0; i < 5; ++i) {
-        vx::GameObject* b = Plate(row, editModes[i].name, editModes[i].caption, {0.0f, 0.5f}, tool,
+        vx::GameObject* b = Plate(row, editModes[i].name, editModes[i].word, {0.0f, 0.5f}, tool,
                                   {100.0f + 184.0f * float(i), 0.0f}, &c, "SetEditMode",
                                   vx::OpArg::Int(static_cast<int>(editModes[i].mode)));
         c._HighlightImages[static_cast<size_t>(2 + i)] = Highlight(b, tool, kGold);
@@ -240,12 +253,12 @@ void BuildToolbar(vx::GameObject* canvas, SandboxController& c, ModeManager* mod
     vx::GameObject* brush = CreateImage(canvas, "FormationBrush", {0.0f, 0.0f}, {380, 150}, {760, 88}, kBar);
     brush->GetComponent<vx::UiImage>()->cornerRadius = 14.0f;
     c._BrushText = Label(brush, "BrushText", "", 28, {0.5f, 1.0f}, {360, 40}, {0, -24}, kGold);
-    Plate(brush, "ChangeBrushRowsButton", "Rows", {0.0f, 0.0f}, {170, 84}, {95, 50}, &c, "ChangeBrushRows", {}, kPlate, 28);
-    Plate(brush, "ChangeBrushColumnsButton", "Columns", {1.0f, 0.0f}, {170, 84}, {-95, 50}, &c, "ChangeBrushColumns", {},
+    Plate(brush, "ChangeBrushRowsButton", "sandbox.rows", {0.0f, 0.0f}, {170, 84}, {95, 50}, &c, "ChangeBrushRows", {}, kPlate, 28);
+    Plate(brush, "ChangeBrushColumnsButton", "sandbox.columns", {1.0f, 0.0f}, {170, 84}, {-95, 50}, &c, "ChangeBrushColumns", {},
           kPlate, 28);
 
     // The battle, in the battle screen's look.
-    vx::GameObject* start = Plate(canvas, "StartBattleButton", "Battle!", {1.0f, 0.0f}, {240, 150}, {-150, 95}, modes,
+    vx::GameObject* start = Plate(canvas, "StartBattleButton", "deploy.battle", {1.0f, 0.0f}, {240, 150}, {-150, 95}, modes,
                                   "StartBattle");
     StyleBattleButton(start, {0.72f, 0.16f, 0.12f, 1.0f}, 48);
 
@@ -260,22 +273,25 @@ void BuildToolbar(vx::GameObject* canvas, SandboxController& c, ModeManager* mod
 
 void BuildFilesAndWeather(vx::GameObject* canvas, SandboxController& c, SandboxWeatherManager* weather) {
     const vx::Vec2 side{200, 96};
-    Plate(canvas, "SaveButton", "Save", {1.0f, 0.5f}, side, {-120, 230}, &c, "OpenSaveListCanvas", vx::OpArg::Int(1));
-    Plate(canvas, "LoadButton", "Load", {1.0f, 0.5f}, side, {-120, 122}, &c, "OpenSaveListCanvas", vx::OpArg::Int(0));
+    Plate(canvas, "SaveButton", "sandbox.save", {1.0f, 0.5f}, side, {-120, 230}, &c, "OpenSaveListCanvas", vx::OpArg::Int(1));
+    Plate(canvas, "LoadButton", "sandbox.load", {1.0f, 0.5f}, side, {-120, 122}, &c, "OpenSaveListCanvas", vx::OpArg::Int(0));
     if (weather == nullptr) return;
+    const char* const daytimes[] = {"weather.afternoon", "weather.night", "weather.evening", "weather.morning"};
+    for (size_t i = 0; i < weather->_DayTimeLocalizedWords.size(); ++i)
+        weather->_DayTimeLocalizedWords[i] = WordsOf(daytimes[i]);
     struct Knob {
         const char* name;
-        const char* caption;
+        const char* word;
         const char* operation;
         vx::Ref<vx::Text>* value;
     };
-    const Knob knobs[] = {{"ChangeDayTimeButton", "Time", "ChangeDayTime", &weather->_DayTimeText},
-                          {"ChangeFogLevelButton", "Fog", "ChangeFogLevel", &weather->_FogText},
-                          {"ChangeRainLevelButton", "Rain", "ChangeRainLevel", &weather->_RainText}};
+    const Knob knobs[] = {{"ChangeDayTimeButton", "sandbox.time", "ChangeDayTime", &weather->_DayTimeText},
+                          {"ChangeFogLevelButton", "sandbox.fog", "ChangeFogLevel", &weather->_FogText},
+                          {"ChangeRainLevelButton", "sandbox.rain", "ChangeRainLevel", &weather->_RainText}};
     float y = -20.0f;
     for (const Knob& k : knobs) {
         vx::GameObject* b = Plate(canvas, k.name, "", {1.0f, 0.5f}, side, {-120, y}, weather, k.operation, {}, kTab);
-        Label(b, "Caption", k.caption, 22, {0.5f, 1.0f}, {190, 30}, {0, -20}, {0.9f, 0.85f, 0.7f, 1.0f});
+        Label(b, "Caption", k.word, 22, {0.5f, 1.0f}, {190, 30}, {0, -20}, {0.9f, 0.85f, 0.7f, 1.0f});
         *k.value = Label(b, "Value", "", 30, {0.5f, 0.0f}, {190, 44}, {0, 32}, kLight);
         y -= 108.0f;
     }
@@ -293,15 +309,15 @@ void BuildDialogs(vx::Scene& scene, SandboxController& c) {
     c._SaveLoadText = Label(box, "Title", "", 52, {0.5f, 1.0f}, {900, 80}, {0, -60}, kGold);
     vx::GameObject* scroll = vx::UiBuilder::CreateScrollList(box, "SaveList", {0.5f, 0.5f}, {880, 560}, {0, 0});
     if (vx::Transform* content = scroll->GetTransform().Find("Viewport/Content")) c._Elements = &content->GetGameObject();
-    Plate(box, "ExitListCanvasButton", "Close", {0.5f, 0.0f}, {260, 90}, {0, 70}, &c, "ExitListCanvas");
+    Plate(box, "ExitListCanvasButton", "sandbox.close", {0.5f, 0.0f}, {260, 90}, {0, 70}, &c, "ExitListCanvas");
     c._SaveButtonTemplate = vx::Template(kSaveEntryTemplate);
     c._NewSaveButton = vx::Template(kNewSaveEntryTemplate);
-    c._LocalizedWords = {SandboxCatalogue::Default().Words().saveTitle, SandboxCatalogue::Default().Words().loadTitle};
+    c._LocalizedWords = {WordsOf("sandbox.save_title"), WordsOf("sandbox.load_title")};
 
     // The name of a new saved battle.
     vx::GameObject* nameEntry = Dialog(canvas, "NewSaveNameCanvas", {960, 470}, box);
     c._NewSaveNameCanvas = nameEntry;
-    Label(box, "Title", "Name of the battle", 46, {0.5f, 1.0f}, {900, 70}, {0, -55}, kGold);
+    Label(box, "Title", "sandbox.name_title", 46, {0.5f, 1.0f}, {900, 70}, {0, -55}, kGold);
     vx::GameObject* field = vx::UiBuilder::CreateInputField(box, "SaveNameField", "MyBattle", {0.5f, 0.5f}, {800, 96}, {0, 40});
     c._NewSaveNameText = field->GetComponent<vx::InputField>();
     const vx::Ref<SandboxController> owner = &c;
@@ -309,26 +325,26 @@ void BuildDialogs(vx::Scene& scene, SandboxController& c) {
         if (SandboxController* controller = owner.Get()) controller->RefuseTypedCharacter(codepoint);
     });
     c._SaveNameMessage = Label(box, "SaveNameMessage", "", 30, {0.5f, 0.5f}, {860, 50}, {0, -42}, {1.0f, 0.45f, 0.35f, 1.0f});
-    Plate(box, "SaveNewLevelPressButton", "Save", {0.5f, 0.0f}, {260, 96}, {-150, 80}, &c, "SaveNewLevelPress", {},
+    Plate(box, "SaveNewLevelPressButton", "sandbox.save", {0.5f, 0.0f}, {260, 96}, {-150, 80}, &c, "SaveNewLevelPress", {},
           {0.45f, 0.70f, 0.40f, 1.0f});
-    Plate(box, "SaveNewLevelBackButton", "Back", {0.5f, 0.0f}, {260, 96}, {150, 80}, &c, "SaveNewLevelBack");
+    Plate(box, "SaveNewLevelBackButton", "common.back", {0.5f, 0.0f}, {260, 96}, {150, 80}, &c, "SaveNewLevelBack");
 
     // The two confirmations.
     vx::GameObject* overwrite = Dialog(canvas, "AlertOverwriteSave", {900, 460}, box);
     c._AlertOverwriteSave = overwrite;
-    Label(box, "Title", "Save over", 46, {0.5f, 1.0f}, {860, 70}, {0, -55}, kGold);
+    Label(box, "Title", "sandbox.save_over", 46, {0.5f, 1.0f}, {860, 70}, {0, -55}, kGold);
     c._OverwriteMenuSaveName = Label(box, "SaveName", "", 44, {0.5f, 0.5f}, {860, 70}, {0, 50}, kLight);
     c._OverwriteWarning = Label(box, "Warning", "", 26, {0.5f, 0.5f}, {860, 44}, {0, -20}, {1.0f, 0.6f, 0.4f, 1.0f});
-    Plate(box, "OverwriteAcceptButton", "Yes", {0.5f, 0.0f}, {240, 96}, {-140, 80}, &c, "OverwriteAccept", {},
+    Plate(box, "OverwriteAcceptButton", "sandbox.yes", {0.5f, 0.0f}, {240, 96}, {-140, 80}, &c, "OverwriteAccept", {},
           {0.45f, 0.70f, 0.40f, 1.0f});
-    Plate(box, "OverwriteNotAcceptButton", "No", {0.5f, 0.0f}, {240, 96}, {140, 80}, &c, "OverwriteNotAccept");
+    Plate(box, "OverwriteNotAcceptButton", "sandbox.no", {0.5f, 0.0f}, {240, 96}, {140, 80}, &c, "OverwriteNotAccept");
 
     vx::GameObject* remove = Dialog(canvas, "AlertBeforeDeleting", {900, 420}, box);
     c._AlertBeforeDeleting = remove;
-    Label(box, "Title", "Delete", 46, {0.5f, 1.0f}, {860, 70}, {0, -55}, kGold);
+    Label(box, "Title", "sandbox.delete_title", 46, {0.5f, 1.0f}, {860, 70}, {0, -55}, kGold);
     c._DeleteMenuSaveName = Label(box, "SaveName", "", 44, {0.5f, 0.5f}, {860, 70}, {0, 30}, kLight);
-    Plate(box, "DeleteAcceptButton", "Yes", {0.5f, 0.0f}, {240, 96}, {-140, 80}, &c, "DeleteAccept", {}, kRed);
-    Plate(box, "DeleteNotAcceptButton", "No", {0.5f, 0.0f}, {240, 96}, {140, 80}, &c, "DeleteNotAccept");
+    Plate(box, "DeleteAcceptButton", "sandbox.yes", {0.5f, 0.0f}, {240, 96}, {-140, 80}, &c, "DeleteAccept", {}, kRed);
+    Plate(box, "DeleteNotAcceptButton", "sandbox.no", {0.5f, 0.0f}, {240, 96}, {140, 80}, &c, "DeleteNotAccept");
 }
 
 }  // namespace
@@ -347,7 +363,7 @@ vx::GameObject* BuildSandboxUi(vx::Scene& scene, SandboxController& controller, 
 void AddBackToSandboxButton(vx::Scene& scene, ModeManager& modes) {
     vx::GameObject* canvas = scene.FindIncludingInactive(kStrategyCanvas);
     if (canvas == nullptr) return;
-    vx::GameObject* b = Plate(canvas, "BackToSandboxModeButton", "Back to editor", {1.0f, 1.0f}, {300, 96}, {-180, -70},
+    vx::GameObject* b = Plate(canvas, "BackToSandboxModeButton", "sandbox.back_to_editor", {1.0f, 1.0f}, {300, 96}, {-180, -70},
                               &modes, "BackToSandboxMode");
     StyleBattleButton(b, {0.36f, 0.30f, 0.22f, 1.0f}, 32);
 }

@@ -23,6 +23,7 @@
 #include "game/core/ModulesToCome.h"
 #include "game/core/Ranks.h"
 #include "game/core/SavedValues.h"
+#include "game/frontend/Localization.h"
 #include "game/sandbox/Item.h"
 #include "game/sandbox/SandboxItem.h"
 
@@ -417,7 +418,7 @@ void SandboxController::TintPreview(bool refused) {
     if (vx::GameObject* preview = _MovingObject.Get())
         for (vx::MeshRenderer* r : preview->GetComponentsInChildren<vx::MeshRenderer>(true))
             r->color = refused ? _RefusedColor : _GhostColor;
-    if (vx::Text* hint = _PlacementHint.Get()) hint->text = refused ? "Soldiers cannot stand in the water" : "";
+    if (vx::Text* hint = _PlacementHint.Get()) hint->text = refused ? WordTable::Word("sandbox.no_water") : "";
     SetActive(_PlacementHintPanel, refused);
 }
 
@@ -697,5 +698,5 @@ int32_t SandboxController::SoldierCount(Faction side) const { return soldiers_[s
 void SandboxController::UpdateCounter() {
     counterDirty_ = false;
     if (vx::Text* t = _CounterText.Get())
-        t->text = "Allies " + Thousands(soldiers_[0]) + "   Enemies " + Thousands(soldiers_[1]) + "   Cost " + Thousands(cost_);
+        t->text = WordTable::Format("sandbox.counter", {Thousands(soldiers_[0]), Thousands(soldiers_[1]), Thousands(cost_)});
 }

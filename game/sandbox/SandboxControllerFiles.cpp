@@ -20,6 +20,7 @@
 #include "game/core/GameController.h"
 #include "game/core/ModulesToCome.h"
 #include "game/core/SavedValues.h"
+#include "game/frontend/Localization.h"
 #include "game/core/ScenesController.h"
 #include "game/sandbox/Item.h"
 #include "game/sandbox/SandboxItem.h"
@@ -313,8 +314,8 @@ void SandboxController::OpenSaveListCanvas(bool pIsSaving) {
     if (vx::Text* title = _SaveLoadText.Get()) {
         const std::vector<std::string>& word = _LocalizedWords[pIsSaving ? 0 : 1];
         if (!word.empty()) {
-            const size_t language = static_cast<size_t>(std::max(SavedValues::_Language, 0));
-            title->text = language < word.size() ? word[language] : word.front();
+            const int language = CurrentLanguage();
+            title->text = language >= 0 && size_t(language) < word.size() ? word[size_t(language)] : word.front();
         }
     }
     Files().CreateDirectory(SandboxPaths::kSaves);
@@ -381,9 +382,9 @@ void SandboxController::OpenNewSaveMenu() {
 }
 
 void SandboxController::RefuseTypedCharacter(uint32_t codepoint) {
-    typedRefused_ = codepoint < 0x20 || codepoint == 0x7F || (codepoint >= 0x80 && codepoint < 0xA0)
-                        ? "No control characters in a name"
-                        : "That character cannot be in a name";
+    typedRefused_ = WordTable::Word(codepoint < 0x20 || codepoint == 0x7F || (codepoint >= 0x80 && codepoint < 0xA0)
+                                        ? "sandbox.name.control"
+                                        : "sandbox.name.character");
     SetText(_SaveNameMessage, typedRefused_);
 }
 
@@ -391,15 +392,15 @@ void SandboxController::SaveNewLevelPress() {
     vx::InputField* field = _NewSaveNameText.Get();
     // A name that lost a character on the way in is not saved under what is left of it.
     if (!typedRefused_.empty()) {
-        SetText(_SaveNameMessage, typedRefused_ + "; type the name again");
+        SetText(_SaveNameMessage, WordTable::Format("sandbox.name.retype", {typedRefused_}));
         typedRefused_.clear();
         if (field != nullptr) field->SetText("");
         return;
     }
     const std::string name = field != nullptr ? field->GetText() : std::string();
     // A name that cannot be a file name is refused in the name field, which stays open.
-    if (const std::string problem = CheckSaveName(name); !problem.empty()) {
-        SetText(_SaveNameMessage, problem);
+    if (const SaveNameProblem problem = CheckSaveName(name)) {
+        SetText(_SaveNameMessage, SaveNameMessage(problem));
         return;
     }
     // An existing file is never replaced without asking.
@@ -427,7 +428,7 @@ void SandboxController::AlertBeforeOverwriting(const std::string& pOverwriteLeve
     // Replacing a file that is no saved battle is said out loud.
     const std::string file = SandboxPaths::SaveFile(pOverwriteLevelName);
     overwriteDamaged_ = Files().Exists(file) && !CheckSaveFile(pOverwriteLevelName);
-    SetText(_OverwriteWarning, overwriteDamaged_ ? "This file is damaged or no saved battle; it will be replaced" : "");
+    SetText(_OverwriteWarning, overwriteDamaged_ ? WordTable::Word("sandbox.damaged_warning") : "");
     SetCameraControl(false);
 }
 

@@ -1,6 +1,7 @@
 #include "game/sandbox/SandboxFiles.h"
 
 #include "engine/platform/Json.h"
+#include "game/frontend/Localization.h"
 
 #include <algorithm>
 #include <cctype>
@@ -159,22 +160,27 @@ vx::Status JsonHelper::FromJson(std::string_view json, const std::string& fileNa
     return vx::Status::Ok();
 }
 
-std::string CheckSaveName(std::string_view name) {
-    if (name.empty()) return "Type a name first";
+SaveNameProblem CheckSaveName(std::string_view name) {
+    if (name.empty()) return {"sandbox.name.empty", ""};
     const size_t characters = Utf8Length(name);
-    if (characters == SIZE_MAX) return "The name is not readable text";
+    if (characters == SIZE_MAX) return {"sandbox.name.unreadable", ""};
     if (characters > kMaxSaveNameCharacters || name.size() > kMaxSaveNameBytes)
-        return "At most " + std::to_string(kMaxSaveNameCharacters) + " characters";
+        return {"sandbox.name.too_long", std::to_string(kMaxSaveNameCharacters)};
     for (const char c : name) {
         const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F) return "No control characters in a name";
-        if (c == '/' || c == '\\') return "No / or \\ in a name";
+        if (u < 0x20 || u == 0x7F) return {"sandbox.name.control", ""};
+        if (c == '/' || c == '\\') return {"sandbox.name.separator", ""};
     }
-    if (name == "." || name == "..") return "\"" + std::string(name) + "\" is not a name";
-    if (name.front() == '.') return "A name cannot start with a dot";
-    if (name.back() == '.' || name.back() == ' ') return "A name cannot end with a dot or a space";
-    if (name.find_first_of("<>:\"|?*") != std::string_view::npos) return "No < > : \" | ? * in a name";
-    if (name.find(".meta") != std::string_view::npos) return "A name cannot hold \".meta\"";
-    if (IsReservedDeviceName(name)) return "\"" + std::string(name) + "\" is reserved on some systems";
-    return "";
+    if (name == "." || name == "..") return {"sandbox.name.dots", std::string(name)};
+    if (name.front() == '.') return {"sandbox.name.leading_dot", ""};
+    if (name.back() == '.' || name.back() == ' ') return {"sandbox.name.trailing", ""};
+    if (name.find_first_of("<>:\"|?*") != std::string_view::npos) return {"sandbox.name.windows", ""};
+    if (name.find(".meta") != std::string_view::npos) return {"sandbox.name.meta", ""};
+    if (IsReservedDeviceName(name)) return {"sandbox.name.reserved", std::string(name)};
+    return {};
+}
+
+std::string SaveNameMessage(const SaveNameProblem& problem) {
+    if (!problem) return "";
+    return WordTable::Format(problem.word, {problem.argument});
 }

@@ -73,9 +73,18 @@ inline constexpr size_t kMaxSaveNameBytes = 200;
 // Largest file read as a sandbox file; a bigger one is no saved battle.
 inline constexpr uintmax_t kMaxSandboxFileBytes = 64u * 1024u * 1024u;
 
-// Why `name` cannot be a scene name, as a short sentence for the name field; empty when it can.
+// Why a name cannot be a scene name: the word key of the reason ("sandbox.name.<reason>") and
+// the value of its "{0}"; no word when the name can be used.
+struct SaveNameProblem {
+    std::string word;
+    std::string argument;
+    explicit operator bool() const { return !word.empty(); }
+};
+
 // Refused: empty, longer than the limits, not UTF-8, "/" or "\", "." or "..", a leading dot,
 // control characters (NUL included), < > : " | ? *, a trailing space or dot, ".meta" (such files
 // are not listed), and the device names CON, PRN, AUX, NUL, COM1-9 and LPT1-9 in any case and
 // with any extension (harmless here, refused so that saves can be copied to any system).
-std::string CheckSaveName(std::string_view name);
+SaveNameProblem CheckSaveName(std::string_view name);
+// The reason as a short sentence for the name field, in the current language; "" for none.
+std::string SaveNameMessage(const SaveNameProblem& problem);

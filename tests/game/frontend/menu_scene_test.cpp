@@ -375,7 +375,7 @@ TEST_F(Menu, TheSandboxMapsLoadWithTheArmyChosen) {
         const char* card;
         const char* map;
         const char* allies;
-    } cases[] = {{"ChooseArmyForSandboxButton1", 1, "SandboxCoastButton", "Scene_SandboxCoast", "Allies: Barbarians"},
+    } cases[] = {{"ChooseArmyForSandboxButton1", 1, "SandboxCoastButton", "Scene_SandboxCoast", "Allies: Tribes"},
                  {"ChooseArmyForSandboxButton0", 0, "SandboxButton", "Scene_Sandbox", "Allies: Romans"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.map);

@@ -2,10 +2,15 @@
 // battle start does to it.
 #include "tests/game/sandbox/SandboxFixture.h"
 
+#include "content/sandbox/SandboxCatalogue.h"
 #include "engine/core/Template.h"
+#include "content/text/Words.h"
 #include "engine/ui/Graphic.h"
 #include "game/battle/ModeManager.h"
 #include "game/battle/Soldier.h"
+#include "game/frontend/Localization.h"
+#include "game/sandbox/Item.h"
+#include "game/sandbox/SandboxItem.h"
 #include "game/sandbox/SandboxWeatherManager.h"
 #include "game/terrain/ProEditingHeightCorrector.h"
 #include "engine/terrain/TerrainData.h"
@@ -83,6 +88,72 @@ TEST_F(Controller, TheWeatherButtonsStepTheValuesAndShowThem) {
     SavedValues::_Language = 1;
     Click("ChangeDayTimeButton");
     EXPECT_EQ(weather->_DayTimeText->text, "Nuit");
+}
+
+// The whole screen reads in the player's language and its font: captions, the catalogue's
+// names, the counter, the weather and the dialogs' titles.
+TEST_F(Controller, TheScreenReadsInThePlayersLanguage) {
+    const int japanese = 6;
+    SavedValues::_Language = japanese;
+    Open("Scene_Sandbox");
+    ASSERT_EQ(SavedValues::_Language, japanese);
+    auto caption = [&](const std::string& path) -> std::string {
+        const vx::GameObject* o = scene->FindIncludingInactive(path);
+        if (o == nullptr) return "(no " + path + ")";
+        const vx::Transform* t = o->GetTransform().Find("Text");
+        if (t == nullptr) t = o->GetTransform().Find("Name");
+        return t ? t->GetGameObject().GetComponent<vx::Text>()->text : "(no text under " + path + ")";
+    };
+    EXPECT_EQ(caption("OpenAllyFactionButton"), "味方：ローマ軍");
+    EXPECT_EQ(caption("SetEditModeButtonMove"), "移動");
+    EXPECT_EQ(caption("StartBattleButton"), WordTable::Find("deploy.battle")->at(size_t(japanese)));
+    EXPECT_EQ(caption("SandboxItemButton_Sandbox_Oak"), "オーク");
+    EXPECT_EQ(caption("SandboxItemButton_Sandbox_Holdhere"), "ここを守れ");
+    EXPECT_EQ(sandbox->_SandboxWeatherManager->_DayTimeText->text, "午後");
+    PlaceFrom("OpenAllyFactionButton", "Soldier_Roman_Legionary", -32.0f, 10.0f);
+    EXPECT_EQ(sandbox->_CounterText->text.rfind("味方 1   敵 0   費用 ", 0), 0u) << sandbox->_CounterText->text;
+    Click("SaveButton");
+    EXPECT_EQ(sandbox->_SaveLoadText->text, "戦いを保存");
+    Click("ExitListCanvasButton");
+
+    // Every word of the screen is the language's own, in its font.
+    const std::string family = content::BuiltInTables()[size_t(japanese)].font;
+    size_t words = 0;
+    for (LocalizationText* word : scene->FindObjectsOfType<LocalizationText>(true)) {
+        const vx::Text* t = word->_Text.Get();
+        if (t == nullptr || t->text.empty()) continue;
+        SCOPED_TRACE(t->GetGameObject().GetName() + ": " + t->text);
+        EXPECT_NE(t->font.find(family), std::string::npos) << t->font;
+        if (word->_FontOnly) continue;
+        EXPECT_EQ(t->text, word->_JapaneseText);
+        const bool number = t->text.find_first_not_of("0123456789") == std::string::npos;
+        if (!number) EXPECT_NE(word->_JapaneseText, word->_EnglishText);
+        ++words;
+    }
+    EXPECT_GT(words, 40u);
+    SavedValues::_Language = 0;
+}
+
+// Every catalogue entry's name and every waypoint's greeting is a word of the tables; a
+// placed waypoint greets in the language of the moment it was placed.
+TEST_F(Controller, EveryCatalogueEntryHasItsWords) {
+    const content::SandboxCatalogue& catalogue = content::SandboxCatalogue::Default();
+    size_t greetings = 0;
+    for (const SandboxItem* entry : catalogue.Entries()) {
+        SCOPED_TRACE(entry->_NameOfItem);
+        EXPECT_NE(WordTable::Find(catalogue.WordOf(entry)), nullptr) << catalogue.WordOf(entry);
+        std::string greeting;
+        if (!catalogue.IsWaypoint(entry, &greeting)) continue;
+        EXPECT_NE(WordTable::Find(greeting), nullptr) << greeting;
+        ++greetings;
+    }
+    EXPECT_EQ(greetings, 3u);
+    SavedValues::_Language = 1;
+    Open("Scene_Sandbox");
+    vx::GameObject* rally = PlaceFrom("OpenSubmenuButton4", "Sandbox_Rallypoint", -32.0f, 10.0f);
+    ASSERT_NE(rally, nullptr);
+    EXPECT_EQ(rally->GetComponent<Item>()->_CheckpointText, WordTable::Find("sandbox.greet.rally")->at(1));
+    SavedValues::_Language = 0;
 }
 
 // The battle's start: the edit mode back to None, the sandbox screen away, the order buttons

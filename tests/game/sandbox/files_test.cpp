@@ -3,6 +3,9 @@
 // scene names a player may type.
 #include "game/sandbox/SandboxFiles.h"
 
+#include "content/text/Words.h"
+#include "game/core/SavedValues.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -195,13 +198,14 @@ TEST(SandboxFiles, DamagedAndForeignFilesAreRefusedWithTheirPlace) {
     EXPECT_THAT(st.error(), HasSubstr("\"_SceneToLoad\""));
 }
 
-// What a player may type as a scene name. Every refusal says why in a few words.
+// What a player may type as a scene name. Every refusal names its reason's word (and value).
 TEST(SandboxFiles, HostileSceneNamesAreRefusedWithAReason) {
     const std::string longName(10000, 'a');
     const std::string withNul("My\0Battle", 9);
     const struct Case {
         std::string name;
         const char* reason;  // "" when the name may be used
+        const char* argument = "";
     } cases[] = {
         {"MyBattle", ""},
         {"Ford of the Rhine 2", ""},
@@ -209,45 +213,58 @@ TEST(SandboxFiles, HostileSceneNamesAreRefusedWithAReason) {
         {"戦い", ""},
         {"my-battle_v2.final", ""},
         {std::string(64, 'x'), ""},
-        {"", "Type a name"},
-        {"../x", "No / or \\"},
-        {"a/b", "No / or \\"},
-        {"a\\b", "No / or \\"},
-        {"/etc/passwd", "No / or \\"},
-        {"..", "is not a name"},
-        {".", "is not a name"},
-        {".hidden", "start with a dot"},
-        {longName, "At most 64 characters"},
-        {std::string(65, 'x'), "At most 64 characters"},
-        {std::string(60, '\xE2') , "not readable"},
-        {"con", "reserved"},
-        {"CON", "reserved"},
-        {"nul", "reserved"},
-        {"Aux.battle", "reserved"},
-        {"com1", "reserved"},
-        {"LPT9", "reserved"},
-        {withNul, "control characters"},
-        {"tab\there", "control characters"},
-        {"line\nbreak", "control characters"},
-        {"what?", "< > :"},
-        {"a:b", "< > :"},
-        {"trailing.", "end with a dot"},
-        {"trailing ", "end with a dot or a space"},
-        {"x.meta", ".meta"},
-        {"\xC0\xAF", "not readable"},
+        {"comfort", ""},  // names, not devices
+        {"console", ""},
+        {"com0", ""},
+        {"", "empty"},
+        {"../x", "separator"},
+        {"a/b", "separator"},
+        {"a\\b", "separator"},
+        {"/etc/passwd", "separator"},
+        {"..", "dots", ".."},
+        {".", "dots", "."},
+        {".hidden", "leading_dot"},
+        {longName, "too_long", "64"},
+        {std::string(65, 'x'), "too_long", "64"},
+        {std::string(60, '\xE2'), "unreadable"},
+        {"\xC0\xAF", "unreadable"},
+        {"con", "reserved", "con"},
+        {"CON", "reserved", "CON"},
+        {"nul", "reserved", "nul"},
+        {"Aux.battle", "reserved", "Aux.battle"},
+        {"com1", "reserved", "com1"},
+        {"LPT9", "reserved", "LPT9"},
+        {withNul, "control"},
+        {"tab\there", "control"},
+        {"line\nbreak", "control"},
+        {"what?", "windows"},
+        {"a:b", "windows"},
+        {"trailing.", "trailing"},
+        {"trailing ", "trailing"},
+        {"x.meta", "meta"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.size() > 80 ? c.name.substr(0, 20) + "..." : c.name);
-        const std::string reason = CheckSaveName(c.name);
-        if (std::string(c.reason).empty())
-            EXPECT_EQ(reason, "");
-        else
-            EXPECT_THAT(reason, HasSubstr(c.reason));
+        const SaveNameProblem problem = CheckSaveName(c.name);
+        EXPECT_EQ(problem.word, std::string(c.reason).empty() ? "" : std::string("sandbox.name.") + c.reason);
+        EXPECT_EQ(problem.argument, c.argument);
     }
-    // "comfort" and "console" are names, not devices.
-    EXPECT_EQ(CheckSaveName("comfort"), "");
-    EXPECT_EQ(CheckSaveName("console"), "");
-    EXPECT_EQ(CheckSaveName("com0"), "");
+}
+
+// The reasons read as sentences in the player's language, the value in its place.
+TEST(SandboxFiles, ARefusalReadsInThePlayersLanguage) {
+    std::string error;
+    ASSERT_TRUE(content::RegisterWords(error)) << error;
+    SavedValues::_Language = 0;
+    EXPECT_EQ(SaveNameMessage(CheckSaveName("con")), "\"con\" is reserved on some systems");
+    EXPECT_EQ(SaveNameMessage(CheckSaveName(std::string(65, 'x'))), "At most 64 characters");
+    EXPECT_EQ(SaveNameMessage(CheckSaveName("a/b")), "No / or \\ in a name");
+    EXPECT_EQ(SaveNameMessage(CheckSaveName("MyBattle")), "");
+    SavedValues::_Language = 2;
+    const std::string german = SaveNameMessage(CheckSaveName(std::string(65, 'x')));
+    EXPECT_NE(german, "At most 64 characters");
+    EXPECT_NE(german.find("64"), std::string::npos);
+    SavedValues::_Language = 0;
 }
 
 TEST(SandboxFiles, ANamedSceneLivesUnderSaves) {
