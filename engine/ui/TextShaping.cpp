@@ -259,6 +259,13 @@ ShapedLine ShapeChars(std::vector<CharInfo>& chars, uint32_t textEnd, int reques
             chars[i].level = chars[i - 1].level;
             continue;
         }
+        // One separator between two digits of a number ("2,360", "3.5", "12:30") is part of it.
+        const uint32_t cp = chars[i].cp;
+        if ((cp == ',' || cp == '.' || cp == ':' || cp == '/' || cp == 0xA0 || cp == 0x202F) && i > 0 && i + 1 < n &&
+            cls[i - 1] == Bidi::EN && cls[i + 1] == Bidi::EN) {
+            chars[i].level = chars[i - 1].level;
+            continue;
+        }
         auto rtlAt = [&](size_t k) { return cls[k] == Bidi::R || cls[k] == Bidi::EN; };
         bool before = para == 1;
         for (size_t k = i; k-- > 0;)

@@ -111,6 +111,22 @@ TEST(TextShapingTest, NumbersInArabicKeepLeftToRightOrder) {
     ExpectNoMissingGlyphs(line, "Arabic with digits");
 }
 
+TEST(TextShapingTest, ANumberWithSeparatorsInArabicStaysOneNumber) {
+    // "The cost 2,360" and "3.5": the separator between digits belongs to the number, which
+    // reads left to right as written.
+    for (const std::string number : {"2,360", "3.5", "12:30"}) {
+        SCOPED_TRACE(number);
+        const std::string text = "\xd8\xa7\xd9\x84\xd9\x83\xd9\x84\xd9\x81\xd8\xa9 " + number;
+        ShapedLine line = ShapeLine(text, "Noto Sans", 20.0f);
+        ASSERT_GE(line.runs.size(), 2u);
+        const ShapedRun& digits = line.runs.front();
+        EXPECT_EQ(digits.direction, TextDirection::LeftToRight);
+        ASSERT_EQ(digits.glyphs.size(), number.size());
+        for (size_t g = 1; g < digits.glyphs.size(); ++g) EXPECT_LT(digits.glyphs[g - 1].cluster, digits.glyphs[g].cluster);
+        EXPECT_EQ(digits.textEnd, text.size());
+    }
+}
+
 TEST(TextShapingTest, LatinWithAnArabicWordKeepsTheLatinFirst) {
     std::string text = "Level 5: \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7";
     TextLayout layout = LayoutText(text, {});
