@@ -20,6 +20,7 @@
 #include "game/cameras/CameraControls.h"
 #include "game/core/GameController.h"
 #include "game/core/ScenesController.h"
+#include "game/frontend/PauseController.h"
 #include "game/sandbox/SandboxController.h"
 #include "game/sandbox/SandboxSelector.h"
 #include "game/sandbox/SandboxWeatherManager.h"
@@ -359,6 +360,8 @@ bool BuildSandboxScene(vx::Scene& scene, const std::string& sceneName) {
     // The sandbox screen, the way back from the battle, the fade and the scene flow.
     BuildSandboxUi(scene, *sandbox, modes, weather, catalogue);
     AddBackToSandboxButton(scene, *modes);
+    // The catalogue bar holds the top while building; the speeds come with the battle.
+    if (::PauseController* pause = hub->_PauseController.Get()) pause->_TimeScaleWhileBuilding = false;
     BuildFadePanel(scene);
     hub->_ScenesController = scene.CreateObject("ScenesController")->AddComponent<ScenesController>();
     return true;

@@ -261,6 +261,7 @@ void BuildToolbar(vx::GameObject* canvas, SandboxController& c, ModeManager* mod
     vx::GameObject* start = Plate(canvas, "StartBattleButton", "deploy.battle", {1.0f, 0.0f}, {240, 150}, {-150, 95}, modes,
                                   "StartBattle");
     StyleBattleButton(start, {0.72f, 0.16f, 0.12f, 1.0f}, 48);
+    LocalizeChild(start, "deploy.battle");  // again: the style set the label's size and font
 
     // The placement's word when the preview may not go where the pointer is.
     vx::GameObject* hint = CreateImage(canvas, "PlacementHint", {0.5f, 1.0f}, {760, 64}, {0, -360}, {0.1f, 0.02f, 0.02f, 0.85f});
@@ -366,6 +367,7 @@ void AddBackToSandboxButton(vx::Scene& scene, ModeManager& modes) {
     vx::GameObject* b = Plate(canvas, "BackToSandboxModeButton", "sandbox.back_to_editor", {1.0f, 1.0f}, {300, 96}, {-180, -70},
                               &modes, "BackToSandboxMode");
     StyleBattleButton(b, {0.36f, 0.30f, 0.22f, 1.0f}, 32);
+    LocalizeChild(b, "sandbox.back_to_editor");
 }
 
 }  // namespace content

@@ -54,7 +54,8 @@ void PauseController::Update() {
     }
     // The pause button and the speeds stand beside whichever battle screen is up.
     if (Shown(_PauseButton) != screenShown) SetActive(_PauseButton, screenShown);
-    if (_TimeScaleBar && Shown(_TimeScaleBar) != screenShown) SetActive(_TimeScaleBar, screenShown);
+    const bool speedsShown = _TimeScaleWhileBuilding ? screenShown : Shown(_RTSCanvas) || Shown(_FPSCanvas);
+    if (_TimeScaleBar && Shown(_TimeScaleBar) != speedsShown) SetActive(_TimeScaleBar, speedsShown);
 }
 
 void PauseController::TimeScale(float scale) {

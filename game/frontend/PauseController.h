@@ -44,6 +44,7 @@ class PauseController : public vx::Behaviour {
     vx::ObjectRef _PauseButton;      // the button that pauses, shown with the battle screens
     vx::ObjectRef _LastActiveCanvas; // the battle screen to return to
     vx::ObjectRef _TimeScaleBar;     // the speed buttons, shown with the pause button
+    bool _TimeScaleWhileBuilding = true;  // the speeds also beside the building screen
     float _TimeScale = 1.0f;         // the player's chosen speed
 
     // ---- bound to the buttons -------------------------------------------------------------------

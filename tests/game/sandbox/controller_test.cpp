@@ -127,7 +127,9 @@ TEST_F(Controller, TheScreenReadsInThePlayersLanguage) {
         if (word->_FontOnly) continue;
         EXPECT_EQ(t->text, word->_JapaneseText);
         const bool number = t->text.find_first_not_of("0123456789") == std::string::npos;
-        if (!number) EXPECT_NE(word->_JapaneseText, word->_EnglishText);
+        if (!number) {
+            EXPECT_NE(word->_JapaneseText, word->_EnglishText);
+        }
         ++words;
     }
     EXPECT_GT(words, 40u);
@@ -163,7 +165,13 @@ TEST_F(Controller, StartingTheBattleLeavesTheEditModeAndShowsTheBattleScreen) {
     PlaceFrom("OpenAllyFactionButton", "Soldier_Roman_Legionary", -32.0f, 10.0f);
     Mode("SetEditModeButtonRotate");
     ASSERT_EQ(sandbox->_ActualEditMode, GlobalEnums::EditMode::Rotate);
+    // The catalogue bar has the top while building: the pause button, but no speeds.
+    Frame();
+    EXPECT_NE(scene->Find("PauseButton"), nullptr);
+    EXPECT_EQ(scene->Find("TimeScaleBar"), nullptr);
     Click("StartBattleButton");
+    Frame();
+    EXPECT_NE(scene->Find("TimeScaleBar"), nullptr);  // the speeds come with the battle
     ModeManager* modes = hub->_ModeManager.Get();
     EXPECT_EQ(modes->_GameMode, GlobalEnums::GameMode::Strategy);
     EXPECT_EQ(sandbox->_ActualEditMode, GlobalEnums::EditMode::None);
