@@ -184,7 +184,7 @@ struct Forge {
         w.Single(0.75f);
         std::vector<int32_t> dims(size_t(heightRank), heightLen);
         w.PrimitiveArray(8, dims, NrbfPrimitive::Single);
-        for (int i = 0; i < 4 && i < heightLen * heightLen; ++i) w.Single(0.5f);
+        for (int i = 0; i < 4 && int64_t(i) < int64_t(heightLen) * heightLen; ++i) w.Single(0.5f);
         w.End();
         std::vector<uint8_t> b = w.Bytes();
         if (trailing) b.push_back(0);
