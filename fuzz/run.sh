@@ -15,7 +15,7 @@ shift
 SECONDS_EACH=${FUZZ_SECONDS:-120}
 RUNS=${FUZZ_RUNS:-10000000}
 JOBS=${FUZZ_JOBS:-9}
-ALL=(json prefs gzip script scenario units army levels soldier_body terrain_file)
+ALL=(json prefs gzip script scenario units army levels soldier_body sandbox_items scene_data terrain_file)
 TARGETS=("$@")
 [ ${#TARGETS[@]} -eq 0 ] && TARGETS=("${ALL[@]}")
 DATA=content/data
@@ -33,6 +33,8 @@ seeds() {
     levels) echo fuzz/seeds/levels/* ;;
     soldier_body) echo $DATA/soldier_body.json ;;
     terrain_file) echo fuzz/seeds/gzip/* ;;
+    sandbox_items) echo fuzz/seeds/sandbox_items/* ;;
+    scene_data) echo fuzz/seeds/scene_data/* ;;
   esac
 }
 # binary TARGET: where the build puts it (the terrain reader's target lives with its tests).

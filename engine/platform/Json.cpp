@@ -370,7 +370,7 @@ JsonDocument::~JsonDocument() = default;
 JsonDocument::JsonDocument(JsonDocument&&) noexcept = default;
 JsonDocument& JsonDocument::operator=(JsonDocument&&) noexcept = default;
 
-Status JsonDocument::Parse(std::string_view text, std::string fileName, JsonDocument& out) {
+Status JsonDocument::Parse(std::string_view text, std::string fileName, JsonDocument& out, size_t maxBytes) {
     out = JsonDocument();
     out.fileName_ = std::move(fileName);
     auto fail = [&](std::string problem) {
@@ -378,9 +378,9 @@ Status JsonDocument::Parse(std::string_view text, std::string fileName, JsonDocu
         out = JsonDocument();
         return Status::Fail(name + ":" + problem);
     };
-    if (text.size() > kMaxTextBytes)
-        return fail(" " + std::to_string(text.size()) + " bytes, more than the " + std::to_string(kMaxTextBytes) +
-                    " a data file may have");
+    if (text.size() > maxBytes)
+        return fail(" " + std::to_string(text.size()) + " bytes, more than the " + std::to_string(maxBytes) +
+                    " such a file may have");
     TreeBuilder builder(out.tree_->root);
     bool parsed = false;
     try {

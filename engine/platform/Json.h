@@ -100,8 +100,10 @@ public:
     static constexpr size_t kMaxTextBytes = size_t(1) << 20;
 
     // Parses text; fileName is used in messages. On a syntax error the message gives
-    // "file:line:column: ..." and out is left empty.
-    static Status Parse(std::string_view text, std::string fileName, JsonDocument& out);
+    // "file:line:column: ..." and out is left empty. A text over maxBytes is refused unread (a
+    // reader of larger files, such as saved sandbox scenes, names its own cap).
+    static Status Parse(std::string_view text, std::string fileName, JsonDocument& out,
+                        size_t maxBytes = kMaxTextBytes);
     // Reads and parses a file given by a real path; messages name the path.
     static Status Load(const std::filesystem::path& file, JsonDocument& out);
 

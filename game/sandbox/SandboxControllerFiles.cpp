@@ -53,7 +53,7 @@ vx::Status ReadSandboxFile(const std::string& relative, std::string& text) {
     std::error_code ec;
     const uintmax_t size = std::filesystem::file_size(real, ec);
     if (!ec && size > kMaxSandboxFileBytes) return vx::Status::Fail(relative + ": too large to be a saved battle");
-    return Files().Read(relative, text);
+    return Files().Read(relative, text, kMaxSandboxFileBytes);
 }
 
 // Each record names an entry of the catalogue of its own kind: soldiers (sides 0 and 1) a

@@ -28,7 +28,7 @@ std::string Wrap(const std::vector<Record>& records) {
 // The records of the "Items" list, or a message saying why the text is no such file.
 vx::Status ItemsOf(std::string_view json, const std::string& fileName, vx::JsonDocument& doc,
                    std::vector<vx::JsonRecord>& records) {
-    if (vx::Status st = vx::JsonDocument::Parse(json, fileName, doc); !st) return st;
+    if (vx::Status st = vx::JsonDocument::Parse(json, fileName, doc, kMaxSandboxFileBytes); !st) return st;
     if (!doc.Root().IsObject() || !doc.Root().Member("Items").IsArray())
         return vx::Status::Fail(doc.Where("") + ": not a sandbox file (no \"Items\" list)");
     return vx::JsonRecords(doc, "/Items", records);

@@ -70,8 +70,9 @@ struct JsonHelper {
 // file name everywhere).
 inline constexpr size_t kMaxSaveNameCharacters = 64;
 inline constexpr size_t kMaxSaveNameBytes = 200;
-// Largest file read as a sandbox file; a bigger one is no saved battle.
-inline constexpr uintmax_t kMaxSandboxFileBytes = 64u * 1024u * 1024u;
+// Largest file read as a sandbox file; a bigger one is no saved battle. 16 MB is some 60,000
+// placed objects, and keeps the memory of reading one within a few hundred megabytes.
+inline constexpr uintmax_t kMaxSandboxFileBytes = 16u * 1024u * 1024u;
 
 // Why a name cannot be a scene name: the word key of the reason ("sandbox.name.<reason>") and
 // the value of its "{0}"; no word when the name can be used.

@@ -2,6 +2,7 @@
 // bytes (and from a file written by hand), the messages for damaged and foreign files, and the
 // scene names a player may type.
 #include "game/sandbox/SandboxFiles.h"
+#include "engine/platform/Json.h"
 
 #include "content/text/Words.h"
 #include "game/core/SavedValues.h"
@@ -271,6 +272,25 @@ TEST(SandboxFiles, ANamedSceneLivesUnderSaves) {
     EXPECT_EQ(SandboxPaths::SaveFile("MyBattle"), "Saves/MyBattle.txt");
     EXPECT_STREQ(SandboxPaths::kAutoSaveFile, "AutoSaves/AutoSave.txt");
     EXPECT_STREQ(SandboxPaths::kSceneDataFile, "SceneData.txt");
+}
+
+}  // namespace
+
+namespace {
+
+// A scene of many objects is larger than the JSON layer's cap for data files, and still reads:
+// the sandbox names its own cap for its files.
+TEST(SandboxFiles, AFileOfTenThousandObjectsReads) {
+    std::vector<ItemData> items(10000);
+    for (size_t i = 0; i < items.size(); ++i) items[i]._PositionX = static_cast<float>(i);
+    const std::string text = JsonHelper::ToJson(items);
+    ASSERT_GT(text.size(), vx::JsonDocument::kMaxTextBytes);
+    ASSERT_LT(text.size(), kMaxSandboxFileBytes);
+    std::vector<ItemData> back;
+    const vx::Status st = JsonHelper::FromJson(text, "Saves/Big.txt", back);
+    ASSERT_TRUE(st) << st.error();
+    EXPECT_EQ(back.size(), items.size());
+    EXPECT_EQ(back.back()._PositionX, 9999.0f);
 }
 
 }  // namespace
