@@ -192,6 +192,12 @@ InputEvent InputEvent::FocusLost() {
     e.type = InputEventType::FocusLost;
     return e;
 }
+InputEvent InputEvent::MouseMotion(Vec2 delta) {
+    InputEvent e;
+    e.type = InputEventType::MouseMotion;
+    e.position = delta;
+    return e;
+}
 
 // =============================================================================================
 // InputState: frame
@@ -208,6 +214,8 @@ void InputState::Reset() {
     pointerAtFrameStart_ = pointer_;
     pointerPresent_ = false;
     wheel_ = Vec2(0.0f);
+    motion_ = Vec2(0.0f);
+    cursorCaptured_ = false;
     slots_.clear();
     touches_.clear();
     blockedFingers_.clear();
@@ -227,6 +235,7 @@ void InputState::BeginFrame(std::span<const InputEvent> events, float unscaledDt
     std::fill(std::begin(buttonUp_), std::end(buttonUp_), false);
     pointerAtFrameStart_ = pointer_;
     wheel_ = Vec2(0.0f);
+    motion_ = Vec2(0.0f);
     text_.clear();
     blockedFingers_.clear();
 
@@ -288,6 +297,9 @@ void InputState::Apply(const InputEvent& e, bool synthetic) {
             SetScreenSize(static_cast<int>(e.position.x), static_cast<int>(e.position.y));
             break;
         case InputEventType::FocusLost: ReleaseEverything(); break;
+        case InputEventType::MouseMotion:
+            if (cursorCaptured_) motion_ += e.position;
+            break;
     }
 }
 
@@ -507,8 +519,8 @@ float InputState::GetAxisRaw(std::string_view name) const {
         return (held(Key::D, Key::RightArrow) ? 1.0f : 0.0f) - (held(Key::A, Key::LeftArrow) ? 1.0f : 0.0f);
     if (name == "Vertical")
         return (held(Key::W, Key::UpArrow) ? 1.0f : 0.0f) - (held(Key::S, Key::DownArrow) ? 1.0f : 0.0f);
-    if (name == "Mouse X") return pointerDelta().x * mouseAxisScale_;
-    if (name == "Mouse Y") return pointerDelta().y * mouseAxisScale_;
+    if (name == "Mouse X") return (pointerDelta().x + motion_.x) * mouseAxisScale_;
+    if (name == "Mouse Y") return (pointerDelta().y + motion_.y) * mouseAxisScale_;
     if (name == "Mouse ScrollWheel") return wheel_.y * 0.1f;
     WarnOnce("input: unknown axis \"" + std::string(name) + "\"");
     return 0.0f;

@@ -8,6 +8,9 @@
 //   release inside one frame are both seen (down and up are both true, held is false).
 // - A touch that begins and ends inside one frame is reported as Began this frame and Ended the
 //   next, so every touch shows both phases.
+// - The game may capture the mouse (first-person look): the window then hides the cursor, keeps
+//   the pointer at the middle of the window and reports raw, unaccelerated mouse movement as
+//   MouseMotion events instead of pointer moves.
 // - By default the first finger also drives the pointer and button 0, as on phones where the
 //   game reads "the pointer"; the mouse can be made to act as a touch as well (both switchable).
 // - Main thread only. The facade reads the process-wide state (Input::State()).
@@ -71,6 +74,7 @@ enum class InputEventType : uint8_t {
     Drag,         // text = object name to press, position = where to release, seconds = how long
                   // the move takes. A script's request, played by the app as a press at the
                   // object, a move and a release (ScriptTaps); the input state ignores it
+    MouseMotion,  // position = raw movement of a captured mouse in pixels (x right, y up)
 };
 
 struct InputEvent {
@@ -100,6 +104,7 @@ struct InputEvent {
     static InputEvent Drag(std::string objectName, Vec2 to, float seconds);
     static InputEvent Resize(int width, int height);
     static InputEvent FocusLost();
+    static InputEvent MouseMotion(Vec2 delta);
 };
 
 // =============================================================================================
@@ -181,6 +186,16 @@ public:
     // Wheel movement this frame (x, y); positive y scrolls up.
     Vec2 mouseScrollDelta() const { return wheel_; }
 
+    // --- Mouse capture -----------------------------------------------------------------------
+    // Asks for the mouse to be captured (true) or released: while captured the window hides the
+    // cursor, holds the pointer in the middle of the window and reports raw movement only
+    // (MouseMotion). Headless, only the request is kept. Reset() releases it.
+    void SetCursorCaptured(bool captured) { cursorCaptured_ = captured; }
+    bool cursorCaptured() const { return cursorCaptured_; }
+    // Raw movement of the captured mouse this frame in pixels (x right, y up), without pointer
+    // acceleration; zero while the mouse is not captured.
+    Vec2 mouseMotion() const { return motion_; }
+
     // --- Keys --------------------------------------------------------------------------------
     bool GetKey(Key key) const;
     bool GetKeyDown(Key key) const;
@@ -194,7 +209,8 @@ public:
 
     // --- Axes --------------------------------------------------------------------------------
     // "Horizontal", "Vertical" (A/D or arrows, W/S or arrows; smoothed to [-1, 1]),
-    // "Mouse X", "Mouse Y" (pointer movement this frame × mouseAxisScale), "Mouse ScrollWheel"
+    // "Mouse X", "Mouse Y" (pointer movement plus captured mouse movement this frame ×
+    // mouseAxisScale), "Mouse ScrollWheel"
     // (wheel y × 0.1). An unknown name is 0 and logged once.
     float GetAxis(std::string_view name) const;
     // As GetAxis, without smoothing: the keyboard axes are -1, 0 or 1.
@@ -247,6 +263,8 @@ private:
     bool pointerPresent_ = false;
     Vec2 pointerAtFrameStart_{0.0f, 0.0f};
     Vec2 wheel_{0.0f, 0.0f};
+    Vec2 motion_{0.0f, 0.0f};     // captured mouse movement this frame
+    bool cursorCaptured_ = false;
 
     // touches
     std::vector<TouchSlot> slots_;       // in order of arrival
@@ -287,6 +305,9 @@ public:
     static bool GetMouseButtonUp(int b) { return State().GetMouseButtonUp(b); }
     static Vec3 mousePosition() { return State().mousePosition(); }
     static Vec2 mouseScrollDelta() { return State().mouseScrollDelta(); }
+    static void SetCursorCaptured(bool captured) { State().SetCursorCaptured(captured); }
+    static bool cursorCaptured() { return State().cursorCaptured(); }
+    static Vec2 mouseMotion() { return State().mouseMotion(); }
     static float GetAxis(std::string_view name) { return State().GetAxis(name); }
     static float GetAxisRaw(std::string_view name) { return State().GetAxisRaw(name); }
     static int touchCount() { return State().touchCount(); }

@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* kActions[] = {"pointer_down", "pointer_move", "pointer_up", "key_down", "key_up",
                                     "touch_down",   "touch_move",   "touch_up",   "wheel",    "text",
-                                    "quit",         "click",        "drag_from"};
+                                    "quit",         "click",        "drag_from",  "mouse_motion"};
 
 // Due times are compared with a little slack so an event at 0.5 s is not missed by a clock that
 // sums frame times to 0.49999999.
@@ -67,7 +67,8 @@ std::string ParseEvent(const JsonValue& item, ScriptEvent& out) {
         }
     }
     if (action.empty())
-        return "no action (pointer_down/move/up, key_down/up, touch_down/move/up, wheel, text, quit, click or drag_from)";
+        return "no action (pointer_down/move/up, key_down/up, touch_down/move/up, wheel, mouse_motion, text, quit, "
+               "click or drag_from)";
     const bool pointerAction = action.rfind("pointer_", 0) == 0;
     if (item.Member("button").Exists() && !pointerAction) return "\"button\" belongs to pointer events only";
     if (item.Member("if_present").Exists() && action != "click" && action != "drag_from")
@@ -109,6 +110,10 @@ std::string ParseEvent(const JsonValue& item, ScriptEvent& out) {
         if (v.IsNumber() && std::fabs(v.GetNumber()) <= kMaxCoordinate) d[1] = v.GetNumber();
         else if (!NumberArray(v, 2, d)) return "\"wheel\" must be dy or [dx, dy]";
         e = InputEvent::Wheel(Vec2(static_cast<float>(d[0]), static_cast<float>(d[1])));
+    } else if (action == "mouse_motion") {
+        double d[2];
+        if (!NumberArray(v, 2, d)) return "\"mouse_motion\" must be [dx, dy] in pixels";
+        e = InputEvent::MouseMotion(Vec2(static_cast<float>(d[0]), static_cast<float>(d[1])));
     } else if (action == "text") {
         if (!v.IsString()) return "\"text\" must be a string";
         e = InputEvent::TextTyped(v.GetString());

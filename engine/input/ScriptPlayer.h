@@ -9,6 +9,7 @@
 //    {"at": 2.2, "touch_move": [1, 150, 200]}, {"at": 2.5, "touch_up": [1, 150, 200]},
 //    {"at": 3.0, "wheel": 1},                             (dy, or [dx, dy])
 //    {"at": 3.5, "text": "Camp"},
+//    {"at": 3.7, "mouse_motion": [40, -5]},               (captured mouse movement, pixels)
 //    {"at": 4.0, "click": "StartButton", "if_present": true},
 //    {"at": 5.0, "drag_from": "ItemButton", "to": [640, 300], "seconds": 0.5},
 //    {"at": 9.0, "quit": true}]

@@ -87,6 +87,12 @@ void SdlEventTranslator::Translate(const SDL_Event& event, int width, int height
     switch (event.type) {
         case SDL_MOUSEMOTION:
             if (event.motion.which == SDL_TOUCH_MOUSEID) return;
+            if (relative_) {
+                if (event.motion.xrel != 0 || event.motion.yrel != 0)
+                    out.push_back(InputEvent::MouseMotion(
+                        Vec2(static_cast<float>(event.motion.xrel), static_cast<float>(-event.motion.yrel))));
+                return;
+            }
             out.push_back(InputEvent::PointerMove(mousePoint(event.motion.x, event.motion.y)));
             return;
         case SDL_MOUSEBUTTONDOWN:

@@ -69,6 +69,7 @@ std::unique_ptr<Window> Window::Open(const WindowDef& def, std::string* error) {
 }
 
 Window::~Window() {
+    if (captured_) SDL_SetRelativeMouseMode(SDL_FALSE);
     if (context_) {
         SDL_GL_MakeCurrent(window_, context_);
         ReleaseGpuResources();
@@ -86,7 +87,25 @@ void Window::UpdateSize() {
     Camera::SetScreenSize(width_, height_);
 }
 
+void Window::ApplyCapture(bool capture, std::vector<InputEvent>& out) {
+    captured_ = capture;
+    if (capture) {
+        // The pointer waits in the middle (where the sight is) while the mouse only turns.
+        SDL_WarpMouseInWindow(window_, width_ / 2, height_ / 2);
+        out.push_back(InputEvent::PointerMove(Vec2(static_cast<float>(width_ / 2), static_cast<float>(height_ - 1 - height_ / 2))));
+        if (SDL_SetRelativeMouseMode(SDL_TRUE) != 0)
+            Log::Warning(std::string("Window: the mouse cannot be captured (") + SDL_GetError() + ")");
+        // The jump of the warp itself is no movement of the player's hand.
+        SDL_PumpEvents();
+        SDL_FlushEvent(SDL_MOUSEMOTION);
+    } else {
+        SDL_SetRelativeMouseMode(SDL_FALSE);
+    }
+    translator_->SetRelativeMode(capture);
+}
+
 void Window::PollEvents(std::vector<InputEvent>& out) {
+    if (const bool wanted = Input::State().cursorCaptured(); wanted != captured_) ApplyCapture(wanted, out);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_WINDOWEVENT && e.window.windowID == SDL_GetWindowID(window_) &&

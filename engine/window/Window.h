@@ -7,6 +7,9 @@
 // - PollEvents() turns SDL mouse, keyboard, touch, wheel, text, focus, resize and quit events
 //   into InputEvents (pixels, origin bottom-left) for InputState::BeginFrame, and keeps the
 //   input state's and the cameras' screen size equal to the window's size.
+// - Mouse capture follows the input state's request (InputState::SetCursorCaptured): on capture
+//   the pointer is put in the middle of the window and SDL's relative mouse mode hides the
+//   cursor and reports raw movement; on release the cursor comes back where it was left.
 
 #include "engine/input/Input.h"
 #include "engine/render/RenderSurface.h"
@@ -60,9 +63,14 @@ public:
     void GetDrawableSize(int& width, int& height) const override;
     void Present() override;
 
+    // True while the mouse is captured (relative mode is on, or was refused by the system).
+    bool IsMouseCaptured() const { return captured_; }
+
 private:
     Window() = default;
     void UpdateSize();
+    // Captures or releases the mouse as asked; a capture adds the pointer's move to the middle.
+    void ApplyCapture(bool capture, std::vector<InputEvent>& out);
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;  // SDL_GLContext
@@ -70,6 +78,7 @@ private:
     int width_ = 0, height_ = 0;
     bool closeRequested_ = false;
     bool vsync_ = false;
+    bool captured_ = false;
 };
 
 }  // namespace vx

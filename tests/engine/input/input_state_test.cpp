@@ -351,6 +351,28 @@ TEST(InputAxes, MouseAxesAreThisFramesMovementScaled) {
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("Jump") != std::string::npos; }), 1);
 }
 
+// A captured mouse (first-person look) reports its raw movement per frame, adds it to the mouse
+// axes and leaves the pointer where it is; an uncaptured mouse's motion events count for
+// nothing, and Reset releases the capture.
+TEST(InputAxes, ACapturedMouseReportsRawMovementOnly) {
+    InputState in;
+    Frame(in, {InputEvent::PointerMove({640, 360})});
+    Frame(in, {InputEvent::MouseMotion({30, -4})});
+    EXPECT_EQ(in.mouseMotion(), Vec2(0, 0)) << "not captured";
+
+    in.SetCursorCaptured(true);
+    Frame(in, {InputEvent::MouseMotion({30, -4}), InputEvent::MouseMotion({10, 1})});
+    EXPECT_EQ(in.mouseMotion(), Vec2(40, -3));
+    EXPECT_FLOAT_EQ(in.GetAxis("Mouse X"), 4.0f);
+    EXPECT_FLOAT_EQ(in.GetAxis("Mouse Y"), -0.3f);
+    EXPECT_EQ(in.mousePosition(), vx::Vec3(640, 360, 0)) << "the pointer stays in the middle";
+    Frame(in);
+    EXPECT_EQ(in.mouseMotion(), Vec2(0, 0)) << "movement lasts one frame";
+
+    in.Reset();
+    EXPECT_FALSE(in.cursorCaptured());
+}
+
 TEST(InputFacade, ReadsTheProcessState) {
     vx::Input::State().Reset();
     std::vector<InputEvent> events = {InputEvent::KeyDown(Key::R), InputEvent::TouchDown(1, {3, 4})};

@@ -298,3 +298,20 @@ TEST(ScriptTaps, DragsPressMoveOverTheirTimeAndReleaseAtTheEnd) {
 }
 
 }  // namespace
+
+// A script turns a captured mouse with "mouse_motion": [dx, dy] (pixels, y up).
+TEST(ScriptPlayer, MouseMotionMovesTheCapturedMouse) {
+    ScriptPlayer player;
+    Status s = ScriptPlayer::Parse("[{\"at\": 0.5, \"mouse_motion\": [40, -5]}]", "look.json", player);
+    ASSERT_TRUE(s) << s.error();
+    ASSERT_EQ(player.Events().size(), 1u);
+    EXPECT_EQ(player.Events()[0].event.type, InputEventType::MouseMotion);
+    EXPECT_EQ(player.Events()[0].event.position, Vec2(40, -5));
+
+    for (const char* bad : {"[{\"at\": 1, \"mouse_motion\": 4}]", "[{\"at\": 1, \"mouse_motion\": [1, \"2\"]}]"}) {
+        SCOPED_TRACE(bad);
+        s = ScriptPlayer::Parse(bad, "bad.json", player);
+        ASSERT_FALSE(s);
+        EXPECT_THAT(s.error(), HasSubstr("\"mouse_motion\" must be [dx, dy]"));
+    }
+}

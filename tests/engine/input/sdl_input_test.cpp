@@ -70,6 +70,32 @@ TEST(SdlInput, MouseEventsFlipToBottomLeftPixels) {
     EXPECT_EQ(out[3].position, Vec2(100, kH - 1 - 200));
 }
 
+// With the mouse captured SDL's relative motion is passed on (y pointing up) instead of pointer
+// positions, and a motion of nothing is no event.
+TEST(SdlInput, RelativeModeReportsRawMotionInsteadOfPositions) {
+    SdlEventTranslator t;
+    std::vector<InputEvent> out;
+    SDL_Event motion {};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 640;
+    motion.motion.y = 360;
+    motion.motion.xrel = 12;
+    motion.motion.yrel = 5;
+    t.SetRelativeMode(true);
+    t.Translate(motion, kW, kH, out);
+    motion.motion.xrel = motion.motion.yrel = 0;
+    t.Translate(motion, kW, kH, out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].type, InputEventType::MouseMotion);
+    EXPECT_EQ(out[0].position, Vec2(12, -5));
+
+    t.SetRelativeMode(false);
+    out.clear();
+    t.Translate(motion, kW, kH, out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].type, InputEventType::PointerMove);
+}
+
 TEST(SdlInput, FingersGetSmallReusedIdsAndPixelPositions) {
     SdlEventTranslator t;
     std::vector<InputEvent> out;
