@@ -2,12 +2,31 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneSystem.h"
 #include "game/battle/Soldier.h"
 #include "game/core/GameController.h"
 #include "game/core/Ranks.h"
 #include "game/core/SavedValues.h"
 
 #include <cmath>
+
+namespace {
+
+// How many soldiers of each side the scene has made so far; a scene load starts again at 0.
+class SoldierCount : public vx::SceneSystem {
+public:
+    int32_t ally = 0;
+    int32_t enemy = 0;
+    void OnSceneLoaded() override { ally = enemy = 0; }
+};
+
+}  // namespace
+
+std::string NextSoldierName(vx::Scene& scene, GlobalEnums::Faction side) {
+    SoldierCount& count = scene.GetOrCreateSystem<SoldierCount>();
+    if (side == GlobalEnums::Faction::Enemy) return "EnemySoldier" + std::to_string(count.enemy++);
+    return "AllySoldier" + std::to_string(count.ally++);
+}
 
 UnitStrength UnitStrength::OfPlayer(const Ranks& record) {
     const auto& levels = SavedValues::UnitLevels();
@@ -62,6 +81,7 @@ Soldier* SpawnSoldierOfRecord(vx::Scene& scene, const Ranks& record, GlobalEnums
         return nullptr;
     }
     ApplyUnitRecord(*s, record, strength);
+    o->SetName(NextSoldierName(scene, side));
     s->_Faction = side;
     if (GameController* hub = GameController::_I.Get())
         s->_FactionController = side == GlobalEnums::Faction::Enemy ? hub->_Enemy : hub->_Ally;

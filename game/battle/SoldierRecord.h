@@ -9,6 +9,7 @@
 #include "game/core/GlobalEnums.h"
 
 #include <cstdint>
+#include <string>
 
 struct Ranks;
 class Soldier;
@@ -55,9 +56,14 @@ void ApplyUnitRecord(Soldier& soldier, const Ranks& record, UnitStrength strengt
 // Copies the record's battle template at a place (under `parent` when given), gives the soldier
 // its record, numbers and side, and returns it; nullptr (and nothing left in the scene) when the
 // template is unknown or carries no soldier. The side's registry is the current hub's, when
-// there is one.
+// there is one. The soldier's object is named "AllySoldier<n>" or "EnemySoldier<n>" (n counts
+// the soldiers made for that side in the scene, from 0), so scripts and tests can find it.
 Soldier* SpawnSoldierOfRecord(vx::Scene& scene, const Ranks& record, GlobalEnums::Faction side, UnitStrength strength,
                               vx::Vec3 position, vx::Quat rotation, vx::GameObject* parent = nullptr);
 // The same in the current scene; nullptr without one.
 Soldier* SpawnSoldierOfRecord(const Ranks& record, GlobalEnums::Faction side, UnitStrength strength,
                               vx::Vec3 position, vx::Quat rotation, vx::GameObject* parent = nullptr);
+
+// The name the next soldier made for `side` in `scene` gets ("EnemySoldier" for the enemy,
+// "AllySoldier" for the player's and neutral soldiers, then the count so far); counting it.
+std::string NextSoldierName(vx::Scene& scene, GlobalEnums::Faction side);

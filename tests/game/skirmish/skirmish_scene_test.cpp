@@ -107,4 +107,42 @@ TEST(SkirmishScene, EachArmyStandsInFrontOfItsOwnCampForEitherSideThePlayerTakes
     vx::DataDirectory::SetCurrentRoot(vx::DataDirectory::DefaultRoot());
 }
 
+// Scripts find soldiers by name: "AllySoldier<n>" and "EnemySoldier<n>" in the order each side's
+// soldiers were made in the scene, counted afresh when the scene is loaded again. (The enemy
+// army builder replaces the enemies first drawn up, so their numbers go on from there.)
+TEST(SkirmishScene, SoldiersAreNamedBySideInTheOrderTheyWereMade) {
+    vx::Log::SetQuiet(true);
+    const auto dir = std::filesystem::temp_directory_path() / "vx-skirmish-names-test";
+    vx::DataDirectory::SetCurrentRoot(dir);
+    std::string error;
+    ASSERT_TRUE(content::RegisterContent(error)) << error;
+    SavedValues::ResetToInitialValues();
+    vx::Scene scene("Boot");
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load == 0 ? "first load" : "loaded again");
+        ASSERT_TRUE(scene.LoadNow(content::kBattleSkirmishScene));
+        for (int i = 0; i < 12; ++i) scene.Step(1.0f / 60.0f);
+        GameController* hub = GameController::_I.Get();
+        ASSERT_NE(hub, nullptr);
+        const size_t drawnUp = hub->_Ally->_FactionSoldiers.size();
+        for (const auto* side : {hub->_Ally.Get(), hub->_Enemy.Get()}) {
+            const bool own = side == hub->_Ally.Get();
+            const std::string prefix = own ? "AllySoldier" : "EnemySoldier";
+            ASSERT_EQ(side->_FactionSoldiers.size(), drawnUp);
+            // Registered in the order they were made: the numbers run on one by one.
+            const size_t first = own ? 0 : drawnUp;
+            for (size_t i = 0; i < side->_FactionSoldiers.size(); ++i) {
+                const Soldier* s = side->_FactionSoldiers[i].Get();
+                ASSERT_NE(s, nullptr);
+                EXPECT_EQ(s->GetGameObject().GetName(), prefix + std::to_string(first + i));
+            }
+            EXPECT_EQ(scene.Find(prefix + std::to_string(first)), &side->_FactionSoldiers.front()->GetGameObject());
+        }
+    }
+    SavedValues::ResetToInitialValues();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    vx::DataDirectory::SetCurrentRoot(vx::DataDirectory::DefaultRoot());
+}
+
 }  // namespace
