@@ -98,7 +98,7 @@ TEST_F(EnemyFormationTest, PlacedEnemiesAreReplacedAndScaled) {
         const Soldier* s = enemy->_FactionSoldiers[i].Get();
         ASSERT_NE(s, nullptr);
         const Ranks* expected = continental._AllRanks[size_t(spots[i].rank->_Rank)];
-        EXPECT_EQ(s->GetGameObject().GetName(), expected->_TemplateSoldiersRank.GetName());
+        EXPECT_EQ(s->_Rank, expected);  // made from the enemy army's record (and its template)
         EXPECT_EQ(s->_Faction, Faction::Enemy);
         EXPECT_EQ(s->_FactionController.Get(), enemy);
         EXPECT_NEAR(vx::Distance(s->GetTransform().GetPosition(), spots[i].p), 0.0f, 1e-4f);
@@ -144,7 +144,7 @@ TEST_F(EnemyFormationTest, UnknownRanksAndMissingArmiesKeepThePlacedSoldiers) {
     ASSERT_EQ(enemy->_FactionSoldiers.size(), 2u);
     EXPECT_EQ(enemy->_FactionSoldiers[0]->GetGameObject().GetName(), "gc_placed_king");
     EXPECT_EQ(enemy->_FactionSoldiers[0]->_Health, 100);  // the template's own value, untouched
-    EXPECT_EQ(enemy->_FactionSoldiers[1]->GetGameObject().GetName(), "gc_continental_Peasant");
+    EXPECT_EQ(enemy->_FactionSoldiers[1]->_Rank, continental._AllRanks[size_t(Rank::Peasant)]);
 
     Build();  // a fresh scene without army records
     Place(placedPeasant, Faction::Enemy, {7, 0, 5});

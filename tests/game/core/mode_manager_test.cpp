@@ -226,7 +226,9 @@ TEST_F(ModeManagerTest, OneCorpsePerHalfSecond) {
     ASSERT_TRUE(modes->_PlayingFpsCharacter);
     auto corpses = [&] {
         int n = 0;
-        for (vx::GameObject* o : scene->GetAllObjects()) n += o->GetName() == "gc_corpse" && !o->IsBeingDestroyed();
+        // Soldiers made for the player's side are named AllySoldier<n>.
+        for (vx::GameObject* o : scene->GetAllObjects())
+            n += o->GetName().rfind("AllySoldier", 0) == 0 && !o->IsBeingDestroyed();
         return n;
     };
     modes->FPShandsDie(&place->GetTransform());
