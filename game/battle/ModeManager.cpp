@@ -4,6 +4,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
+#include "engine/terrain/TerrainSystem.h"
 #include "engine/ui/TouchControls.h"
 #include "game/battle/FactionController.h"
 #include "game/battle/Soldier.h"
@@ -19,6 +20,8 @@
 #include "game/deployment/BuildArray.h"
 #include "game/deployment/BuildSlot.h"
 #include "game/sandbox/SandboxController.h"
+
+#include <algorithm>
 
 namespace {
 using GameMode = GlobalEnums::GameMode;
@@ -63,6 +66,16 @@ void ResetTouchControl(const vx::ObjectRef& control) {
 
 void DeleteGrid(const vx::Ref<BuildArray>& grid) {
     if (BuildArray* g = grid.Get()) g->DeleteArray();
+}
+
+// Where a soldier made from the first-person character stands: 3 units below the character,
+// but never under the ground beneath it.
+vx::Vec3 StandingPlace(vx::Vec3 character) {
+    vx::Vec3 p = character - vx::Vec3(0.0f, kFpsLower, 0.0f);
+    if (vx::Scene* scene = vx::Scene::Current())
+        if (const vx::TerrainSystem* terrains = scene->GetSystem<vx::TerrainSystem>())
+            p.y = std::max(p.y, terrains->GroundHeightAt(character, p.y));
+    return p;
 }
 
 }  // namespace
@@ -188,11 +201,13 @@ void ModeManager::LeaveFpsMode() {
     const vx::Transform& t = character->GetTransform();
 
     if (character->_Rank != nullptr) {
-        // The soldier takes over the character's current health and damage.
+        // The soldier takes over the character's current health and damage, and the name of
+        // the soldier the character was made from.
         const Ranks& record = *character->_Rank;
         Soldier* s = SpawnSoldierOfRecord(record, Faction::Ally, UnitStrength::OfPlayer(record),
-                                          t.GetPosition() - vx::Vec3(0.0f, kFpsLower, 0.0f), t.GetRotation());
+                                          StandingPlace(t.GetPosition()), t.GetRotation());
         if (s != nullptr) {
+            if (!character->_SoldierName.empty()) s->GetGameObject().SetName(character->_SoldierName);
             s->_Health = character->_Health;
             s->_Damage = character->_Damage;
             s->_MaxHealth = record._Health;
@@ -222,6 +237,9 @@ Soldier_FPS* ModeManager::CreateFpsCharacter(const vx::Template& rank, int32_t h
         return nullptr;
     }
     _PlayingFpsCharacter = character;
+    // The soldier taken over lends the character its name for the soldier that comes back.
+    if (pTransform->GetGameObject().GetComponent<Soldier>() != nullptr)
+        character->_SoldierName = pTransform->GetGameObject().GetName();
     character->_Health = health;
     character->_FactionController = AllySide();
     character->_MyGroup = pGroup;
@@ -285,9 +303,9 @@ void ModeManager::FPShandsDie(const vx::Transform* pTransform) {
     if (character != nullptr && character->_Rank != nullptr) {
         const Ranks& record = *character->_Rank;
         Soldier* corpse = SpawnSoldierOfRecord(record, Faction::Ally, UnitStrength::OfPlayer(record),
-                                               pTransform->GetPosition() - vx::Vec3(0.0f, kFpsLower, 0.0f),
-                                               pTransform->GetRotation());
+                                               StandingPlace(pTransform->GetPosition()), pTransform->GetRotation());
         if (corpse != nullptr) {
+            if (!character->_SoldierName.empty()) corpse->GetGameObject().SetName(character->_SoldierName);
             corpse->_RegisterOfficer = character->_RegisterOfficer;
             // Dying at once leaves the ragdoll as the corpse.
             corpse->_IsAlive = false;

@@ -134,8 +134,11 @@ void Projectile::OnTriggerEnter(vx::Collider& other) {
         const int32_t damage = _Damage;
         if (capsule) DriveInto(*part);
         Stick(part->GetTransform(), true);
+        const bool wasAlive = soldier->_IsAlive;
         soldier->TakeDamage(damage);
         if (ally) soldier->_Range *= 2.0f;
+        if (wasAlive && !soldier->_IsAlive)
+            if (auto* character = dynamic_cast<Soldier_FPS*>(_Shooter.Get())) character->CountKill(*soldier);
         return;
     }
     // 4. The first-person character: hit by the enemy's moving arrows only.

@@ -27,6 +27,7 @@ public:
     bool _IsAllyProjectile = true;  // shot by the player's side
     std::vector<vx::Template> _ImpactSources;  // [0] hit on a soldier, [1] hit on anything else
     vx::Ref<vx::Rigidbody> _Rb;
+    vx::Ref<Soldier> _Shooter;      // the first-person character that loosed it; it counts the kill
 
     // Impulse given along the forward direction at the first frame, newton-seconds.
     static constexpr float kLaunchImpulse = 75.0f;

@@ -1,9 +1,12 @@
 #include "game/battle/Soldier_FPS.h"
 
+#include "engine/core/Scene.h"
+#include "game/battle/FactionController.h"
 #include "game/core/AudioManager.h"
 #include "game/core/GameController.h"
 #include "game/core/Group.h"
-#include "game/core/ModulesToCome.h"
+#include "game/fps/FpsCanvasScopeController.h"
+#include "game/fps/FpsController.h"
 
 void Soldier_FPS::JoinBattle() {
     _Faction = GlobalEnums::Faction::Ally;
@@ -21,10 +24,24 @@ void Soldier_FPS::MoveFpsGroup() {
     }
 }
 
+// The first-person display's wound overlay flashes: the controller's, else the scene's.
+static void ShowHitVisual(const Soldier_FPS& character) {
+    FpsCanvasScopeController* scope = nullptr;
+    if (const FpsController* controller = character.GetComponent<FpsController>())
+        scope = controller->_FpsCanvasScopeController.Get();
+    if (!scope) scope = character.GetScene().FindObjectOfType<FpsCanvasScopeController>(true);
+    if (scope) scope->ShowHitVisual();
+}
+
+void Soldier_FPS::CountKill(const Soldier& victim) {
+    GameController* hub = GameController::_I.Get();
+    if (hub && victim._FactionController.Get() == hub->_Enemy.Get()) ++kills_;
+}
+
 void Soldier_FPS::TakeDamage(int32_t pDamage) {
     if (_IsAlive) {
         _Health -= pDamage;
-        later::ShowFirstPersonHitVisual();
+        ShowHitVisual(*this);
         if (_Health <= 0) {
             _IsAlive = false;
             Die();

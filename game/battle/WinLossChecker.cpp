@@ -15,6 +15,7 @@
 #include "game/core/SaveGame.h"
 #include "game/core/SavedValues.h"
 #include "game/frontend/PauseController.h"
+#include "game/fps/FpsController.h"
 
 #include <algorithm>
 
@@ -84,7 +85,11 @@ void WinLossChecker::Victory() {
         if (Soldier_FPS* character = modes->_PlayingFpsCharacter.Get()) {
             modes->ControlAllReset();
             const bool cannon = character->_Rank != nullptr && character->_Rank->_Rank == GlobalEnums::Rank::Cannon;
-            if (!cannon) later::DisableFirstPersonControls(*character);
+            if (!cannon)
+                if (FpsController* controls = character->GetComponent<FpsController>()) {
+                    if (vx::GameObject* loop = controls->_ActualAudioSource.Get()) GetScene().Destroy(loop);
+                    GetScene().Destroy(controls);
+                }
         }
     }
 

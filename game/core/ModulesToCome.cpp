@@ -17,7 +17,4 @@ void ShowRewardedAd() {}
 void SaveSandboxTerrain(const std::string&) {}
 void LoadSandboxTerrain(const std::string&) {}
 
-void DisableFirstPersonControls(Soldier_FPS&) {}
-void ShowFirstPersonHitVisual() {}
-
 }  // namespace later

@@ -1,17 +1,16 @@
 #pragma once
-// ModulesToCome: the game's calls into the screens that are not written yet - the tutorial,
-// the information boxes, the advertising manager, the terrain editor's files and the
-// first-person controller. Each function does what a scene without that screen does (nothing,
-// or the answer "not in that mode"), and its comment says what the screen will do there. When
-// a screen is written, its callers call it directly and its functions leave this file.
+// ModulesToCome: the game's calls into the screens that are not written yet - the tutorial, the
+// information boxes, the advertising manager and the terrain editor's files. Each function does
+// what a scene without that screen does (nothing, or the answer "not in that mode"), and its
+// comment says what the screen will do there. When a screen is written, its callers call it
+// directly and its functions leave this file.
 //
-// Sections: tutorial | information boxes | advertising | terrain | first person
+// Sections: tutorial | information boxes | advertising | terrain
 
 #include "game/core/GlobalEnums.h"
 
 #include <string>
 
-class Soldier_FPS;
 struct Ranks;
 
 namespace later {
@@ -39,11 +38,5 @@ void ShowRewardedAd();
 void SaveSandboxTerrain(const std::string& sceneName);
 // The terrain files will bring back the terrain stored under this scene name (OnLoad).
 void LoadSandboxTerrain(const std::string& sceneName);
-
-// ---- first person (FpsController, FpsCanvasScopeController) -----------------------------------
-// The first-person controller will stop its looping sound and leave this character here.
-void DisableFirstPersonControls(Soldier_FPS& character);
-// The first-person display will flash its wound overlay (ShowHitVisual).
-void ShowFirstPersonHitVisual();
 
 }  // namespace later

@@ -1,4 +1,4 @@
-// The screens still to come (tutorial, information boxes, ads, the terrain files, first person)
+// The screens still to come (tutorial, information boxes, ads, the terrain files)
 // are reached through one seam, game/core/ModulesToCome.h. Until they are written, a battle
 // that passes through every one of those calls behaves as a scene without those screens: the
 // camera keeps its control, time keeps running and no gold is paid. A scene in the sandbox mode
@@ -86,8 +86,8 @@ TEST_F(ScreensToCome, ABattleRunsItsCourseThroughEveryCallOfTheSeam) {
     ASSERT_EQ(modes->_GameMode, GameMode::Strategy);
     hub->_Ally->GetBattleCommands()->SetCommandHoldPosition();  // tutorial step 9
 
-    // The victory takes the first-person controls; 2 s later the interstitial is shown. None
-    // of them stops time before the question menu.
+    // The victory hides the pause menus; 2 s later the interstitial is shown. None of them stops
+    // time before the question menu.
     scene->Destroy(&foe->GetGameObject());
     Run(1.2f);
     ASSERT_TRUE(hub->_GameEnded);
