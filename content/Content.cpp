@@ -8,6 +8,7 @@
 #include "content/scenes/BattleScene.h"
 #include "content/scenes/SkirmishScene.h"
 #include "content/sounds/SoundTemplates.h"
+#include "content/templates/FpsTemplates.h"
 #include "content/templates/SoldierTemplates.h"
 #include "engine/core/Scene.h"
 
@@ -16,6 +17,7 @@ namespace content {
 bool RegisterContent(std::string& error) {
     if (!RegisterWords(error)) return false;
     if (!RegisterBattleTemplates(error)) return false;
+    if (!RegisterFpsTemplates(error)) return false;
     if (!RegisterCampaignScenes(error)) return false;
     if (!RegisterSandboxScenes(error)) return false;
     RegisterSoundTemplates();

@@ -19,6 +19,7 @@
 #include "game/battle/RangedSoldier.h"
 #include "game/battle/SoldierAnimations.h"
 #include "game/core/Bone.h"
+#include "game/fps/EndReloadingKeyAnimation.h"
 
 #include <map>
 #include <memory>
@@ -267,6 +268,7 @@ vx::AnimatorControllerPtr BuildSoldierController(bool ranged, float attackPeriod
         attack->AddEvent(attackPeriod * b.rangedFireFraction, "FireFirearm");
         attack->AddEvent(attackPeriod * b.rangedFireFraction, "ReleaseArrowSound");
         attack->AddEvent(attackPeriod * b.rangedFireFraction, "HideArrow");
+        attack->AddEvent(attackPeriod, "ReloadingEndedAnimKey");
     } else {
         attack->AddEulerKey(at("ArmR"), 0.0f, {-20, 0, 0})
             .AddEulerKey(at("ArmR"), attackPeriod * b.meleeWhooshFraction, {-150, 0, 0})
@@ -444,6 +446,9 @@ vx::GameObject* BuildSoldier(vx::Scene& scene, const std::string& name, const Un
         drawn->AddComponent<vx::MeshRenderer>(shared.drawnArrow, vx::Color{0.5f, 0.35f, 0.2f, 1.0f});
         drawn->SetActive(false);
         r->_DrawingArrow = drawn->GetRef();
+        auto* reloadEnd = root->AddComponent<EndReloadingKeyAnimation>();
+        reloadEnd->_SoldierCombat = combat;
+        reloadEnd->_Soldier = r;
         soldier = r;
     } else {
         auto* m = root->AddComponent<MeleeSoldier>();

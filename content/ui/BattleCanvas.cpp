@@ -3,6 +3,7 @@
 #include "content/sounds/SoundTemplates.h"
 #include "content/text/Words.h"
 #include "content/ui/OptionsPanel.h"
+#include "content/ui/FpsCanvas.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
@@ -195,6 +196,8 @@ BattleScreenObjects AddBattleScreen(vx::Scene& scene, GameController& hub) {
     // The pause, its panels and the options; the graphics settings the options change.
     out.pause = AddPauseMenus(scene, hub, out.screen, out.levelAskMenu);
     AddGraphicsSettings(scene, modes != nullptr ? modes->_RtsCamera.Get() : nullptr, false);
+    // The first-person screen, shown while the player fights as one soldier.
+    BuildFpsScreen(scene, hub);
 
     // The hub's notification line.
     out.notification = BuildNotificationPanel(scene);

@@ -87,11 +87,12 @@ struct BattleScreenObjects {
 };
 
 // Adds the battle's screen and sounds to a battle scene being built around `hub`: the
-// canvases above wired to the mode manager (_RtsCanvas), the battle-end checker (banners and
-// question menus) and the hub (notification line); the pause with its button and panels
-// (PauseMenu.h); the graphics settings with the strategy camera's post-processing; the screen
-// capture (F12); the whole sound table; the music manager; and an audio listener on the
-// strategy camera when the scene has none.
+// canvases above wired to the mode manager (_RtsCanvas, and the first-person screen of
+// FpsCanvas.h as _FpsCanvas), the battle-end checker (banners and question menus) and the hub
+// (notification line); the pause with its button and panels (PauseMenu.h); the graphics
+// settings with the strategy camera's post-processing; the screen capture (F12); the whole
+// sound table; the music manager; and an audio listener on the strategy camera when the scene
+// has none.
 BattleScreenObjects AddBattleScreen(vx::Scene& scene, GameController& hub);
 
 }  // namespace content

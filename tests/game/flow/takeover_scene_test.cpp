@@ -1,9 +1,10 @@
 // A double tap on an own soldier in a campaign battle, through the pointer as the player gives
-// it, while the unit types have no first-person character yet: the battle goes on as it was -
+// it, on a unit type that has no first-person character: the battle goes on as it was -
 // the soldier stays with its health, group and place on its side, the strategy view stays, the
 // screen never goes dark, and the camera, the Escape key (the pause) and the order buttons keep
 // working.
 #include "tests/game/FreshGameTest.h"
+#include "content/ArmyData.h"
 #include "content/Content.h"
 #include "content/levels/CampaignScenes.h"
 #include "content/ui/BattleCanvas.h"
@@ -121,7 +122,15 @@ TEST_F(TakeOverScene, DoubleTapOnAnOwnSoldierLeavesTheBattleAsItWas) {
     Soldier* own = hub->_Ally->_FactionSoldiers[1].Get();
     ASSERT_NE(own, nullptr);
     ASSERT_NE(own->_Rank, nullptr);
-    ASSERT_FALSE(own->_Rank->_TemplateForFPS.IsValid()) << "this test is about units without a character";
+    // This unit type loses its first-person character for the test (and gets it back after).
+    struct NoCharacter {
+        Ranks* record;
+        vx::Template kept;
+        ~NoCharacter() { record->_TemplateForFPS = kept; }
+    } noCharacter{ArmyData::Default().FindUnit(ArmyData::Default().UnitId(own->_Rank)), own->_Rank->_TemplateForFPS};
+    ASSERT_NE(noCharacter.record, nullptr);
+    noCharacter.record->_TemplateForFPS = vx::Template();
+    ASSERT_FALSE(own->_Rank->_TemplateForFPS.IsValid());
     const vx::Ref<Soldier> ownRef = own;
     const int32_t health = own->_Health;
     const int32_t damage = own->_Damage;
