@@ -49,42 +49,53 @@ void Forearm(MeshKit& k, const UnitLook& l, bool right) {
 
 // ---- weapons in the right fist ----------------------------------------------------------------
 
-void Gladius(MeshKit& k, const UnitLook& l) {
+// Shapes of a weapon held in the fist, placed along the weapon's own axis: its +Y runs up the
+// grip and the blade (or haft), turned forward from the fist by `tilt` degrees about X.
+struct Held {
+    MeshKit& k;
+    float tilt;
+    Vec3 At(Vec3 local) const { return kFist + vx::Euler(tilt, 0.0f, 0.0f) * local; }
+    void Box(Vec3 local, Vec3 size, vx::Color c) const { k.Box(At(local), size, c, {tilt, 0.0f, 0.0f}); }
+    void Cylinder(Vec3 local, float r, float h, vx::Color c) const { k.Cylinder(At(local), r, h, c, {tilt, 0.0f, 0.0f}, 8); }
+    void Sphere(Vec3 local, float r, vx::Color c) const { k.Sphere(At(local), r, c); }
+    void Cone(Vec3 local, float r, float h, vx::Color c, Vec3 scale) const {
+        k.Cone(At(local), r, h, c, {tilt, 0.0f, 0.0f}, 4, scale);
+    }
+};
+
+void Sword(MeshKit& k, const UnitLook& l, float tilt, float grip, float blade, float width, float guard,
+           vx::Color guardColor) {
     const Palette p = PaletteOf(l.side);
-    k.Cylinder(kFist, 0.019f, 0.12f, C::Leather, {0.0f, 0.0f, 0.0f}, 8);             // grip
-    k.Sphere(kFist + Vec3(0.0f, -0.075f, 0.0f), 0.027f, p.trim);                     // pommel
-    k.Box(kFist + Vec3(0.0f, 0.07f, 0.0f), {0.11f, 0.026f, 0.045f}, p.trim);         // guard
-    const Vec3 blade = kFist + Vec3(0.0f, 0.31f, 0.07f);
-    k.Box(blade, {0.055f, 0.46f, 0.012f}, C::Steel, {16.0f, 0.0f, 0.0f});
-    k.Box(blade + Vec3(0.0f, 0.0f, -0.007f), {0.012f, 0.42f, 0.004f}, C::DarkSteel, {16.0f, 0.0f, 0.0f});  // fuller
-    k.Cone(kFist + Vec3(0.0f, 0.535f, 0.135f), 0.028f, 0.08f, C::Steel, {16.0f, 0.0f, 0.0f}, 4, {1.0f, 1.0f, 0.25f});
+    const Held h{k, tilt};
+    h.Cylinder({0.0f, 0.0f, 0.0f}, 0.019f, grip, C::Leather);                              // grip
+    h.Sphere({0.0f, -grip * 0.5f - 0.02f, 0.0f}, 0.027f, p.trim);                          // pommel
+    h.Box({0.0f, grip * 0.5f + 0.012f, 0.0f}, {guard, 0.026f, 0.045f}, guardColor);        // guard
+    const float base = grip * 0.5f + 0.025f;
+    h.Box({0.0f, base + blade * 0.5f, 0.0f}, {width, blade, 0.012f}, C::Steel);            // blade
+    h.Box({0.0f, base + blade * 0.48f, -0.007f}, {width * 0.22f, blade * 0.9f, 0.004f}, C::DarkSteel);  // fuller
+    h.Cone({0.0f, base + blade, 0.0f}, width * 0.5f, 0.07f, C::Steel, {1.0f, 1.0f, 0.25f});  // point
 }
+
+void Gladius(MeshKit& k, const UnitLook& l) { Sword(k, l, 58.0f, 0.12f, 0.44f, 0.055f, 0.11f, PaletteOf(l.side).trim); }
+
+void LongSword(MeshKit& k, const UnitLook& l) { Sword(k, l, 50.0f, 0.16f, 0.74f, 0.056f, 0.2f, C::DarkSteel); }
 
 void Axe(MeshKit& k, const UnitLook&) {
-    k.Cylinder(kFist + Vec3(0.0f, 0.14f, 0.0f), 0.021f, 0.62f, C::Wood, {0.0f, 0.0f, 0.0f}, 8);  // haft
-    k.Box(kFist + Vec3(0.0f, 0.4f, 0.07f), {0.026f, 0.15f, 0.15f}, C::Steel);                     // head
-    k.Box(kFist + Vec3(0.0f, 0.4f, 0.155f), {0.022f, 0.2f, 0.03f}, C::Steel);                     // edge
-    k.Box(kFist + Vec3(0.0f, 0.4f, -0.02f), {0.034f, 0.06f, 0.05f}, C::DarkSteel);                // poll
-    k.Cylinder(kFist + Vec3(0.0f, 0.38f, 0.0f), 0.026f, 0.05f, C::Leather, {0.0f, 0.0f, 0.0f}, 8);  // lashing
-}
-
-void LongSword(MeshKit& k, const UnitLook& l) {
-    const Palette p = PaletteOf(l.side);
-    k.Cylinder(kFist, 0.02f, 0.16f, C::Leather, {0.0f, 0.0f, 0.0f}, 8);
-    k.Sphere(kFist + Vec3(0.0f, -0.095f, 0.0f), 0.03f, p.trim);
-    k.Box(kFist + Vec3(0.0f, 0.09f, 0.0f), {0.2f, 0.03f, 0.035f}, C::DarkSteel);
-    const Vec3 blade = kFist + Vec3(0.0f, 0.5f, 0.09f);
-    k.Box(blade, {0.056f, 0.78f, 0.012f}, C::Steel, {12.0f, 0.0f, 0.0f});
-    k.Box(blade + Vec3(0.0f, 0.0f, -0.007f), {0.014f, 0.72f, 0.004f}, C::DarkSteel, {12.0f, 0.0f, 0.0f});
+    const Held h{k, 28.0f};
+    h.Cylinder({0.0f, 0.14f, 0.0f}, 0.021f, 0.62f, C::Wood);                  // haft
+    h.Box({0.0f, 0.4f, 0.07f}, {0.026f, 0.15f, 0.15f}, C::Steel);             // head
+    h.Box({0.0f, 0.4f, 0.155f}, {0.022f, 0.2f, 0.03f}, C::Steel);             // edge
+    h.Box({0.0f, 0.4f, -0.02f}, {0.034f, 0.06f, 0.05f}, C::DarkSteel);        // poll
+    h.Cylinder({0.0f, 0.34f, 0.0f}, 0.026f, 0.05f, C::Leather);               // lashing
 }
 
 void GreatAxe(MeshKit& k, const UnitLook&) {
-    k.Cylinder(kFist + Vec3(0.0f, 0.22f, 0.0f), 0.025f, 1.0f, C::DarkWood, {0.0f, 0.0f, 0.0f}, 8);
-    k.Box(kFist + Vec3(0.0f, 0.64f, 0.11f), {0.03f, 0.3f, 0.22f}, C::Steel);
-    k.Box(kFist + Vec3(0.0f, 0.64f, 0.235f), {0.026f, 0.38f, 0.04f}, C::Steel);
-    k.Box(kFist + Vec3(0.0f, 0.64f, -0.1f), {0.03f, 0.16f, 0.14f}, C::Steel);
-    k.Cone(kFist + Vec3(0.0f, 0.72f, 0.0f), 0.026f, 0.16f, C::Steel, {0.0f, 0.0f, 0.0f}, 6);
-    for (float y : {0.1f, 0.18f, 0.26f}) k.Cylinder(kFist + Vec3(0.0f, y, 0.0f), 0.029f, 0.02f, C::Leather, {0.0f, 0.0f, 0.0f}, 8);
+    const Held h{k, 46.0f};
+    h.Cylinder({0.0f, 0.22f, 0.0f}, 0.025f, 1.0f, C::DarkWood);
+    h.Box({0.0f, 0.64f, 0.11f}, {0.03f, 0.3f, 0.22f}, C::Steel);
+    h.Box({0.0f, 0.64f, 0.235f}, {0.026f, 0.38f, 0.04f}, C::Steel);
+    h.Box({0.0f, 0.64f, -0.1f}, {0.03f, 0.16f, 0.14f}, C::Steel);
+    for (float y : {0.1f, 0.18f, 0.26f}) h.Cylinder({0.0f, y, 0.0f}, 0.029f, 0.02f, C::Leather);
 }
 
 void Spear(MeshKit& k, const UnitLook& l) {
@@ -108,7 +119,7 @@ void SlingCords(MeshKit& k) {
 
 void Scutum(MeshKit& k, const UnitLook& l) {
     const Palette p = PaletteOf(l.side);
-    const Vec3 c = kFist + Vec3(-0.14f, 0.1f, 0.06f);
+    const Vec3 c = kFist + Vec3(-0.22f, 0.12f, 0.04f);
     k.Box(c, {0.36f, 1.0f, 0.04f}, p.cloth);
     k.Box(c + Vec3(0.3f, 0.0f, -0.055f), {0.26f, 1.0f, 0.04f}, p.cloth, {0.0f, 25.0f, 0.0f});
     k.Box(c + Vec3(-0.3f, 0.0f, -0.055f), {0.26f, 1.0f, 0.04f}, p.cloth, {0.0f, -25.0f, 0.0f});
@@ -123,7 +134,7 @@ void Scutum(MeshKit& k, const UnitLook& l) {
 void RoundShield(MeshKit& k, const UnitLook& l) {
     const Palette p = PaletteOf(l.side);
     const float r = l.shield == Shield::Round ? 0.42f : l.shield == Shield::SmallRound ? 0.33f : 0.5f;
-    const Vec3 c = kFist + Vec3(-0.12f, 0.06f, 0.06f);
+    const Vec3 c = kFist + Vec3(-0.18f, 0.08f, 0.05f);
     k.Cylinder(c, r, 0.045f, C::Wood, kAlongZ, 18);
     k.Cylinder(c, r + 0.018f, 0.03f, C::DarkWood, kAlongZ, 18);                     // rim
     for (float z : {-0.026f, 0.026f}) {                                             // the tribe's cross
@@ -200,8 +211,8 @@ void ScorpioMesh(MeshKit& k, const UnitLook& l) {
         k.Box({0.28f * s, -0.1f, -0.3f}, {0.05f, 0.16f, 0.05f}, C::DarkWood);   // handles
     }
     k.Box({0.0f, -0.1f, -0.3f}, {0.6f, 0.04f, 0.04f}, C::DarkWood);
-    k.Box({0.0f, 0.3f, 0.8f}, {0.56f, 0.16f, 0.03f}, p.cloth);                  // guard plate
-    k.Box({0.0f, 0.3f, 0.818f}, {0.07f, 0.14f, 0.008f}, p.trim);
+    k.Box({0.0f, 0.2f, 0.8f}, {0.5f, 0.1f, 0.03f}, p.cloth);                   // guard plate
+    k.Box({0.0f, 0.2f, 0.818f}, {0.07f, 0.09f, 0.008f}, p.trim);
     k.Cylinder({0.0f, -0.35f, 0.45f}, 0.05f, 0.5f, C::Wood, {0.0f, 0.0f, 0.0f}, 8);  // post
 }
 

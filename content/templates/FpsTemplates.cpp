@@ -60,7 +60,7 @@ struct MissileData {
 };
 
 struct FpsData {
-    float capsuleRadius = 0.45f, capsuleHeight = 2.0f, stepOffset = 0.4f, eyeHeight = 0.85f;
+    float capsuleRadius = 0.45f, capsuleHeight = 2.0f, stepOffset = 0.4f, pivotHeight = 2.5f, eyeHeight = 1.85f;
     float fieldOfView = 60.0f, farPlane = 700.0f, zeroingDistance = 30.0f;
     float speedInfantry = 1.25f, speedHeavy = 1.1f, speedSiege = 0.6f;
     float zoomInfantry = 30.0f, zoomArcher = 35.0f, zoomOfficer = 15.0f, zoomSiege = 25.0f;
@@ -96,15 +96,18 @@ vx::Status ParseData(const vx::JsonDocument& doc, FpsData& d) {
     body.Float("capsule_radius", d.capsuleRadius);
     body.Float("capsule_height", d.capsuleHeight);
     body.Float("step_offset", d.stepOffset);
+    body.Float("pivot_height", d.pivotHeight);
     body.Float("eye_height", d.eyeHeight);
     body.Float("field_of_view", d.fieldOfView);
     body.Float("far_plane", d.farPlane);
     body.Float("zeroing_distance", d.zeroingDistance);
-    body.OnlyFields({"capsule_radius", "capsule_height", "step_offset", "eye_height", "field_of_view", "far_plane",
-                     "zeroing_distance"});
+    body.OnlyFields({"capsule_radius", "capsule_height", "step_offset", "pivot_height", "eye_height", "field_of_view",
+                     "far_plane", "zeroing_distance"});
     if (body.ok() && (d.capsuleRadius <= 0.0f || d.capsuleHeight < 2.0f * d.capsuleRadius))
         body.Fail("capsule_height", "must be at least twice capsule_radius, both above 0");
     if (body.ok() && d.zeroingDistance <= 0.0f) body.Fail("zeroing_distance", "must be above 0");
+    if (body.ok() && (d.eyeHeight <= 0.0f || d.eyeHeight > d.capsuleHeight))
+        body.Fail("eye_height", "must lie within the capsule's height");
     vx::JsonRecord speeds = root.Child("speeds");
     speeds.Float("infantry", d.speedInfantry);
     speeds.Float("heavy", d.speedHeavy);
@@ -296,39 +299,39 @@ Track Poses(const std::string& path, std::vector<Key> keys) { return {path, std:
 Rig RigOf(Hands h) {
     Rig r;
     auto add = [&r](const char* path, Pose p) { r.parts.emplace_back(path, p); };
-    const Pose shieldArm = Fist({-0.43f, -0.27f, 0.42f}, {-18.0f, 10.0f, 0.0f});
+    const Pose shieldArm = Fist({-0.4f, -0.3f, 0.52f}, {-14.0f, 16.0f, 0.0f});
     switch (h) {
         case Hands::Gladius:
         case Hands::LongSword:
-            add("ArmR", Fist({0.25f, -0.21f, 0.43f}, {-32.0f, -8.0f, 4.0f}));
+            add("ArmR", Fist({0.25f, -0.25f, 0.55f}, {-22.0f, -14.0f, 6.0f}));
             add("ArmL", shieldArm);
             break;
         case Hands::Axe:
-            add("ArmR", Fist({0.26f, -0.21f, 0.42f}, {-30.0f, -10.0f, 8.0f}));
+            add("ArmR", Fist({0.26f, -0.25f, 0.52f}, {-25.0f, -12.0f, 8.0f}));
             add("ArmL", shieldArm);
             break;
         case Hands::GreatAxe:
-            add("ArmR", Fist({0.27f, -0.26f, 0.42f}, {-38.0f, -12.0f, 14.0f}));
-            add("ArmL", Fist({-0.24f, -0.29f, 0.42f}, {-22.0f, 14.0f, 0.0f}));
+            add("ArmR", Fist({0.3f, -0.36f, 0.62f}, {-16.0f, -14.0f, 14.0f}));
+            add("ArmL", Fist({-0.26f, -0.32f, 0.5f}, {-20.0f, 14.0f, 0.0f}));
             break;
         case Hands::Spear:
-            add("ArmR", Fist({0.22f, -0.19f, 0.36f}, {-5.0f, -8.0f, 0.0f}));
+            add("ArmR", Fist({0.22f, -0.22f, 0.42f}, {-4.0f, -8.0f, 0.0f}));
             add("ArmL", shieldArm);
             break;
         case Hands::Bow:
-            add("Bow", {{-0.13f, -0.1f, 0.56f}, {0.0f, 0.0f, -12.0f}});
-            add("ArmL", Fist({-0.13f, -0.1f, 0.56f}, {-38.0f, 14.0f, -12.0f}));
-            add("ArmR", Fist({0.22f, -0.25f, 0.36f}, {-22.0f, -28.0f, 0.0f}));
-            add("ArrowInBow", {{-0.1f, -0.035f, 0.78f}, {0.0f, 0.0f, 0.0f}});
+            add("Bow", {{-0.16f, -0.08f, 0.7f}, {0.0f, 0.0f, -12.0f}});
+            add("ArmL", Fist({-0.16f, -0.08f, 0.7f}, {-38.0f, 14.0f, -12.0f}));
+            add("ArmR", Fist({0.3f, -0.3f, 0.45f}, {-10.0f, -40.0f, 0.0f}));
+            add("ArrowInBow", {{-0.13f, -0.015f, 0.93f}, {0.0f, 0.0f, 0.0f}});
             break;
         case Hands::Crossbow:
             add("Crossbow", {{0.08f, -0.2f, 0.36f}, {-2.0f, -3.0f, 0.0f}});
             add("ArmR", Fist({0.08f, -0.29f, 0.36f}, {-15.0f, -10.0f, 0.0f}));
             add("ArmL", Fist({-0.02f, -0.26f, 0.72f}, {-30.0f, 22.0f, 0.0f}));
-            add("ArrowInBow", {{0.08f, -0.138f, 0.4f}, {0.0f, 0.0f, 0.0f}});
+            add("ArrowInBow", {{0.08f, -0.138f, 0.55f}, {0.0f, 0.0f, 0.0f}});
             break;
         case Hands::Sling:
-            add("ArmR", Fist({0.24f, -0.12f, 0.42f}, {-40.0f, -10.0f, 0.0f}));
+            add("ArmR", Fist({0.26f, -0.12f, 0.58f}, {-55.0f, -12.0f, 0.0f}));
             add("ArmL", Fist({-0.22f, -0.26f, 0.46f}, {-25.0f, 15.0f, 0.0f}));
             break;
         case Hands::Spyglass:
@@ -337,21 +340,21 @@ Rig RigOf(Hands h) {
             add("ArmR", Fist({0.28f, -0.28f, 0.38f}, {-20.0f, -10.0f, 0.0f}));
             break;
         case Hands::Drum:
-            add("Drum", {{-0.16f, -0.44f, 0.52f}, {15.0f, 0.0f, 0.0f}});
-            add("ArmL", Fist({-0.33f, -0.31f, 0.5f}, {-10.0f, 30.0f, 0.0f}));
-            add("ArmR", Fist({0.1f, -0.2f, 0.38f}, {20.0f, -20.0f, 0.0f}));
+            add("Drum", {{-0.1f, -0.4f, 0.62f}, {28.0f, 0.0f, 0.0f}});
+            add("ArmL", Fist({-0.34f, -0.3f, 0.6f}, {-10.0f, 30.0f, 0.0f}));
+            add("ArmR", Fist({0.18f, -0.2f, 0.56f}, {22.0f, -22.0f, 0.0f}));
             break;
         case Hands::Scorpio:
-            add("Scorpio", {{0.0f, -0.42f, 0.55f}, {0.0f, 0.0f, 0.0f}});
-            add("ArmR", Fist({0.28f, -0.52f, 0.25f}, {-15.0f, -10.0f, 0.0f}));
-            add("ArmL", Fist({-0.28f, -0.52f, 0.25f}, {-15.0f, 10.0f, 0.0f}));
-            add("ArrowInBow", {{0.0f, -0.33f, 0.95f}, {0.0f, 0.0f, 0.0f}});
+            add("Scorpio", {{0.0f, -0.62f, 0.95f}, {0.0f, 0.0f, 0.0f}});
+            add("ArmR", Fist({0.3f, -0.42f, 0.5f}, {-20.0f, -10.0f, 0.0f}));
+            add("ArmL", Fist({-0.3f, -0.42f, 0.5f}, {-20.0f, 10.0f, 0.0f}));
+            add("ArrowInBow", {{0.0f, -0.53f, 1.35f}, {0.0f, 0.0f, 0.0f}});
             break;
         case Hands::Onager:
             add("Onager", {{0.0f, -1.05f, 1.9f}, {0.0f, 0.0f, 0.0f}});
             add("Onager/ThrowArm", {{0.0f, 0.0f, 0.0f}, {-78.0f, 0.0f, 0.0f}});
-            add("ArmR", Fist({0.3f, -0.5f, 0.3f}, {-10.0f, -10.0f, 0.0f}));
-            add("ArmL", Fist({-0.3f, -0.5f, 0.3f}, {-10.0f, 10.0f, 0.0f}));
+            add("ArmR", Fist({0.3f, -0.38f, 0.5f}, {-20.0f, -10.0f, 0.0f}));
+            add("ArmL", Fist({-0.3f, -0.38f, 0.5f}, {-20.0f, 10.0f, 0.0f}));
             break;
     }
     return r;
@@ -428,9 +431,9 @@ vx::AnimationClipPtr AttackClip(Hands h, const Rig& rig, const WeaponData& w) {
             const Pose arrowDrawn{arrow.pos + Vec3(0.0f, 0.0f, -0.31f), arrow.euler};
             return MakeClip("Attack", L, false, rig,
                             {Poses("ArmR", {{0.0f, rig.Rest("ArmR")},
-                                            {nock, Fist({-0.07f, -0.06f, 0.38f}, {-10.0f, -20.0f, 0.0f})},
-                                            {drawn, Fist({-0.07f, -0.07f, 0.08f}, {0.0f, -60.0f, 0.0f})},
-                                            {rel, Fist({-0.07f, -0.07f, 0.08f}, {0.0f, -60.0f, 0.0f})},
+                                            {nock, Fist({-0.11f, -0.04f, 0.53f}, {-10.0f, -20.0f, 0.0f})},
+                                            {drawn, Fist({-0.1f, -0.05f, 0.22f}, {0.0f, -60.0f, 0.0f})},
+                                            {rel, Fist({-0.1f, -0.05f, 0.22f}, {0.0f, -60.0f, 0.0f})},
                                             {rel + 0.08f, Fist({0.02f, -0.05f, 0.02f}, {5.0f, -70.0f, 0.0f})},
                                             {L, Fist({0.18f, -0.24f, 0.22f}, {-10.0f, -40.0f, 0.0f})}}),
                              Poses("ArrowInBow", {{0.0f, arrow}, {nock, arrow}, {drawn, arrowDrawn}, {rel, arrowDrawn}, {L, arrow}})},
@@ -754,6 +757,8 @@ vx::GameObject* BuildCharacter(vx::Scene& scene, const std::string& name, const 
     mover->SetRadius(d.capsuleRadius);
     mover->SetHeight(d.capsuleHeight);
     mover->SetStepOffset(d.stepOffset);
+    // The capsule stands on the feet, pivot_height below the character's origin.
+    mover->SetCenter({0.0f, d.capsuleHeight * 0.5f - d.pivotHeight, 0.0f});
 
     auto* soldier = root->AddComponent<Soldier_FPS>();
     soldier->_Rank = &unit;
@@ -767,7 +772,7 @@ vx::GameObject* BuildCharacter(vx::Scene& scene, const std::string& name, const 
     // The eye, and the weapon camera drawing the hands over the view.
     vx::GameObject* eye = scene.CreateObject("FpsCamera", root);
     eye->SetTag("MainCamera");
-    eye->GetTransform().SetLocalPosition({0.0f, d.eyeHeight, 0.0f});
+    eye->GetTransform().SetLocalPosition({0.0f, d.eyeHeight - d.pivotHeight, 0.0f});
     auto* camera = eye->AddComponent<vx::Camera>();
     camera->fieldOfView = d.fieldOfView;
     camera->nearClipPlane = 0.1f;
@@ -897,7 +902,7 @@ bool RegisterFpsTemplates(std::string& error) {
     vx::Layers::SetLayerName(l.character, "FpsCharacter");
     const int ignoreRaycast = 2, water = 4;
     for (int other = 0; other < 32; ++other) vx::Physics::SetLayerCollision(l.hands, other, false);
-    vx::Physics::SetLayerCollision(l.character, battle.soldier, false);
+    vx::Physics::SetLayerCollision(l.character, battle.soldier, true);
     vx::Physics::SetLayerCollision(l.character, battle.bodyPart, false);
     vx::Physics::SetLayerCollision(l.character, water, false);
     vx::Physics::SetLayerCollision(l.character, ignoreRaycast, false);

@@ -97,21 +97,33 @@ vx::GameObject* RoundButton(vx::GameObject* parent, const char* name, vx::Vec2 a
 // The sight: four short strokes around a dot, never in the way of a press.
 vx::GameObject* BuildSight(vx::GameObject* canvas) {
     vx::GameObject* sight = vx::UiBuilder::CreateElement(canvas, kSight, {0.5f, 0.5f}, {60.0f, 60.0f});
-    const vx::Color c{1.0f, 1.0f, 1.0f, 0.85f};
+    const vx::Color c{1.0f, 1.0f, 1.0f, 0.9f};
     const struct {
         vx::Vec2 at, size;
-    } strokes[] = {{{0, 20}, {4, 18}}, {{0, -20}, {4, 18}}, {{20, 0}, {18, 4}}, {{-20, 0}, {18, 4}}, {{0, 0}, {5, 5}}};
+    } strokes[] = {{{0, 27}, {7, 24}}, {{0, -27}, {7, 24}}, {{27, 0}, {24, 7}}, {{-27, 0}, {24, 7}}, {{0, 0}, {8, 8}}};
     for (const auto& s : strokes) {
         vx::GameObject* o = vx::UiBuilder::CreateImage(sight, "Stroke", {0.5f, 0.5f}, s.size, s.at, c);
         auto* image = o->GetComponent<vx::UiImage>();
         image->raycastTarget = false;
-        image->outlineWidth = 1.0f;
-        image->outlineColor = {0.0f, 0.0f, 0.0f, 0.5f};
+        image->outlineWidth = 2.0f;
+        image->outlineColor = {0.05f, 0.04f, 0.03f, 0.75f};
     }
     return sight;
 }
 
-// Shows the played character's health and its kills, and the unit icon's frame.
+// Puts its picture on the image when first shown: unit icons are drawn the first time they
+// are wanted, not for every unit type when the scene is built.
+class PictureWhenShown : public vx::Behaviour {
+public:
+    std::string picture;
+    void OnEnable() override {
+        if (picture.empty()) return;
+        pictures::Show(GetComponent<vx::UiImage>(), picture);
+        picture.clear();
+    }
+};
+
+// Shows the played character's health and its kills.
 class FpsStatusLine : public vx::Behaviour {
 public:
     vx::Ref<vx::RectTransform> fill;  // the health bar's fill, stretched by health
@@ -179,7 +191,7 @@ FpsScreenObjects BuildFpsScreen(vx::Scene& scene, GameController& hub) {
     joystick->handle = knob->GetComponent<vx::RectTransform>();
 
     // The buttons, bottom right: fire (held), aim, change weapon, jump.
-    vx::GameObject* fire = RoundButton(canvas, kFireButton, {1.0f, 0.0f}, {-240.0f, 250.0f}, 270.0f, kFirePlate);
+    vx::GameObject* fire = RoundButton(canvas, kFireButton, {1.0f, 0.0f}, {-200.0f, 230.0f}, 250.0f, kFirePlate);
     fire->AddComponent<vx::TouchButton>();
     vx::Text* fireLabel = Label(fire, "FireLabel", "Attack", 48, {1.0f, 1.0f, 1.0f, 1.0f});
     auto* aimHandler = canvas->AddComponent<FpsAimingButton>();
@@ -190,12 +202,12 @@ FpsScreenObjects BuildFpsScreen(vx::Scene& scene, GameController& hub) {
         Label(b, "Label", label, 36, {1.0f, 1.0f, 1.0f, 1.0f});
         return b;
     };
-    vx::GameObject* aim = bound(kAimButton, {-510.0f, 190.0f}, 180.0f, "Aim", "PressAimingButton");
-    vx::GameObject* aimPicture = RoundButton(aim, "AimPicture", {0.5f, 0.5f}, {0.0f, 0.0f}, 196.0f, {0, 0, 0, 0});
+    vx::GameObject* aim = bound(kAimButton, {-200.0f, 480.0f}, 150.0f, "Aim", "PressAimingButton");
+    vx::GameObject* aimPicture = RoundButton(aim, "AimPicture", {0.5f, 0.5f}, {0.0f, 0.0f}, 166.0f, {0, 0, 0, 0});
     aimPicture->GetComponent<vx::UiImage>()->outlineColor = kGold;
     aimPicture->GetComponent<vx::UiImage>()->raycastTarget = false;
-    vx::GameObject* change = bound(kChangeWeaponButton, {-240.0f, 530.0f}, 180.0f, "Weapon", "PressChangeWeaponButton");
-    bound(kJumpButton, {-500.0f, 420.0f}, 160.0f, "Jump", "PressJumpButton");
+    vx::GameObject* change = bound(kChangeWeaponButton, {-380.0f, 620.0f}, 150.0f, "Weapon", "PressChangeWeaponButton");
+    bound(kJumpButton, {-200.0f, 670.0f}, 140.0f, "Jump", "PressJumpButton");
 
     // Back to the strategy view, top right.
     vx::GameObject* leave = vx::UiBuilder::CreateButton(canvas, kLeaveButton, "Leave", {1.0f, 1.0f}, {260.0f, 110.0f},
@@ -220,8 +232,8 @@ FpsScreenObjects BuildFpsScreen(vx::Scene& scene, GameController& hub) {
             vx::GameObject* icon = vx::UiBuilder::CreateImage(status, std::string("WeaponIcon_") + armyName + std::to_string(r),
                                                               {0.0f, 0.5f}, {140.0f, 140.0f}, {85.0f, 0.0f});
             icon->GetComponent<vx::UiImage>()->raycastTarget = false;
-            if (unit) pictures::Show(icon->GetComponent<vx::UiImage>(), unit->_SmallIcon);
             icon->SetActive(false);
+            if (unit) icon->AddComponent<PictureWhenShown>()->picture = unit->_SmallIcon;
             icons.push_back(icon->GetRef());
             panel->_WeaponAllIcons.push_back(icon->GetRef());
         }
