@@ -161,7 +161,7 @@ FpsScreenObjects BuildFpsScreen(vx::Scene& scene, GameController& hub) {
     auto* padRect = pad->GetComponent<vx::RectTransform>();
     padRect->anchorMin = {0.56f, 0.0f};
     padRect->anchorMax = {1.0f, 0.86f};
-    padRect->SetStretch();
+    padRect->SetOffsets({0.0f, 0.0f}, {0.0f, 0.0f});
     pad->AddComponent<vx::Touchpad>();
 
     // Wounds and the spyglass over the view, below the controls.

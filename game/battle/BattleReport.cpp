@@ -5,12 +5,14 @@
 #include "game/battle/FactionController.h"
 #include "game/battle/ModeManager.h"
 #include "game/battle/Soldier.h"
+#include "game/battle/Soldier_FPS.h"
 #include "game/battle/WinLossChecker.h"
 #include "game/core/GameController.h"
 #include "game/core/GlobalEnums.h"
 #include "game/core/Ranks.h"
 
 #include <algorithm>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -80,4 +82,20 @@ void FillBattleReport(vx::Scene& scene, vx::ReportObject& report) {
     FillSide(hub != nullptr ? hub->_Ally.Get() : nullptr, report.Object("ally"));
     FillSide(hub != nullptr ? hub->_Enemy.Get() : nullptr, report.Object("enemy"));
     report.SetNumber("time_scale", scene.GetTime().timeScale);
+
+    // The character in play, else what the last one did.
+    std::optional<ModeManager::FirstPersonPlay> play;
+    if (const Soldier_FPS* c = modes != nullptr ? modes->_PlayingFpsCharacter.Get() : nullptr;
+        c != nullptr && !c->GetGameObject().IsBeingDestroyed())
+        play = ModeManager::FirstPersonPlay{c->_Rank, c->_Health, c->GetKills()};
+    else if (modes != nullptr)
+        play = modes->LastFirstPersonPlay();
+    if (!play) {
+        report.SetNull("fps");
+        return;
+    }
+    vx::ReportObject fps = report.Object("fps");
+    fps.SetString("unit", play->unit != nullptr ? play->unit->_Name : std::string());
+    fps.SetInt("health", play->health);
+    fps.SetInt("kills", play->kills);
 }

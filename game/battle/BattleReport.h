@@ -8,6 +8,9 @@
 //             current values of the first of them}}}
 //   "time_scale"  the game speed at the end: 0 while stopped (the pause, the battle's end),
 //             else the player's chosen speed (0.25 to 4)
+//   "fps"     the first-person character in play, else the last one played in the scene:
+//             {"unit": its record's name, "health": its health (when it was left; 0 or less
+//             when it fell), "kills": the enemies it felled}; null before anyone was taken over
 // Soldiers without a unit record are counted under "".
 
 namespace vx {

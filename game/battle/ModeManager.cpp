@@ -198,6 +198,7 @@ void ModeManager::LeaveFpsMode() {
     if (hub != nullptr) GiveCameraControl(*hub);
     Soldier_FPS* character = _PlayingFpsCharacter.Get();
     if (character == nullptr) return;
+    RememberPlay(*character);
     const vx::Transform& t = character->GetTransform();
 
     if (character->_Rank != nullptr) {
@@ -300,6 +301,7 @@ void ModeManager::FPShandsDie(const vx::Transform* pTransform) {
     _DeadPlayerInstanced = true;
 
     const Soldier_FPS* character = _PlayingFpsCharacter.Get();
+    if (character != nullptr) RememberPlay(*character);
     if (character != nullptr && character->_Rank != nullptr) {
         const Ranks& record = *character->_Rank;
         Soldier* corpse = SpawnSoldierOfRecord(record, Faction::Ally, UnitStrength::OfPlayer(record),
@@ -313,6 +315,10 @@ void ModeManager::FPShandsDie(const vx::Transform* pTransform) {
         }
     }
     if (GameController* hub = Hub()) GiveCameraControl(*hub);
+}
+
+void ModeManager::RememberPlay(const Soldier_FPS& character) {
+    lastFirstPerson_ = FirstPersonPlay{character._Rank, character._Health, character.GetKills()};
 }
 
 void ModeManager::BackToSandboxMode() {

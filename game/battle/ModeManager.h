@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace vx {
 class Camera;
@@ -47,6 +48,15 @@ class ModeManager : public vx::Behaviour {
     bool _Sandbox = false;                  // true in the sandbox scene
 
     const vx::Ref<Soldier_FPS>& PlayingFpsCharacter() const { return _PlayingFpsCharacter; }
+
+    // What the last first-person character of this scene did: its unit record, its health when
+    // it was left (0 or less when it fell) and the enemies it felled. Empty before the first.
+    struct FirstPersonPlay {
+        const Ranks* unit = nullptr;
+        int32_t health = 0;
+        int32_t kills = 0;
+    };
+    const std::optional<FirstPersonPlay>& LastFirstPersonPlay() const { return lastFirstPerson_; }
 
     // ---- bound to buttons -----------------------------------------------------------------
     // Makes the player's soldiers clickable, forms their groups, auto-saves a sandbox, and
@@ -123,4 +133,8 @@ class ModeManager : public vx::Behaviour {
 private:
     // Switches the strategy camera's object on or off; nothing without a camera.
     void SetRtsCameraActive(bool active);
+    // Notes what the character did, as it leaves the battle.
+    void RememberPlay(const Soldier_FPS& character);
+
+    std::optional<FirstPersonPlay> lastFirstPerson_;
 };

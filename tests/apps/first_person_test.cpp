@@ -1,0 +1,114 @@
+// First person in the real game binary, headless, played by script on the skirmish: a double
+// tap on "AllySoldier0" takes it over (the run report says "fps" and names the unit), a
+// tribesman walks into the enemy line striking and fells someone, a hunter shoots someone down,
+// and Escape hands back to the strategy view ("rts").
+//
+// The scripts' moves are fixed, like a recording: where the enemies stand when the strikes
+// fall depends on the battle, so the melee is tried from three places in the line and one of
+// them has to fell an enemy (the scene tests in tests/game/fps aim at the enemy and always do).
+
+#include "tests/apps/BinaryRun.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+const fs::path kSource = VX_SOURCE_DIR_PATH;
+
+class FirstPersonApp : public vxtest::TempFolderTest {
+protected:
+    // Runs the skirmish headless with a script and reads the run report.
+    json Play(const json& script) {
+        const fs::path file = dir / "script.json";
+        std::ofstream(file) << script.dump();
+        return PlayFile(file);
+    }
+    json PlayFile(const fs::path& file) {
+        const fs::path report = dir / "report.json";
+        fs::remove(report);
+        const vxtest::RunResult r =
+            RunBinary(VEXILLA_PATH, "--headless --scene Scene_Battle_Skirmish --script '" + file.string() +
+                                        "' --report '" + report.string() + "' --data-dir '" + (dir / "data").string() + "'");
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        std::ifstream in(report);
+        json j = json::parse(in, nullptr, false);
+        EXPECT_TRUE(j.is_object()) << "no report";
+        return j.is_object() ? j : json::object();
+    }
+    // Two taps 0.1 s apart on a soldier, once the battle runs.
+    static json TakeOver(const std::string& name) {
+        return json::array({{{"at", 0.6}, {"click", name}}, {{"at", 0.7}, {"click", name}}});
+    }
+    static void Add(json& script, json event) { script.push_back(std::move(event)); }
+    static void End(json& script, double at) { Add(script, {{"at", at}, {"quit", true}}); }
+};
+
+TEST_F(FirstPersonApp, ADoubleTapOnAllySoldier0TakesItOver) {
+    json script = TakeOver("AllySoldier0");
+    End(script, 2.5);
+    const json r = Play(script);
+    EXPECT_EQ(r["mode"], "fps");
+    EXPECT_EQ(r["panels"], json::array({"FpsCanvas"}));
+    ASSERT_TRUE(r["fps"].is_object());
+    EXPECT_EQ(r["fps"]["unit"], "Tribesman");
+    EXPECT_EQ(r["fps"]["health"], 85);
+    EXPECT_EQ(r["fps"]["kills"], 0);
+}
+
+TEST_F(FirstPersonApp, EscapeGoesBackToTheStrategyView) {
+    json script = TakeOver("AllySoldier0");
+    Add(script, {{"at", 2.2}, {"key_down", "Escape"}});
+    Add(script, {{"at", 2.3}, {"key_up", "Escape"}});
+    End(script, 2.6);
+    const json r = Play(script);
+    EXPECT_EQ(r["mode"], "rts");
+    EXPECT_EQ(r["panels"], json::array({"StrategyCanvas"}));
+    ASSERT_TRUE(r["fps"].is_object()) << "the report keeps what the last character did";
+    EXPECT_EQ(r["fps"]["health"], 85);
+}
+
+// The script shipped with the game (scripts/first_person.json) and the same moves from two
+// other places in the front line: walk into the enemy, strike with the held mouse button while
+// looking left and right, then Escape.
+TEST_F(FirstPersonApp, AMeleeSoldierWalkingForwardAndStrikingFellsAnEnemy) {
+    std::ifstream in(kSource / "scripts/first_person.json");
+    const json shipped = json::parse(in, nullptr, false);
+    ASSERT_TRUE(shipped.is_array());
+    int felled = 0;
+    for (const char* soldier : {"AllySoldier0", "AllySoldier1", "AllySoldier8"}) {
+        SCOPED_TRACE(soldier);
+        json script = shipped;
+        for (json& e : script)
+            if (e.contains("click")) e["click"] = soldier;
+        const json r = Play(script);
+        ASSERT_TRUE(r["fps"].is_object());
+        EXPECT_EQ(r["fps"]["unit"], "Tribesman");
+        felled += r["fps"]["kills"].get<int>();
+        if (r["fps"]["health"].get<int>() > 0) {
+            EXPECT_EQ(r["mode"], "rts") << "Escape did not bring the strategy view back";
+        }
+    }
+    EXPECT_GE(felled, 1) << "no tribesman felled anyone";
+}
+
+TEST_F(FirstPersonApp, ABowmanShootingFellsAnEnemy) {
+    json script = TakeOver("AllySoldier49");  // a hunter in the back line
+    Add(script, {{"at", 2.0}, {"pointer_down", {640, 360}}});  // the held button shoots on and on
+    Add(script, {{"at", 14.0}, {"pointer_up", {640, 360}}});
+    End(script, 14.1);
+    const json r = Play(script);
+    EXPECT_EQ(r["mode"], "fps");
+    ASSERT_TRUE(r["fps"].is_object());
+    EXPECT_EQ(r["fps"]["unit"], "Hunter");
+    EXPECT_GE(r["fps"]["kills"].get<int>(), 1);
+}
+
+}  // namespace
