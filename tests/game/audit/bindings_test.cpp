@@ -6,6 +6,7 @@
 #include "game/battle/ModeManager.h"
 #include "game/battle/WinLossChecker.h"
 #include "game/core/GameController.h"
+#include "game/battle/Soldier_FPS.h"
 #include "game/deployment/BuildEnemyFormation.h"
 #include "game/frontend/LocalizationMenu.h"
 #include "game/frontend/LockedButtonCheck.h"
@@ -22,6 +23,11 @@
 #include "game/sandbox/SandboxController.h"
 #include "game/sandbox/SandboxWeatherManager.h"
 #include "game/sandbox/SaveButtonPress.h"
+#include "game/fps/EndReloadingKeyAnimation.h"
+#include "game/fps/FpsAimingButton.h"
+#include "game/fps/FpsController.h"
+#include "game/fps/FpsGunAnimations.h"
+#include "game/fps/WeaponKickBack.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +61,12 @@ TEST(BindingsTest, OnlyBoundAndScheduledOperationsAreReachableByName) {
     const vx::OperationTable* entry = &SaveButtonPress::StaticOperations();
     const vx::OperationTable* weather = &SandboxWeatherManager::StaticOperations();
     const vx::OperationTable* item = &Item::StaticOperations();
+    const vx::OperationTable* fps = &FpsController::StaticOperations();
+    const vx::OperationTable* fpsButtons = &FpsAimingButton::StaticOperations();
+    const vx::OperationTable* hands = &FpsGunAnimations::StaticOperations();
+    const vx::OperationTable* kick = &WeaponKickBack::StaticOperations();
+    const vx::OperationTable* character = &Soldier_FPS::StaticOperations();
+    const vx::OperationTable* reload = &EndReloadingKeyAnimation::StaticOperations();
     const Reach cases[] = {
         // The start-battle button, the way out of first person, the sandbox reload.
         {"ModeManager", modes, "StartBattle", true},
@@ -168,6 +180,38 @@ TEST(BindingsTest, OnlyBoundAndScheduledOperationsAreReachableByName) {
         {"SandboxWeatherManager", weather, "ChangeRainLevel", true},
         {"Item", item, "Pressed", false},  // the selector's, not a button's
         {"Item", item, "SaveItem", false},
+        // First person: the controller's scheduled steps and the operations the screen may bind;
+        // what the input drives is called from code only.
+        {"FpsController", fps, "LateStart", true},
+        {"FpsController", fps, "ResetAttack", true},
+        {"FpsController", fps, "Jumping", true},
+        {"FpsController", fps, "SetAiming", true},
+        {"FpsController", fps, "ResetAnimation", true},
+        {"FpsController", fps, "BallStrike", true},
+        {"FpsController", fps, "PlayerFiring", false},
+        {"FpsController", fps, "TakeDamageAnimKey", false},
+        {"FpsController", fps, "AimingButtonPressed", false},
+        {"FpsController", fps, "ChangeWeapon", false},
+        {"FpsAimingButton", fpsButtons, "PressAimingButton", true},
+        {"FpsAimingButton", fpsButtons, "PressChangeWeaponButton", true},
+        {"FpsAimingButton", fpsButtons, "PressJumpButton", true},
+        {"WeaponKickBack", kick, "Kick", true},
+        {"Soldier_FPS", character, "MoveFpsGroup", true},
+        {"EndReloadingKeyAnimation", reload, "ReloadingEndedAnimKey", true},
+        // The hands' animation events.
+        {"FpsGunAnimations", hands, "TakeFPSdamageAnimKey", true},
+        {"FpsGunAnimations", hands, "StopHitAnimation", true},
+        {"FpsGunAnimations", hands, "StopStartUpAnimation", true},
+        {"FpsGunAnimations", hands, "LoadFireArm", true},
+        {"FpsGunAnimations", hands, "FireFirearm", true},
+        {"FpsGunAnimations", hands, "WhooshSoundFps", true},
+        {"FpsGunAnimations", hands, "DrawArrowSound", true},
+        {"FpsGunAnimations", hands, "ReleaseArrowSound", true},
+        {"FpsGunAnimations", hands, "ActivateArrowInHand", true},
+        {"FpsGunAnimations", hands, "ActivateArrowInBow", true},
+        {"FpsGunAnimations", hands, "ShootArrow", true},
+        {"FpsGunAnimations", hands, "DeactivateArrows", true},
+        {"FpsGunAnimations", hands, "Loose", false},
     };
     for (const Reach& c : cases)
         EXPECT_EQ(c.table->Find(c.name) != nullptr, c.reachable) << c.owner << "::" << c.name;

@@ -4,6 +4,7 @@
 #include "content/ArmyData.h"
 #include "content/levels/CampaignLevels.h"
 #include "content/sandbox/SandboxCatalogue.h"
+#include "content/templates/FpsTemplates.h"
 #include "content/templates/SoldierTemplates.h"
 #include "engine/input/ScriptPlayer.h"
 
@@ -106,6 +107,10 @@ TEST(DataFiles, ABadValueInAnyKindOfFileNamesFileLineAndField) {
              content::SandboxCatalogue catalogue;
              return content::SandboxCatalogue::Parse(t, "sandbox_catalogue.json", ArmyData::Default(), catalogue).error();
          }},
+        {"first person", "first_person.json", "\"damage\": 45", "\"damage\": \"strong\"", "damage",
+         [](const std::string& t) { return content::CheckFirstPersonData(t, "first_person.json").error(); }},
+        {"first-person weapon", "first_person.json", "\"hit\": 0.38", "\"hit\": 0.9", "hit",
+         [](const std::string& t) { return content::CheckFirstPersonData(t, "first_person.json").error(); }},
         {"input script", "script.json", "\"button\": 0", "\"button\": 7", "button",
          [](const std::string& t) {
              vx::ScriptPlayer player;
