@@ -7,6 +7,7 @@
 #include "content/sandbox/SandboxScenes.h"
 #include "content/scenes/BattleScene.h"
 #include "content/scenes/SkirmishScene.h"
+#include "content/scenes/SpectatorScene.h"
 #include "content/sounds/SoundTemplates.h"
 #include "content/templates/FpsTemplates.h"
 #include "content/templates/SoldierTemplates.h"
@@ -28,6 +29,7 @@ bool RegisterContent(std::string& error) {
         scenes = true;
         vx::SceneRegistry::Register(kBattlePlainsScene, [](vx::Scene& s) { BuildBattleScene(s, BattleSceneOptions{}); });
         vx::SceneRegistry::Register(kBattleSkirmishScene, BuildSkirmishScene);
+        vx::SceneRegistry::Register(kBattleSpectatorScene, BuildSpectatorScene);
     }
     return true;
 }
