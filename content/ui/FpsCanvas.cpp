@@ -216,9 +216,9 @@ FpsScreenObjects BuildFpsScreen(vx::Scene& scene, GameController& hub) {
     if (ModeManager* modes = hub._ModeManager.Get()) leave->GetComponent<vx::Button>()->AddOperation(modes, "EscapeFpsMode");
 
     // The played unit: its icon (one per unit type and side, shown by the button panel), its
-    // health and its kills, top left.
+    // health and its kills, top left beside the pause button (PauseMenu.h).
     vx::GameObject* status = vx::UiBuilder::CreateImage(canvas, "UnitStatus", {0.0f, 1.0f}, {560.0f, 170.0f},
-                                                        {310.0f, -115.0f}, kPlate);
+                                                        {470.0f, -115.0f}, kPlate);
     status->GetComponent<vx::UiImage>()->cornerRadius = 20.0f;
     status->GetComponent<vx::UiImage>()->raycastTarget = false;
     auto* panel = canvas->AddComponent<FpsCanvasUpdateButtons>();

@@ -135,6 +135,10 @@ void FpsController::StopLoop() {
 // ---- every frame ------------------------------------------------------------------------------
 
 void FpsController::Update() {
+    // 0. The mouse is free while the game is paused (its menus are clicked), captured again after.
+    const bool running = vx::Time::TimeScale() > 0.0f;
+    if (vx::Input::cursorCaptured() != running) vx::Input::SetCursorCaptured(running);
+    if (!running) return;
     const float dt = vx::Time::DeltaTime();
     // 1. The spyglass opens half a second after it was raised.
     if (_ScopeButtonPressed) {

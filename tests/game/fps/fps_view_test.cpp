@@ -9,6 +9,8 @@
 #include "engine/render/Renderer.h"
 #include "game/battle/SoldierRecord.h"
 #include "game/core/Ranks.h"
+#include "game/deployment/Pictures.h"
+#include "engine/ui/Graphic.h"
 #include "engine/window/Window.h"
 #include "tests/game/fps/FpsSceneFixture.h"
 
@@ -77,6 +79,10 @@ protected:
     vx::Image Draw() {
         renderer->AttachSurface(window_);
         renderer->SetOffscreenTarget(kW, kH);
+        // Pictures shown while no surface was attached are swatches; with one they are drawn.
+        for (vx::UiImage* image : scene->FindObjectsOfType<vx::UiImage>())
+            if (const std::string shown = pictures::Shown(vx::Ref<vx::UiImage>(image)); !shown.empty() && !image->texture)
+                pictures::Show(vx::Ref<vx::UiImage>(image), shown);
         const float scale = vx::Time::TimeScale();
         vx::Time::SetTimeScale(0.0f);
         Frame();

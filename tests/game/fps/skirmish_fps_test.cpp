@@ -4,6 +4,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/nav/Nav.h"
+#include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "game/cameras/CameraControls.h"
 #include "game/core/Group.h"
@@ -187,6 +188,39 @@ TEST_F(SkirmishFps, EscapePutsTheSoldierBackOnTheField) {
     EXPECT_TRUE(modes->_RtsCanvas->IsActiveInHierarchy());
     EXPECT_FALSE(vx::Input::cursorCaptured());
     EXPECT_TRUE(hub->_CameraControls->_Control);
+}
+
+// The pause button in first person: the game stops and the mouse is let go for the pause menu;
+// Continue brings the first-person screen back and captures the mouse again. Escape leaves first
+// person first; a second Escape pauses.
+TEST_F(SkirmishFps, ThePauseFreesTheMouseAndContinueTakesItBack) {
+    Start();
+    TakeOver("AllySoldier0");
+    ASSERT_TRUE(vx::Input::cursorCaptured());
+    ASSERT_TRUE(Tap("PauseButton"));
+    Frame({});
+    EXPECT_EQ(modes->_GameMode, GameMode::Fps);
+    EXPECT_EQ(vx::Time::TimeScale(), 0.0f);
+    EXPECT_FALSE(vx::Input::cursorCaptured());
+    EXPECT_FALSE(modes->_FpsCanvas->IsActiveInHierarchy());
+    const float yaw = Character()->GetTransform().GetEulerAngles().y;
+    Frame({vx::InputEvent::MouseMotion({200.0f, 0.0f})});
+    EXPECT_NEAR(Character()->GetTransform().GetEulerAngles().y, yaw, 1e-4f) << "no look while paused";
+
+    ASSERT_TRUE(Tap("ContinueGameButton"));
+    Frame({});
+    EXPECT_GT(vx::Time::TimeScale(), 0.0f);
+    EXPECT_TRUE(vx::Input::cursorCaptured());
+    EXPECT_TRUE(modes->_FpsCanvas->IsActiveInHierarchy());
+
+    Frame({vx::InputEvent::KeyDown(vx::Key::Escape)});
+    Frame({vx::InputEvent::KeyUp(vx::Key::Escape)});
+    EXPECT_EQ(modes->_GameMode, GameMode::Strategy);
+    EXPECT_GT(vx::Time::TimeScale(), 0.0f) << "the first Escape only leaves first person";
+    Frame({vx::InputEvent::KeyDown(vx::Key::Escape)});
+    Frame({vx::InputEvent::KeyUp(vx::Key::Escape)});
+    EXPECT_EQ(vx::Time::TimeScale(), 0.0f);
+    EXPECT_FALSE(vx::Input::cursorCaptured());
 }
 
 // The on-screen leave button does what Escape does.
