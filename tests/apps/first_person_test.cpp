@@ -56,7 +56,7 @@ TEST_F(FirstPersonApp, ADoubleTapOnAllySoldier0TakesItOver) {
     End(script, 2.5);
     const json r = Play(script);
     EXPECT_EQ(r["mode"], "fps");
-    EXPECT_EQ(r["panels"], json::array({"FpsCanvas"}));
+    EXPECT_EQ(r["panels"], json::array({"FpsCanvas", "PauseButtonCanvas"}));
     ASSERT_TRUE(r["fps"].is_object());
     EXPECT_EQ(r["fps"]["unit"], "Tribesman");
     EXPECT_EQ(r["fps"]["health"], 85);
@@ -70,7 +70,7 @@ TEST_F(FirstPersonApp, EscapeGoesBackToTheStrategyView) {
     End(script, 2.6);
     const json r = Play(script);
     EXPECT_EQ(r["mode"], "rts");
-    EXPECT_EQ(r["panels"], json::array({"StrategyCanvas"}));
+    EXPECT_EQ(r["panels"], json::array({"StrategyCanvas", "PauseButtonCanvas"}));
     ASSERT_TRUE(r["fps"].is_object()) << "the report keeps what the last character did";
     EXPECT_EQ(r["fps"]["health"], 85);
 }
