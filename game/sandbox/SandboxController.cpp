@@ -349,6 +349,9 @@ vx::GameObject* SandboxController::CreatePlaced(const SandboxItem& entry, vx::Ve
         const Faction side = faction == Faction::Enemy ? Faction::Enemy : Faction::Ally;
         Soldier* s = SpawnSoldierOfRecord(GetScene(), *entry._Rank, side, UnitStrength::Base(), position, rotation);
         if (s == nullptr) return nullptr;
+        // A placed soldier is named by its catalogue template, as every placed item is (the
+        // battle's AllySoldier<n> names are for soldiers a battle makes).
+        s->GetGameObject().SetName(entry._Rank->_TemplateSoldiersRank.GetName());
         s->_ThisItem = &entry;
         if (scaleSoldier) s->GetTransform().SetLocalScale(scale);
         soldiers_[side == Faction::Enemy ? 1 : 0] += 1;
