@@ -50,15 +50,18 @@ protected:
         return vx::InputEvent::MouseMotion({vx::Clamp(yaw / k, -300.0f, 300.0f), vx::Clamp(pitch / k, -300.0f, 300.0f)});
     }
 
-    // Fights as a player would for up to `seconds`: turns to the nearest enemy, walks up to it
-    // (melee) or stands and aims at its chest (missiles), and strikes or shoots with Space.
-    // Stops when the character has felled `kills` enemies or is gone.
+    // Fights as a player would for up to `seconds`: picks the nearest enemy and keeps to it until
+    // it falls, turns to it, walks up to it (melee) or stands and aims at its chest (missiles),
+    // and strikes or shoots with Space. Stops when the character has felled `kills` enemies or
+    // is gone.
     void Fight(float seconds, bool melee, int kills = 1) {
         bool walking = false;
+        vx::Ref<Soldier> target;
         const int frames = static_cast<int>(seconds * 60.0f);
         for (int i = 0; i < frames && Character() && Character()->GetKills() < kills; ++i) {
             std::vector<vx::InputEvent> events;
-            Soldier* foe = NearestEnemy();
+            if (!target || !target->_IsAlive) target = NearestEnemy();
+            Soldier* foe = target.Get();
             if (foe) {
                 const vx::Vec3 chest = foe->GetPosition() + vx::Vec3(0.0f, melee ? 1.6f : 1.3f, 0.0f);
                 events.push_back(LookAt(chest));
@@ -123,6 +126,9 @@ TEST_F(SkirmishFps, ADoubleTapTakesTheSoldierOver) {
 TEST_F(SkirmishFps, AMeleeSoldierWalksUpAndStrikesDownAnEnemy) {
     Start();
     TakeOver("AllySoldier0");
+    // Sturdy enough that the enemy archers' volleys at the front line do not end the fight before
+    // the blows do (falling in first person has its own test).
+    Character()->_Health = 1000;
     const size_t enemies = hub->_Enemy->_FactionSoldiers.size();
     Fight(20.0f, true);
     ASSERT_NE(Character(), nullptr) << "the character fell before it felled anyone";
