@@ -6,6 +6,7 @@
 #include "content/scenes/BattleScene.h"
 #include "content/sounds/SoundTemplates.h"
 #include "content/templates/SoldierTemplates.h"
+#include "content/text/Words.h"
 #include "content/ui/BattleCanvas.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Scene.h"
@@ -248,9 +249,11 @@ void BuildBattleBackdrop(vx::Scene& scene, const BattleBackdropOptions& o) {
     vx::GameObject* followButton =
         vx::UiBuilder::CreateButton(canvas, kFollowSoldierButton, "Follow another", {0.5f, 0.0f}, {420.0f, 120.0f}, {-230.0f, 110.0f});
     StyleBattleButton(followButton, {0.35f, 0.27f, 0.14f, 1.0f}, 46);
+    LocalizeChild(followButton, "spectator.follow");
     vx::GameObject* flyButton =
         vx::UiBuilder::CreateButton(canvas, kFlyToSoldierButton, "Fly to him", {0.5f, 0.0f}, {420.0f, 120.0f}, {230.0f, 110.0f});
     StyleBattleButton(flyButton, {0.18f, 0.32f, 0.55f, 1.0f}, 46);
+    LocalizeChild(flyButton, "spectator.fly_to");
     if (follow) {
         followButton->GetComponent<vx::Button>()->AddOperation(follow, "MoveToSoldier");
         const vx::Ref<GoToSoldier> followed = follow;

@@ -1,6 +1,7 @@
 #include "content/ui/FpsCanvas.h"
 
 #include "content/ArmyData.h"
+#include "content/text/Words.h"
 #include "content/ui/BattleCanvas.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Image.h"
@@ -142,7 +143,8 @@ public:
         const float share = fullHealth > 0 ? std::clamp(float(character->_Health) / float(fullHealth), 0.0f, 1.0f) : 0.0f;
         if (vx::RectTransform* f = fill.Get()) f->anchorMax = {share, 1.0f};
         if (vx::Text* t = text.Get()) {
-            std::string line = std::to_string(std::max(character->_Health, 0)) + "   Kills " + std::to_string(character->GetKills());
+            std::string line = std::to_string(std::max(character->_Health, 0)) + "   " +
+                               WordTable::Format("fps.kills", {std::to_string(character->GetKills())});
             if (t->text != line) t->text = line;
         }
     }
@@ -193,26 +195,27 @@ FpsScreenObjects BuildFpsScreen(vx::Scene& scene, GameController& hub) {
     // The buttons, bottom right: fire (held), aim, change weapon, jump.
     vx::GameObject* fire = RoundButton(canvas, kFireButton, {1.0f, 0.0f}, {-200.0f, 230.0f}, 250.0f, kFirePlate);
     fire->AddComponent<vx::TouchButton>();
-    vx::Text* fireLabel = Label(fire, "FireLabel", "Attack", 48, {1.0f, 1.0f, 1.0f, 1.0f});
+    vx::Text* fireLabel = Localize(Label(fire, "FireLabel", "", 48, {1.0f, 1.0f, 1.0f, 1.0f}), "fps.attack");
     auto* aimHandler = canvas->AddComponent<FpsAimingButton>();
-    auto bound = [&](const char* name, vx::Vec2 position, float size, const char* label, const char* operation) {
+    auto bound = [&](const char* name, vx::Vec2 position, float size, const char* word, const char* operation) {
         vx::GameObject* b = RoundButton(canvas, name, {1.0f, 0.0f}, position, size, kPlate);
         auto* button = b->AddComponent<vx::Button>();
         button->AddOperation(aimHandler, operation);
-        Label(b, "Label", label, 36, {1.0f, 1.0f, 1.0f, 1.0f});
+        Localize(Label(b, "Label", "", 36, {1.0f, 1.0f, 1.0f, 1.0f}), word);
         return b;
     };
-    vx::GameObject* aim = bound(kAimButton, {-200.0f, 480.0f}, 150.0f, "Aim", "PressAimingButton");
+    vx::GameObject* aim = bound(kAimButton, {-200.0f, 480.0f}, 150.0f, "fps.aim", "PressAimingButton");
     vx::GameObject* aimPicture = RoundButton(aim, "AimPicture", {0.5f, 0.5f}, {0.0f, 0.0f}, 166.0f, {0, 0, 0, 0});
     aimPicture->GetComponent<vx::UiImage>()->outlineColor = kGold;
     aimPicture->GetComponent<vx::UiImage>()->raycastTarget = false;
-    vx::GameObject* change = bound(kChangeWeaponButton, {-380.0f, 620.0f}, 150.0f, "Weapon", "PressChangeWeaponButton");
-    bound(kJumpButton, {-200.0f, 670.0f}, 140.0f, "Jump", "PressJumpButton");
+    vx::GameObject* change = bound(kChangeWeaponButton, {-380.0f, 620.0f}, 150.0f, "fps.weapon", "PressChangeWeaponButton");
+    bound(kJumpButton, {-200.0f, 670.0f}, 140.0f, "fps.jump", "PressJumpButton");
 
     // Back to the strategy view, top right.
     vx::GameObject* leave = vx::UiBuilder::CreateButton(canvas, kLeaveButton, "Leave", {1.0f, 1.0f}, {260.0f, 110.0f},
                                                         {-170.0f, -95.0f});
     StyleBattleButton(leave, {0.18f, 0.32f, 0.55f, 0.9f}, 44);
+    LocalizeChild(leave, "fps.leave");
     if (ModeManager* modes = hub._ModeManager.Get()) leave->GetComponent<vx::Button>()->AddOperation(modes, "EscapeFpsMode");
 
     // The played unit: its icon (one per unit type and side, shown by the button panel), its
@@ -249,7 +252,7 @@ FpsScreenObjects BuildFpsScreen(vx::Scene& scene, GameController& hub) {
                                                               {360.0f, 30.0f});
     auto* line = statusText->AddComponent<FpsStatusLine>();
     line->fill = fill->GetComponent<vx::RectTransform>();
-    line->text = Label(statusText, "Text", "", 40, {1.0f, 1.0f, 1.0f, 1.0f});
+    line->text = LocalizeFont(Label(statusText, "Text", "", 40, {1.0f, 1.0f, 1.0f, 1.0f}));
 
     // The button panel and the overlays' controller.
     auto* scopeControl = canvas->AddComponent<FpsCanvasScopeController>();

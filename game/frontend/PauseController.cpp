@@ -44,17 +44,19 @@ void PauseController::Start() {
 void PauseController::Update() {
     if (vx::Input::GetKeyDown(vx::Key::Escape) || vx::Input::GetKeyDown(vx::Key::Back)) Back();
     const bool screenShown = Shown(_BuildCanvas) || Shown(_RTSCanvas) || Shown(_FPSCanvas);
+    // In first person Space strikes (FpsController), and the unit's status has the speeds' place.
+    const bool firstPerson = Shown(_FPSCanvas);
     if (!WinLossChecker::HasBattleEnded()) {
         if (vx::Input::GetKeyDown(vx::Key::Space)) {
             if (Shown(_PauseMenu)) ContinueGame();
-            else if (screenShown) PauseGame();
+            else if (screenShown && !firstPerson) PauseGame();
         }
         if (vx::Input::GetKeyDown(vx::Key::RightBracket)) FasterTime();
         if (vx::Input::GetKeyDown(vx::Key::LeftBracket)) SlowerTime();
     }
     // The pause button and the speeds stand beside whichever battle screen is up.
     if (Shown(_PauseButton) != screenShown) SetActive(_PauseButton, screenShown);
-    const bool speedsShown = _TimeScaleWhileBuilding ? screenShown : Shown(_RTSCanvas) || Shown(_FPSCanvas);
+    const bool speedsShown = !firstPerson && (_TimeScaleWhileBuilding ? screenShown : Shown(_RTSCanvas));
     if (_TimeScaleBar && Shown(_TimeScaleBar) != speedsShown) SetActive(_TimeScaleBar, speedsShown);
 }
 

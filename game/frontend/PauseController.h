@@ -14,7 +14,8 @@
 // - The pause button (_PauseButton) is shown with the battle screens and hidden with them.
 // - Every button operation plays the click sound.
 // - The player's game speed: 0.25x, 0.5x, 1x, 2x or 4x (TimeScale, the speed buttons, `[` and
-//   `]` step it down and up; Space pauses and continues). While the game is stopped (the pause,
+//   `]` step it down and up; Space pauses and continues - in first person Space strikes, and
+//   the speed buttons are not shown there). While the game is stopped (the pause,
 //   an information box, the battle's end) a new speed is only remembered: those stops win, and
 //   continuing from the pause restores the chosen speed. A new scene starts at 1x.
 

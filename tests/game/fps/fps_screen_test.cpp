@@ -210,3 +210,28 @@ TEST_F(Screen, AnOfficerIsTakenOverThroughItsUnitRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// The text of the element `name` under the screen (its "Text" child for a built button).
+std::string TextOf(const vx::GameObject& canvas, const std::string& name) {
+    const vx::Transform* t = canvas.GetTransform().Find(name);
+    if (!t) return "<no " + name + ">";
+    const vx::Text* text = t->GetGameObject().GetComponent<vx::Text>();
+    if (!text)
+        if (const vx::Transform* child = t->Find("Text")) text = child->GetGameObject().GetComponent<vx::Text>();
+    return text ? text->text : "<no text>";
+}
+
+// The screen's words follow the chosen language: the buttons and the kill count in Japanese.
+TEST_F(Screen, TheScreensWordsAreInTheChosenLanguage) {
+    SavedValues::_Language = 6;  // ja
+    Soldier_FPS* c = TakeOver("roman_legionary");
+    Run(0.2f);
+    ASSERT_TRUE(screen.canvas->IsActiveInHierarchy());
+    EXPECT_EQ(TextOf(*screen.canvas, std::string(content::kFireButton) + "/FireLabel"), "攻撃");
+    EXPECT_EQ(TextOf(*screen.canvas, content::kLeaveButton), "離れる");
+    EXPECT_EQ(TextOf(*screen.canvas, "UnitStatus/StatusText/Text"), std::to_string(c->_Health) + "   撃破 0");
+}
+
+}  // namespace

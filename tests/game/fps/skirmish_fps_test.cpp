@@ -11,6 +11,7 @@
 #include "game/core/Ranks.h"
 #include "game/core/Weapons.h"
 #include "game/fps/FpsCanvasScopeController.h"
+#include "game/frontend/PauseController.h"
 
 #include <cmath>
 
@@ -203,6 +204,16 @@ TEST_F(SkirmishFps, ThePauseFreesTheMouseAndContinueTakesItBack) {
     Start();
     TakeOver("AllySoldier0");
     ASSERT_TRUE(vx::Input::cursorCaptured());
+    // Space strikes here, it does not pause; the speed buttons give the unit's status its place.
+    Frame({vx::InputEvent::KeyDown(vx::Key::Space)});
+    Frame({vx::InputEvent::KeyUp(vx::Key::Space)});
+    EXPECT_GT(vx::Time::TimeScale(), 0.0f);
+    EXPECT_TRUE(Controller()->_HandsAnimator->GetBool("attack"));
+    ASSERT_TRUE(hub->_PauseController);
+    vx::GameObject* speeds = hub->_PauseController->_TimeScaleBar.Get();
+    ASSERT_NE(speeds, nullptr);
+    EXPECT_FALSE(speeds->IsActiveInHierarchy());
+    Run(0.5f);
     ASSERT_TRUE(Tap("PauseButton"));
     Frame({});
     EXPECT_EQ(modes->_GameMode, GameMode::Fps);
@@ -223,6 +234,8 @@ TEST_F(SkirmishFps, ThePauseFreesTheMouseAndContinueTakesItBack) {
     Frame({vx::InputEvent::KeyUp(vx::Key::Escape)});
     EXPECT_EQ(modes->_GameMode, GameMode::Strategy);
     EXPECT_GT(vx::Time::TimeScale(), 0.0f) << "the first Escape only leaves first person";
+    Frame();
+    EXPECT_TRUE(speeds->IsActiveInHierarchy()) << "the speeds are back with the strategy view";
     Frame({vx::InputEvent::KeyDown(vx::Key::Escape)});
     Frame({vx::InputEvent::KeyUp(vx::Key::Escape)});
     EXPECT_EQ(vx::Time::TimeScale(), 0.0f);
