@@ -268,6 +268,7 @@ std::string ScriptPlayer::FormatEvent(double at, const InputEvent& e) {
             break;
         }
         case InputEventType::Wheel: item += "\"wheel\": " + xy(e.wheel); break;
+        case InputEventType::MouseMotion: item += "\"mouse_motion\": " + xy(e.position); break;
         case InputEventType::Text: item += "\"text\": " + FormatJsonString(e.text); break;
         default: return "";
     }

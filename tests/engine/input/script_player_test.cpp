@@ -314,4 +314,14 @@ TEST(ScriptPlayer, MouseMotionMovesTheCapturedMouse) {
         ASSERT_FALSE(s);
         EXPECT_THAT(s.error(), HasSubstr("\"mouse_motion\" must be [dx, dy]"));
     }
+
+    // A run's journal (replays) keeps it as a script item that reads back as the same movement.
+    const std::string item = ScriptPlayer::FormatEvent(1.25, InputEvent::MouseMotion({12.5f, -3.0f}));
+    ASSERT_FALSE(item.empty());
+    s = ScriptPlayer::Parse("[" + item + "]", "journal.json", player);
+    ASSERT_TRUE(s) << s.error();
+    ASSERT_EQ(player.Events().size(), 1u);
+    EXPECT_EQ(player.Events()[0].event.type, InputEventType::MouseMotion);
+    EXPECT_EQ(player.Events()[0].event.position, Vec2(12.5f, -3.0f));
+    EXPECT_DOUBLE_EQ(player.Events()[0].at, 1.25);
 }
