@@ -15,6 +15,7 @@
 #include "tests/game/fps/FpsSceneFixture.h"
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -119,6 +120,8 @@ struct ViewCase {
     int weapon = 1;  // the key that takes it up (1 the first)
     const char* picture = nullptr;  // name of the kept picture; the unit's by default
 };
+// Named in test listings by unit and weapon key.
+void PrintTo(const ViewCase& c, std::ostream* os) { *os << c.unit << " weapon " << c.weapon; }
 
 class FpsViewOfEachWeapon : public FpsView, public ::testing::WithParamInterface<ViewCase> {};
 
