@@ -15,8 +15,8 @@ inline constexpr const char* kBattleSpectatorScene = "Scene_Battle_Spectator";
 // Names of the objects (scripts press these).
 inline constexpr const char* kSpectatorCamera = "SpectatorCamera";
 inline constexpr const char* kFollowCamera = "FollowCamera";
-inline constexpr const char* kFollowSoldierButton = "FollowSoldierButton";
-inline constexpr const char* kFlyToSoldierButton = "FlyToSoldierButton";
+inline constexpr const char* kFollowSoldierButton = "MoveToSoldierButton";  // GoToSoldier::MoveToSoldier
+inline constexpr const char* kFlyToSoldierButton = "FlyToSoldierButton";    // no operation: a listener
 
 struct BattleBackdropOptions {
     bool buttons = true;      // the follow and fly buttons (a menu puts its own screen on top)

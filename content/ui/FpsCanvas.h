@@ -17,12 +17,14 @@ class FpsCanvasUpdateButtons;
 namespace content {
 
 // ---- names of the objects (scripts press these) -----------------------------------------------
+// A button is named after its operation + "Button"; the three of FpsAimingButton, whose
+// operations already end in "Button", by the operation alone.
 inline constexpr const char* kFpsCanvas = "FpsCanvas";
-inline constexpr const char* kFireButton = "FireButton";          // the kit's "fireBtn"
-inline constexpr const char* kAimButton = "AimButton";
-inline constexpr const char* kChangeWeaponButton = "ChangeWeaponButton";
-inline constexpr const char* kJumpButton = "JumpButton";
-inline constexpr const char* kLeaveButton = "LeaveButton";        // back to the strategy view
+inline constexpr const char* kFireButton = "FireButton";                   // held; the kit's "fireBtn"
+inline constexpr const char* kAimButton = "PressAimingButton";
+inline constexpr const char* kChangeWeaponButton = "PressChangeWeaponButton";
+inline constexpr const char* kJumpButton = "PressJumpButton";
+inline constexpr const char* kLeaveButton = "EscapeFpsModeButton";         // back to the strategy view
 inline constexpr const char* kJoystick = "Joystick";
 inline constexpr const char* kTouchpad = "Touchpad";
 inline constexpr const char* kScopeOverlay = "ScopeOverlay";

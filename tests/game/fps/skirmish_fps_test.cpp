@@ -2,9 +2,10 @@
 // the captured mouse and the on-screen buttons, one frame at a time.
 #include "tests/game/fps/FpsSceneFixture.h"
 
+#include "content/ui/FpsCanvas.h"
 #include "engine/anim/Animator.h"
-#include "engine/nav/Nav.h"
 #include "engine/core/Time.h"
+#include "engine/nav/Nav.h"
 #include "engine/render/Camera.h"
 #include "game/cameras/CameraControls.h"
 #include "game/core/Group.h"
@@ -246,7 +247,7 @@ TEST_F(SkirmishFps, ThePauseFreesTheMouseAndContinueTakesItBack) {
 TEST_F(SkirmishFps, TheLeaveButtonReturnsToTheStrategyView) {
     Start();
     TakeOver("AllySoldier0");
-    ASSERT_TRUE(Tap("LeaveButton"));
+    ASSERT_TRUE(Tap(content::kLeaveButton));
     EXPECT_EQ(modes->_GameMode, GameMode::Strategy);
     EXPECT_NE(scene->Find("AllySoldier0"), nullptr);
     EXPECT_FALSE(vx::Input::cursorCaptured());
