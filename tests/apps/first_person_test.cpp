@@ -1,11 +1,8 @@
 // First person in the real game binary, headless, played by script on the skirmish: a double
 // tap on "AllySoldier0" takes it over (the run report says "fps" and names the unit), a
 // tribesman walks into the enemy line striking and fells someone, a hunter shoots someone down,
-// and Escape hands back to the strategy view ("rts").
-//
-// The scripts' moves are fixed, like a recording: where the enemies stand when the strikes
-// fall depends on the battle, so the melee is tried from three places in the line and one of
-// them has to fell an enemy (the scene tests in tests/game/fps aim at the enemy and always do).
+// and Escape hands back to the strategy view ("rts"). The scripts' moves are fixed, like a
+// recording; the runs step fixed frames, so they play the same battle every time.
 
 #include "tests/apps/BinaryRun.h"
 
@@ -75,28 +72,18 @@ TEST_F(FirstPersonApp, EscapeGoesBackToTheStrategyView) {
     EXPECT_EQ(r["fps"]["health"], 85);
 }
 
-// The script shipped with the game (scripts/first_person.json) and the same moves from two
-// other places in the front line: walk into the enemy, strike with the held mouse button while
-// looking left and right, then Escape.
+// The script shipped with the game (scripts/first_person.json): AllySoldier0 walks past its own
+// front rank into the enemy, strikes with the held mouse button while looking left and right,
+// fells someone, steps back and leaves by Escape, alive, with a soldier back on the field.
 TEST_F(FirstPersonApp, AMeleeSoldierWalkingForwardAndStrikingFellsAnEnemy) {
-    std::ifstream in(kSource / "scripts/first_person.json");
-    const json shipped = json::parse(in, nullptr, false);
-    ASSERT_TRUE(shipped.is_array());
-    int felled = 0;
-    for (const char* soldier : {"AllySoldier0", "AllySoldier1", "AllySoldier8"}) {
-        SCOPED_TRACE(soldier);
-        json script = shipped;
-        for (json& e : script)
-            if (e.contains("click")) e["click"] = soldier;
-        const json r = Play(script);
-        ASSERT_TRUE(r["fps"].is_object());
-        EXPECT_EQ(r["fps"]["unit"], "Tribesman");
-        felled += r["fps"]["kills"].get<int>();
-        if (r["fps"]["health"].get<int>() > 0) {
-            EXPECT_EQ(r["mode"], "rts") << "Escape did not bring the strategy view back";
-        }
-    }
-    EXPECT_GE(felled, 1) << "no tribesman felled anyone";
+    const json r = PlayFile(kSource / "scripts/first_person.json");
+    ASSERT_TRUE(r["fps"].is_object());
+    EXPECT_EQ(r["fps"]["unit"], "Tribesman");
+    EXPECT_GE(r["fps"]["kills"].get<int>(), 1) << "the tribesman felled nobody";
+    EXPECT_GT(r["fps"]["health"].get<int>(), 0) << "the tribesman fell instead of leaving";
+    EXPECT_EQ(r["mode"], "rts") << "Escape did not bring the strategy view back";
+    EXPECT_EQ(r["panels"], json::array({"StrategyCanvas", "PauseButtonCanvas"}));
+    EXPECT_GE(r["ally"]["units"]["Tribesman"]["count"].get<int>(), 1) << "no tribesman back on the field";
 }
 
 TEST_F(FirstPersonApp, ABowmanShootingFellsAnEnemy) {
