@@ -282,7 +282,10 @@ void FpsController::TakeDamageAnimKey() {
         struck->TakeDamage(damage);
         if (!struck->_IsAlive)
             if (Soldier_FPS* character = GetComponent<Soldier_FPS>()) character->CountKill(*struck);
-        fighter::SpawnBlood(hit.point, vx::Euler(hit.normal.x, hit.normal.y, hit.normal.z));
+        // The blood sprays behind the one struck, as from a blow of the battle's soldiers: turned
+        // to face the striker, so that it flies away from the eye rather than over the screen.
+        const vx::Vec3 back(-eye.GetForward().x, 0.0f, -eye.GetForward().z);
+        fighter::SpawnBlood(hit.point, vx::Length(back) > 1e-4f ? vx::LookRotation(back) : struck->GetTransform().GetRotation());
         return;
     }
 }

@@ -5,6 +5,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TouchControls.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -229,6 +230,37 @@ TEST_F(Controls, TheMeleeHitReachesNoFartherThanTheWeaponsDistance) {
         EXPECT_EQ(Count(content::kBloodTemplate), blood + (k.hurt || k.enemyHurt ? 1 : 0));
         scene->Destroy(&s->GetGameObject());
         if (behind) scene->Destroy(&behind->GetGameObject());
+        Run(0.05f);
+    }
+}
+
+// The blood of a blow sprays behind the one struck, away from the eye (as the battle's soldiers'
+// blows make it spray), not back over the player's view: the splash faces the striker.
+TEST_F(Controls, TheBloodOfABlowSpraysAwayFromTheEye) {
+    Soldier_FPS* c = TakeOver("roman_legionary");
+    FpsController* fc = Controller(c);
+    Run(0.5f);
+    for (float yaw : {0.0f, 90.0f, 225.0f}) {
+        SCOPED_TRACE(yaw);
+        c->GetTransform().SetRotation(vx::Euler(0.0f, yaw, 0.0f));
+        const vx::Vec3 forward = fc->_WeaponCamera->GetTransform().GetForward();
+        Soldier* foe = Place("barbarian_champion", GlobalEnums::Faction::Enemy,
+                             c->GetPosition() + vx::Vec3(forward.x, 0.0f, forward.z) * 2.5f);
+        Run(0.1f);
+        const int32_t health = foe->_Health;
+        std::vector<vx::GameObject*> before;
+        for (vx::GameObject* o : scene->GetAllObjects())
+            if (o->GetName() == content::kBloodTemplate) before.push_back(o);
+        fc->TakeDamageAnimKey();
+        ASSERT_LT(foe->_Health, health) << "the blow missed";
+        vx::GameObject* blood = nullptr;
+        for (vx::GameObject* o : scene->GetAllObjects())
+            if (o->GetName() == content::kBloodTemplate && std::find(before.begin(), before.end(), o) == before.end()) blood = o;
+        ASSERT_NE(blood, nullptr);
+        // The spray leaves the splash's back: that back points along the sight.
+        const vx::Vec3 back = -blood->GetTransform().GetForward();
+        EXPECT_GT(vx::Dot(vx::Normalize(vx::Vec3(back.x, 0.0f, back.z)), vx::Normalize(vx::Vec3(forward.x, 0.0f, forward.z))), 0.95f);
+        scene->Destroy(&foe->GetGameObject());
         Run(0.05f);
     }
 }
