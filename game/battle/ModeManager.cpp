@@ -124,6 +124,13 @@ void ModeManager::StartBattle() {
 
     if (!CanStartBattle()) return;
 
+    // A soldier placed a moment ago joins its side's list a little later; the battle's end
+    // check must not find that side empty and end the battle before it began.
+    for (Soldier* soldier : GetScene().FindObjectsOfType<Soldier>())
+        if (!soldier->_Registered && soldier->_IsAlive && !soldier->GetGameObject().IsBeingDestroyed() &&
+            soldier->_FactionController)
+            soldier->LateRegistration();
+
     _GameMode = GameMode::Strategy;
     SetActive(_BuildingCanvas, false);
     SetActive(_RtsCanvas, true);

@@ -1,6 +1,7 @@
 #include "game/fps/FpsCanvasUpdateButtons.h"
 
 #include "engine/core/GameObject.h"
+#include "game/core/GameController.h"
 #include "game/core/SavedValues.h"
 #include "game/fps/FpsCanvasScopeController.h"
 
@@ -32,7 +33,10 @@ void FpsCanvasUpdateButtons::UpdateButtons() {
     ResetButtons();
     if (_ChangingWeapons) Show(_ChangeButton, true);
     Show(_FireButton, true);
-    const std::vector<vx::ObjectRef>& icons = SavedValues::_Faction == 1 ? _WeaponIconsBarbarians : _WeaponIconsRomans;
+    // The played side: the campaign's, or in a sandbox map the side the player commands there.
+    const GameController* hub = GameController::_I.Get();
+    const int32_t side = hub && hub->IsSandboxScene() ? SavedValues::_FactionSandbox : SavedValues::_Faction;
+    const std::vector<vx::ObjectRef>& icons = side == 1 ? _WeaponIconsBarbarians : _WeaponIconsRomans;
     const int32_t i = SavedValues::_FpsSoldierIndex;
     if (i >= 0 && i < static_cast<int32_t>(icons.size())) Show(icons[static_cast<size_t>(i)], true);
 }

@@ -28,7 +28,7 @@ public:
     // Hides the aim and fire pictures, the change button and every icon.
     void ResetButtons();
     // ResetButtons, then the change button (while offered), the fire picture and the icon of
-    // _FpsSoldierIndex on the played side.
+    // _FpsSoldierIndex on the played side (in a sandbox map, the side commanded there).
     void UpdateButtons();
 
     void Start() override;

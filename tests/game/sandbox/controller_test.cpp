@@ -6,8 +6,12 @@
 #include "engine/core/Template.h"
 #include "content/text/Words.h"
 #include "engine/ui/Graphic.h"
+#include "game/battle/FactionController.h"
 #include "game/battle/ModeManager.h"
+#include "game/battle/WinLossChecker.h"
 #include "game/battle/Soldier.h"
+#include "game/battle/Soldier_FPS.h"
+#include "game/core/Ranks.h"
 #include "game/frontend/Localization.h"
 #include "game/sandbox/Item.h"
 #include "game/sandbox/SandboxItem.h"
@@ -193,6 +197,25 @@ TEST_F(Controller, StartingTheBattleLeavesTheEditModeAndShowsTheBattleScreen) {
 
 namespace {
 
+// A soldier placed just before the battle's start is on its side's list once the battle runs:
+// the end check that comes at that moment finds both sides there and ends nothing.
+TEST_F(Controller, ASoldierPlacedJustBeforeTheStartIsCountedAtOnce) {
+    Open("Scene_Sandbox");
+    ASSERT_NE(PlaceFrom("OpenAllyFactionButton", "Soldier_Roman_Legionary", -32.0f, 10.0f), nullptr);
+    Run(0.5f);
+    ASSERT_NE(PlaceFrom("OpenEnemyFactionButton", "Soldier_Barbarian_Tribesman", 40.0f, 10.0f), nullptr);
+    Click("StartBattleButton");  // within the tenth of a second the placed soldier waits to sign on
+    ASSERT_EQ(hub->_ModeManager->_GameMode, GlobalEnums::GameMode::Strategy);
+    EXPECT_EQ(hub->_Enemy->_FactionSoldiers.size(), 1u);
+    EXPECT_EQ(hub->_Ally->_FactionSoldiers.size(), 1u);
+    WinLossChecker* checker = scene->FindObjectOfType<WinLossChecker>();
+    ASSERT_NE(checker, nullptr);
+    checker->CheckWinAndLoss();
+    EXPECT_FALSE(WinLossChecker::HasBattleEnded()) << "the battle ended as it began";
+    Run(0.5f);
+    EXPECT_EQ(hub->_Enemy->_FactionSoldiers.size(), 1u) << "signed on twice";
+}
+
 // While the pro editing tools reshape the ground, placed objects and soldiers keep their
 // height above it; without those tools nothing is moved.
 TEST_F(Controller, PlacedObjectsKeepToTheGroundWhileItIsReshaped) {
@@ -228,6 +251,91 @@ TEST_F(Controller, PlacedObjectsKeepToTheGroundWhileItIsReshaped) {
     EXPECT_NEAR(rock->GetTransform().GetPosition().y, before + 2.4f, 0.05f);
     EXPECT_NEAR(man->GetTransform().GetPosition().y, manY + 2.4f, 0.3f);
     SavedValues::_IsProEditing = false;
+}
+
+}  // namespace
+
+namespace {
+
+// The first person in a sandbox battle with rain and fog: the soldier taken over carries the
+// first-person rain and fog of the levels set on the sandbox screen (only those levels' effects),
+// while the strategy camera's rain is off with its camera; leaving takes them away with the
+// character and brings the strategy camera's rain back. In dry, clear weather nothing comes along.
+// The unit's status shows the icon of the sandbox's own side.
+TEST_F(Controller, TheFirstPersonCharacterCarriesTheSandboxsRainAndFog) {
+    struct Case {
+        int rain, fog;
+    };
+    SavedValues::_Faction = 1;  // the campaign on the barbarians' side
+    for (const Case c : {Case{2, 1}, Case{0, 3}, Case{0, 0}}) {
+        SCOPED_TRACE(testing::Message() << "rain " << c.rain << ", fog " << c.fog);
+        Open("Scene_Sandbox");
+        ASSERT_EQ(SavedValues::_FactionSandbox, 0);
+        for (int i = 0; i < c.rain; ++i) Click("ChangeRainLevelButton");
+        for (int i = 0; i < c.fog; ++i) Click("ChangeFogLevelButton");
+        ASSERT_EQ(SavedValues::_LevelRain, c.rain);
+        ASSERT_EQ(SavedValues::_LevelFog, c.fog);
+        vx::GameObject* own = PlaceFrom("OpenAllyFactionButton", "Soldier_Roman_Legionary", -32.0f, 10.0f);
+        ASSERT_NE(own, nullptr);
+        ASSERT_NE(PlaceFrom("OpenEnemyFactionButton", "Soldier_Barbarian_Tribesman", 40.0f, 10.0f), nullptr);
+        Click("StartBattleButton");
+        Run(0.5f);
+        ModeManager* modes = hub->_ModeManager.Get();
+        const std::string rtsRain = "RtsCamRain" + std::to_string(c.rain);
+        if (c.rain > 0) {
+            ASSERT_NE(scene->Find(rtsRain), nullptr) << "no strategy rain before the take-over";
+        }
+
+        // The double tap on the own soldier, where the screen shows it.
+        ASSERT_EQ(hub->_Ally->_FactionSoldiers.size(), 1u);
+        const vx::GameObject& soldier = hub->_Ally->_FactionSoldiers.front()->GetGameObject();
+        Tap(On(soldier));
+        Run(0.05f);
+        Tap(On(soldier));
+        Run(1.1f);
+        ASSERT_EQ(modes->_GameMode, GlobalEnums::GameMode::Fps);
+        Soldier_FPS* character = modes->_PlayingFpsCharacter.Get();
+        ASSERT_NE(character, nullptr);
+        // The effects riding on the character, by name, with the levels each keeps.
+        auto carried = [&](const std::string& effect) {
+            std::vector<std::string> levels;
+            bool found = false;
+            vx::Transform& t = character->GetTransform();
+            for (int i = 0; i < t.GetChildCount(); ++i) {
+                vx::GameObject& child = t.GetChild(i)->GetGameObject();
+                if (child.GetName() != effect || child.IsBeingDestroyed()) continue;
+                found = true;
+                for (int k = 0; k < child.GetTransform().GetChildCount(); ++k) {
+                    vx::GameObject& level = child.GetTransform().GetChild(k)->GetGameObject();
+                    if (!level.IsBeingDestroyed() && level.IsActiveInHierarchy()) levels.push_back(level.GetName());
+                }
+            }
+            return found ? levels : std::vector<std::string>{"(none)"};
+        };
+        using Names = std::vector<std::string>;
+        EXPECT_EQ(carried("Effect_FpsRain"), c.rain > 0 ? Names{"Effect_FpsRain" + std::to_string(c.rain)} : Names{"(none)"});
+        EXPECT_EQ(carried("Effect_FpsFog"), c.fog > 0 ? Names{"Effect_FpsFog" + std::to_string(c.fog)} : Names{"(none)"});
+        EXPECT_EQ(scene->Find(rtsRain), nullptr) << "the strategy camera's rain falls in first person";
+        // The unit's status shows the legionary's icon, of the side commanded here (the Romans),
+        // whichever side the campaign is played on.
+        ASSERT_NE(character->_Rank, nullptr);
+        const std::string rank = std::to_string(static_cast<int>(character->_Rank->_Rank));
+        EXPECT_NE(scene->Find("WeaponIcon_romans" + rank), nullptr);
+        EXPECT_EQ(scene->Find("WeaponIcon_barbarians" + rank), nullptr);
+
+        // Escape: the strategy view and its rain are back, the first-person effects are gone.
+        Frame({vx::InputEvent::KeyDown(vx::Key::Escape)});
+        Frame({vx::InputEvent::KeyUp(vx::Key::Escape)});
+        Run(1.2f);
+        ASSERT_EQ(modes->_GameMode, GlobalEnums::GameMode::Strategy);
+        EXPECT_EQ(scene->Find("Effect_FpsRain"), nullptr);
+        EXPECT_EQ(scene->Find("Effect_FpsFog"), nullptr);
+        if (c.rain > 0) {
+            EXPECT_NE(scene->Find(rtsRain), nullptr) << "the strategy camera's rain did not come back";
+        }
+        SavedValues::_LevelRain = 0;
+        SavedValues::_LevelFog = 0;
+    }
 }
 
 }  // namespace
