@@ -72,18 +72,32 @@ TEST_F(FirstPersonApp, EscapeGoesBackToTheStrategyView) {
     EXPECT_EQ(r["fps"]["health"], 85);
 }
 
-// The script shipped with the game (scripts/first_person.json): AllySoldier0 walks past its own
-// front rank into the enemy, strikes with the held mouse button while looking left and right,
-// fells someone, steps back and leaves by Escape, alive, with a soldier back on the field.
+// The script shipped with the game (scripts/first_person.json), on either side: AllySoldier0
+// walks past its own front rank into the enemy, strikes with the held mouse button while
+// looking left and right, fells someone, steps back and leaves by Escape, alive, with a soldier
+// of its unit type back on the field.
 TEST_F(FirstPersonApp, AMeleeSoldierWalkingForwardAndStrikingFellsAnEnemy) {
-    const json r = PlayFile(kSource / "scripts/first_person.json");
-    ASSERT_TRUE(r["fps"].is_object());
-    EXPECT_EQ(r["fps"]["unit"], "Tribesman");
-    EXPECT_GE(r["fps"]["kills"].get<int>(), 1) << "the tribesman felled nobody";
-    EXPECT_GT(r["fps"]["health"].get<int>(), 0) << "the tribesman fell instead of leaving";
-    EXPECT_EQ(r["mode"], "rts") << "Escape did not bring the strategy view back";
-    EXPECT_EQ(r["panels"], json::array({"StrategyCanvas", "PauseButtonCanvas"}));
-    EXPECT_GE(r["ally"]["units"]["Tribesman"]["count"].get<int>(), 1) << "no tribesman back on the field";
+    struct Side {
+        const char* side;  // stored before the run (by the barracks), or the first start's
+        const char* unit;
+    };
+    for (const Side c : {Side{nullptr, "Tribesman"}, Side{"romans", "Legionary"}}) {
+        SCOPED_TRACE(c.unit);
+        if (c.side) {
+            const vxtest::RunResult r = RunBinary(VEXILLA_PATH, std::string("--headless --scene Scene_Barracks --side ") +
+                                                                    c.side + " --frames 2 --data-dir '" +
+                                                                    (dir / "data").string() + "'");
+            ASSERT_EQ(r.exitCode, 0) << r.err;
+        }
+        const json r = PlayFile(kSource / "scripts/first_person.json");
+        ASSERT_TRUE(r["fps"].is_object());
+        EXPECT_EQ(r["fps"]["unit"], c.unit);
+        EXPECT_GE(r["fps"]["kills"].get<int>(), 1) << "the soldier felled nobody";
+        EXPECT_GT(r["fps"]["health"].get<int>(), 0) << "the soldier fell instead of leaving";
+        EXPECT_EQ(r["mode"], "rts") << "Escape did not bring the strategy view back";
+        EXPECT_EQ(r["panels"], json::array({"StrategyCanvas", "PauseButtonCanvas"}));
+        EXPECT_GE(r["ally"]["units"][c.unit]["count"].get<int>(), 1) << "no soldier of its type back on the field";
+    }
 }
 
 TEST_F(FirstPersonApp, ABowmanShootingFellsAnEnemy) {
