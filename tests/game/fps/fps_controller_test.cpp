@@ -226,7 +226,9 @@ TEST_F(Controls, TheMeleeHitReachesNoFartherThanTheWeaponsDistance) {
         const int blood = Count(content::kBloodTemplate);
         fc->TakeDamageAnimKey();
         EXPECT_EQ(s->_Health, k.hurt ? health - blow : health);
-        if (behind) EXPECT_EQ(behind->_Health, k.enemyHurt ? behindHealth - blow : behindHealth);
+        if (behind) {
+            EXPECT_EQ(behind->_Health, k.enemyHurt ? behindHealth - blow : behindHealth);
+        }
         EXPECT_EQ(Count(content::kBloodTemplate), blood + (k.hurt || k.enemyHurt ? 1 : 0));
         scene->Destroy(&s->GetGameObject());
         if (behind) scene->Destroy(&behind->GetGameObject());
