@@ -91,8 +91,10 @@ public:
     bool BuildNavMeshAsync(const Bounds& bounds) { return BuildNavMeshAsync(GetBuildSettings(), bounds); }
     // Rebuilds the tiles touching the box centre +- halfExtents from the current sources, now.
     bool RebuildWindow(Vec3 centre, Vec3 halfExtents);
-    // Same, on a worker thread.
-    bool RebuildWindowAsync(Vec3 centre, Vec3 halfExtents);
+    // Same, on a worker thread. With `landWhenReady` the result is swapped in at the first
+    // PreUpdate after it is done even in deterministic mode, so a frame never waits for it (for
+    // edits made while agents walk; the landing frame then depends on the machine's speed).
+    bool RebuildWindowAsync(Vec3 centre, Vec3 halfExtents, bool landWhenReady = false);
     // Drops the mesh (agents go off-mesh) and any queued or running build.
     void ClearNavMesh();
 
@@ -106,6 +108,15 @@ public:
     bool IsDeterministic() const;
     // Finishes and applies every queued background build now (blocking).
     void CompleteBuilds();
+    // The last build applied: how many tiles it made and the wall time from its request to its
+    // landing (worker time plus the wait for the swap).
+    struct BuildReport {
+        int tiles = 0;
+        double seconds = 0.0;
+        bool background = false;
+        int64_t count = 0;  // builds applied since the system was made
+    };
+    const BuildReport& GetLastBuild() const;
 
     // --- queries (main thread) ---------------------------------------------------------------
     // Nearest mesh point within `maxDistance` of `position`.

@@ -25,21 +25,37 @@ NavSystem::~NavSystem() = default;
 void NavSystem::SetBuildSettings(const NavBuildSettings& settings) { world_->settings = settings; }
 const NavBuildSettings& NavSystem::GetBuildSettings() const { return world_->settings; }
 
+namespace {
+BuildRequest Request(BuildRequest::Kind kind, const NavBuildSettings& settings, const Bounds& box, bool landWhenReady) {
+    BuildRequest r;
+    r.kind = kind;
+    r.settings = settings;
+    r.box = box;
+    r.landWhenReady = landWhenReady;
+    r.asked = std::chrono::steady_clock::now();
+    return r;
+}
+}  // namespace
+
 bool NavSystem::BuildNavMesh(const NavBuildSettings& settings, const Bounds& bounds) {
-    return world_->BuildNow({BuildRequest::Kind::Full, settings, bounds});
+    return world_->BuildNow(Request(BuildRequest::Kind::Full, settings, bounds, false));
 }
 
 bool NavSystem::BuildNavMeshAsync(const NavBuildSettings& settings, const Bounds& bounds) {
-    return world_->Enqueue({BuildRequest::Kind::Full, settings, bounds});
+    return world_->Enqueue(Request(BuildRequest::Kind::Full, settings, bounds, false));
 }
 
 bool NavSystem::RebuildWindow(Vec3 centre, Vec3 halfExtents) {
-    return world_->BuildNow({BuildRequest::Kind::Window, world_->settings, Bounds{centre, glm::abs(halfExtents)}});
+    return world_->BuildNow(
+        Request(BuildRequest::Kind::Window, world_->settings, Bounds{centre, glm::abs(halfExtents)}, false));
 }
 
-bool NavSystem::RebuildWindowAsync(Vec3 centre, Vec3 halfExtents) {
-    return world_->Enqueue({BuildRequest::Kind::Window, world_->settings, Bounds{centre, glm::abs(halfExtents)}});
+bool NavSystem::RebuildWindowAsync(Vec3 centre, Vec3 halfExtents, bool landWhenReady) {
+    return world_->Enqueue(
+        Request(BuildRequest::Kind::Window, world_->settings, Bounds{centre, glm::abs(halfExtents)}, landWhenReady));
 }
+
+const NavSystem::BuildReport& NavSystem::GetLastBuild() const { return world_->lastBuild; }
 
 void NavSystem::ClearNavMesh() { world_->Clear(); }
 bool NavSystem::HasNavMesh() const { return world_->mesh != nullptr; }

@@ -136,6 +136,10 @@ bool NavWorld::BuildNow(const BuildRequest& req) {
     navbuild::BuildJob job = MakeJob(req, CollectGeometry(&area));
     std::vector<navbuild::TileData> tiles = navbuild::RunBuildJob(job);
     Apply(req, job, tiles);
+    lastBuild.tiles = job.tiles.Count();
+    lastBuild.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - req.asked).count();
+    lastBuild.background = false;
+    ++lastBuild.count;
     return true;
 }
 
@@ -168,7 +172,8 @@ void NavWorld::StartNext() {
 
 void NavWorld::PollBuilds(bool wait, bool all) {
     while (running) {
-        if (!wait && !running->finished.load(std::memory_order_acquire)) return;
+        const bool await = wait && !running->request.landWhenReady;
+        if (!await && !running->finished.load(std::memory_order_acquire)) return;
         running->thread.join();
         std::unique_ptr<RunningBuild> rb = std::move(running);
         const bool windowForOldMesh = rb->request.kind == BuildRequest::Kind::Window && mesh &&
@@ -178,6 +183,11 @@ void NavWorld::PollBuilds(bool wait, bool all) {
             VX_LOG("NavSystem: window build dropped, the mesh was replaced meanwhile");
         } else {
             Apply(rb->request, rb->job, rb->result);
+            lastBuild.tiles = rb->job.tiles.Count();
+            lastBuild.seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - rb->request.asked).count();
+            lastBuild.background = true;
+            ++lastBuild.count;
         }
         StartNext();
         if (!all) return;  // one result per frame keeps the frame short

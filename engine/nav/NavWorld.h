@@ -7,6 +7,7 @@
 #include "engine/nav/NavTileBuilder.h"
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <thread>
@@ -28,6 +29,9 @@ struct BuildRequest {
     Kind kind = Kind::Full;
     NavBuildSettings settings;
     Bounds box;  // Full: the new mesh's volume; Window: the rebuilt window
+    // Applied at the first PreUpdate after it finishes even in deterministic mode (never awaited).
+    bool landWhenReady = false;
+    std::chrono::steady_clock::time_point asked{};  // when the request was made
 };
 
 struct RunningBuild {
@@ -61,6 +65,7 @@ public:
     void CancelBuilds();
     void Clear();
     float Progress() const;
+    NavSystem::BuildReport lastBuild;  // the last build applied
 
     // --- queries ---
     bool SamplePosition(Vec3 p, float maxDistance, NavMeshHit& hit) const;

@@ -49,6 +49,7 @@ void InputController::TerrainModifyStarted() {
 void InputController::TerrainModifyEnded() {
     if (_modifyCommand) {
         _modifyCommand->Complete(_runtimeTerrain->GetModifiedTerrains());
+        _runtimeTerrain->ModifiedArea(_modifyCommand->groundArea);
         CommandHistory::Register(_modifyCommand);
     }
     _modifyCommand.reset();

@@ -5,6 +5,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
+#include "engine/nav/Nav.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/DataDirectory.h"
 #include "engine/render/Camera.h"
@@ -153,6 +154,7 @@ vx::Terrain* RuntimeTerrain::CreateTerrainInternal(std::shared_ptr<vx::TerrainDa
     o->GetTransform().SetParent(&GetTransform(), true);
     vx::Terrain* t = o->AddComponent<vx::Terrain>(std::move(terrainData));
     o->AddComponent<vx::TerrainCollider>();
+    o->AddComponent<vx::NavMeshSourceTag>();
     t->SetAllowAutoConnect(true);
     _terrains.push_back(t);
     OnTerrainCreated.Raise(t);
@@ -202,6 +204,38 @@ void RuntimeTerrain::UseBrush(vx::Terrain* terrain, vx::Vec3 worldPosition) {
     _brushRect.y = worldPosition.z - _brushRect.height * 0.5f;
     Modify();
     TryModifyNeighbors(terrain);
+    switch (_brushMode) {
+        case BrushMode::RAISE:
+        case BrushMode::LOWER:
+        case BrushMode::FLATTEN:
+        case BrushMode::SMOOTH: {
+            const vx::Rect b = _brushRect;
+            if (!_hasModifiedArea) {
+                _modifiedArea = b;
+                _hasModifiedArea = true;
+                break;
+            }
+            const float x0 = std::min(_modifiedArea.x, b.x), y0 = std::min(_modifiedArea.y, b.y);
+            const float x1 = std::max(_modifiedArea.x + _modifiedArea.width, b.x + b.width);
+            const float y1 = std::max(_modifiedArea.y + _modifiedArea.height, b.y + b.height);
+            _modifiedArea = {x0, y0, x1 - x0, y1 - y0};
+            break;
+        }
+        default: break;
+    }
+}
+
+void RuntimeTerrain::ClearModifiedData() {
+    _modifiedTerrains.clear();
+    if (!_hasModifiedArea) return;
+    const vx::Rect area = _modifiedArea;
+    _hasModifiedArea = false;
+    OnGroundChanged.Raise(area);
+}
+
+bool RuntimeTerrain::ModifiedArea(vx::Rect& area) const {
+    if (_hasModifiedArea) area = _modifiedArea;
+    return _hasModifiedArea;
 }
 
 void RuntimeTerrain::Touch(vx::TerrainData* data) {

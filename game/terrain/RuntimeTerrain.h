@@ -16,7 +16,10 @@
 //
 // Events: OnTerrainModificationStart fires the first time a patch is touched after the last
 // ClearModifiedData, before it changes (the undo history records the patch then);
-// OnTerrainCreated after each patch is made.
+// OnTerrainCreated after each patch is made; OnGroundChanged at ClearModifiedData (the end of a
+// stroke) with the world x-z rectangle whose heights the applications since the last
+// ClearModifiedData changed, when they changed any. Every patch counts as walkable ground for
+// the navigation mesh (it carries a source tag).
 //
 // The brush grid, brush rectangle, camera, ray and hit are shared by all instances: one editor
 // works at a time. All calls come from the main loop.
@@ -26,6 +29,7 @@
 #include "engine/math/Math.h"
 #include "engine/render/Image.h"
 #include "engine/terrain/TerrainData.h"
+#include "game/terrain/TerrainEvent.h"
 
 #include <cstdint>
 #include <functional>
@@ -90,28 +94,6 @@ struct GlobalSettings {
     const vx::Image* GetThumbnailAtIndex(int index) const;
 };
 
-// A list of listeners; Subscribe returns the handle Unsubscribe takes.
-template <typename... Args>
-class TerrainEvent {
-public:
-    int Subscribe(std::function<void(Args...)> f) {
-        listeners_.push_back({++last_, std::move(f)});
-        return last_;
-    }
-    void Unsubscribe(int handle) {
-        std::erase_if(listeners_, [handle](const auto& l) { return l.first == handle; });
-    }
-    void Raise(Args... args) const {
-        const auto copy = listeners_;  // a listener may unsubscribe while being called
-        for (const auto& l : copy) l.second(args...);
-    }
-    size_t Count() const { return listeners_.size(); }
-
-private:
-    int last_ = 0;
-    std::vector<std::pair<int, std::function<void(Args...)>>> listeners_;
-};
-
 struct TerrainFileData;
 
 class RuntimeTerrain : public vx::Behaviour {
@@ -120,6 +102,7 @@ public:
 
     TerrainEvent<vx::TerrainData*> OnTerrainModificationStart;
     TerrainEvent<vx::Terrain*> OnTerrainCreated;
+    TerrainEvent<vx::Rect> OnGroundChanged;
 
     // Prepares the core from the settings; creates no patch. False (with a log line) without
     // settings.
@@ -159,7 +142,11 @@ public:
     float BrushStrength() const { return _brushStrength; }
 
     std::vector<vx::TerrainData*> GetModifiedTerrains() const { return _modifiedTerrains; }
-    void ClearModifiedData() { _modifiedTerrains.clear(); }
+    // Ends the set of modified patches; raises OnGroundChanged when heights changed.
+    void ClearModifiedData();
+    // The world x-z rectangle of the height changes since the last ClearModifiedData; false
+    // when there were none.
+    bool ModifiedArea(vx::Rect& area) const;
 
     // A terrain record with no terrain entries; Import only clears the grid.
     TerrainFileData Export() const;
@@ -206,6 +193,8 @@ private:
     float _objectDensity = 0.0f;
     float _objectHeightMin = 1, _objectHeightMax = 1, _objectWidthMin = 1, _objectWidthMax = 1;
     std::vector<vx::TerrainData*> _modifiedTerrains;  // in first-touch order, each once
+    vx::Rect _modifiedArea;                           // union of height brush rectangles
+    bool _hasModifiedArea = false;
     bool _initialised = false;
 
     static std::vector<float> _brush;

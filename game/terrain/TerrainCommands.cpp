@@ -57,7 +57,8 @@ void CommandHistory::Undo() {
     std::shared_ptr<ICommand> c = undo.front();
     undo.pop_front();
     c->Undo();
-    RedoHistory().push_front(std::move(c));
+    RedoHistory().push_front(c);
+    OnRestored().Raise(*c);
 }
 
 void CommandHistory::Redo() {
@@ -66,12 +67,18 @@ void CommandHistory::Redo() {
     std::shared_ptr<ICommand> c = redo.front();
     redo.pop_front();
     c->Execute();
-    UndoHistory().push_front(std::move(c));
+    UndoHistory().push_front(c);
+    OnRestored().Raise(*c);
 }
 
 void CommandHistory::Clear() {
     UndoHistory().clear();
     RedoHistory().clear();
+}
+
+TerrainEvent<const ICommand&>& CommandHistory::OnRestored() {
+    static TerrainEvent<const ICommand&> event;
+    return event;
 }
 
 size_t CommandHistory::UndoCount() { return UndoHistory().size(); }

@@ -5,7 +5,9 @@
 // redo; registering a new command discards the redo steps. The undo list holds at most
 // MAX_UNDO + 1 commands (the bound is checked before a command is added).
 
+#include "engine/math/Math.h"
 #include "engine/terrain/TerrainData.h"
+#include "game/terrain/TerrainEvent.h"
 
 #include <list>
 #include <memory>
@@ -24,6 +26,10 @@ public:
     virtual void Execute() = 0;
     // Writes every start state back.
     virtual void Undo() = 0;
+
+    // The world x-z rectangle whose heights the command changes; empty (zero width) when it
+    // leaves the ground's shape alone. Whoever follows the ground's shape redoes only this.
+    vx::Rect groundArea;
 };
 
 // The patch data is the live data (not a copy); the grid is a full copy.
@@ -95,6 +101,8 @@ public:
     static void Clear();
     static size_t UndoCount();
     static size_t RedoCount();
+    // Raised after each undo and redo with the command whose states were written back.
+    static TerrainEvent<const ICommand&>& OnRestored();
 
 private:
     static std::list<std::shared_ptr<ICommand>>& UndoHistory();

@@ -198,6 +198,45 @@ TEST(NavBuild, DeterministicBackgroundBuildLandsOnTheNextFrame) {
     EXPECT_TRUE(a->IsOnNavMesh());
 }
 
+// A window asked to land when ready is never awaited, deterministic or not: frames go on at
+// their own pace with the old tiles, and the new ones land in the first frame after the worker.
+TEST(NavBuild, AWindowThatLandsWhenReadyNeverHoldsUpAFrame) {
+    World w;
+    w.nav.SetDeterministic(true);
+    NavBuildSettings fine;  // fine voxels: a build that takes far longer than one frame
+    fine.cellSize = 0.05f;
+    fine.cellHeight = 0.05f;
+    fine.tileSize = 128;
+    w.nav.SetBuildSettings(fine);
+    w.ground->HeightField(-30, -30, 30, 30, 120, [](float x, float z) { return 0.02f * (x + z); });
+    w.AddGroundSource();
+    ASSERT_TRUE(w.nav.BuildNavMesh(Box({0, 0, 0}, {30, 6, 30})));
+    const int64_t builds = w.nav.GetLastBuild().count;
+    const int tiles = w.nav.GetTileCount();
+
+    *w.ground = navtest::Mesh{};
+    w.ground->HeightField(-30, -30, 30, 30, 120, [](float x, float z) { return 0.02f * (x + z) + 1.5f; });
+    ASSERT_TRUE(w.nav.RebuildWindowAsync({0, 0, 0}, {20, 6, 20}, true));
+    const auto start = std::chrono::steady_clock::now();
+    w.Step(1);
+    const double frame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE(w.nav.IsBuilding()) << "the frame waited " << frame << " s for the worker";
+    EXPECT_EQ(w.nav.GetLastBuild().count, builds);
+    EXPECT_NEAR(GroundY(w.nav, {0, 0, 0}), 0.0f, 0.3f);  // the old tiles serve meanwhile
+    int frames = 0;
+    while (w.nav.IsBuilding() && frames < 20000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        w.Step(1);
+        ++frames;
+    }
+    ASSERT_FALSE(w.nav.IsBuilding());
+    EXPECT_EQ(w.nav.GetLastBuild().count, builds + 1);
+    EXPECT_TRUE(w.nav.GetLastBuild().background);
+    EXPECT_GT(w.nav.GetLastBuild().tiles, 0);
+    EXPECT_LT(w.nav.GetLastBuild().tiles, tiles);
+    EXPECT_NEAR(GroundY(w.nav, {0, 2, 0}), 1.5f, 0.3f);
+}
+
 TEST(NavBuild, WindowRebuildChangesOnlyTheTilesInTheWindow) {
     World w;
     w.ground->Quad(-40, -40, 40, 40, 0);
