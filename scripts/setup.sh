@@ -14,6 +14,8 @@ PACKAGES=(
   fonts-noto-core fonts-noto-cjk
   # window tests and screenshots without a display
   xvfb xauth libgl1-mesa-dri libegl-mesa0
+  # the independent reader and writer of terrain files in the tests (Mono's binary formatter)
+  mono-mcs mono-runtime
 )
 
 missing=()
