@@ -32,7 +32,7 @@ seeds() {
     army) echo $DATA/armies/*.json ;;
     levels) echo fuzz/seeds/levels/* ;;
     soldier_body) echo $DATA/soldier_body.json ;;
-    terrain_file) echo fuzz/seeds/gzip/* ;;
+    terrain_file) echo fuzz/seeds/gzip/* fuzz/seeds/terrain_file/* ;;
     sandbox_items) echo fuzz/seeds/sandbox_items/* ;;
     scene_data) echo fuzz/seeds/scene_data/* ;;
   esac
@@ -47,7 +47,7 @@ binary() {
 # max_len TARGET: room for the largest real file and some growth.
 max_len() {
   case $1 in
-    units) echo 16384 ;;
+    units|terrain_file) echo 16384 ;;
     *) echo 8192 ;;
   esac
 }
