@@ -13,6 +13,7 @@
 #include "engine/render/Camera.h"
 #include "engine/terrain/Terrain.h"
 #include "game/battle/Soldier.h"
+#include "game/terrain/CustomCharacterNavmesh.h"
 #include "game/terrain/InputController.h"
 #include "game/terrain/LocalNavMeshBuilder.h"
 #include "game/terrain/RuntimeTerrain.h"
@@ -271,6 +272,35 @@ TEST_F(TerrainNavTest, UndoAndRedoThroughTheKeysAreFollowedToo) {
     keys(vx::Key::Y);
     ASSERT_TRUE(RunUntilBuilt());
     EXPECT_NEAR(PathTop(from, to), raised, 0.3f);
+}
+
+// A character's window follows ground changed under it within its period, whoever changed it.
+TEST_F(TerrainNavTest, ACharactersWindowFollowsTheGroundUnderItEveryPeriod) {
+    vx::GameObject* character = scene->CreateObject("Character");
+    character->GetTransform().SetPosition({61.0f, 0.0f, 203.0f});
+    auto* window = character->AddComponent<CustomCharacterNavmesh>();
+    window->m_Size = {40.0f, 20.0f, 40.0f};
+    const vx::Bounds b = window->QuantizedBounds();
+    EXPECT_FLOAT_EQ(b.center.x, 60.0f);  // snapped down to steps of 4
+    EXPECT_FLOAT_EQ(b.center.z, 200.0f);
+    ASSERT_TRUE(RunUntilBuilt());
+    const int64_t builds = nav->GetLastBuild().count;
+
+    // Heights written behind the editor's back: no stroke ends, so only the window notices.
+    const vx::Vec3 hill{60.0f, 0.0f, 200.0f};
+    RaiseHill(hill);
+    const float groundTop = core->Terrains()[1]->SampleHeight(hill);  // the patch of column 0, row 1
+    ASSERT_GT(groundTop, 5.0f);
+    vx::NavMeshHit hit;
+    const auto meshTop = [&] { return nav->SamplePosition(hill + vx::Vec3(0, 20, 0), 40.0f, hit) ? hit.position.y : -1.0f; };
+    EXPECT_LT(meshTop(), 0.5f);
+    Run(1.0f);
+    EXPECT_LT(meshTop(), 0.5f);  // not before its period
+    Run(0.6f);
+    ASSERT_TRUE(RunUntilBuilt());
+    EXPECT_GT(meshTop(), groundTop - 1.0f);
+    EXPECT_EQ(nav->GetLastBuild().count, builds + 1);
+    EXPECT_LE(nav->GetLastBuild().tiles, 4);  // a 40-unit window covers at most 2 x 2 tiles
 }
 
 // Soldiers walking where nothing is edited: the builder starts no background work, and two runs
