@@ -17,6 +17,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Handle.h"
 #include "engine/math/Math.h"
+#include "game/terrain/TerrainEvent.h"
 
 namespace Groundwright {
 class ICommand;
@@ -48,11 +49,15 @@ class LocalNavMeshBuilder : public vx::Behaviour {
     bool IsRebuilding() const;
     // 0..1 through the running background work; 1 when there is none.
     float BuildProgress() const;
+    // For the interface: raised each frame while a background rebuild runs or waits, with
+    // BuildProgress(), and once with 1 in the frame it has landed.
+    Groundwright::TerrainEvent<float> OnRebuildProgress;
 
     void Start() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
+    void Update() override;
 
     // Delay of the first build after the start, scaled seconds.
     static constexpr float kFirstBuildDelay = 0.16f;
@@ -65,4 +70,5 @@ private:
     int _restoreSubscription = 0;
     vx::Bounds _builtBounds;  // volume of the current mesh
     bool _built = false;
+    bool _reporting = false;  // a rebuild was asked for or under way at the last report
 };

@@ -204,6 +204,8 @@ TEST_F(TerrainNavTest, AfterAStrokeThePathCrossesTheNewHillOnceOnlyItsTilesAreRe
     EXPECT_FALSE(nav->IsBuilding());  // not while the stroke goes on
     EXPECT_LT(PathTop(from, to), 0.5f);
 
+    std::vector<float> progress;
+    builder->OnRebuildProgress.Subscribe([&](float p) { progress.push_back(p); });
     core->ClearModifiedData();  // the stroke ends
     EXPECT_TRUE(nav->IsBuilding());
     EXPECT_LT(PathTop(from, to), 0.5f);  // the old tiles serve until the new ones land
@@ -214,6 +216,13 @@ TEST_F(TerrainNavTest, AfterAStrokeThePathCrossesTheNewHillOnceOnlyItsTilesAreRe
     EXPECT_LT(nav->GetLastBuild().tiles * 4, allTiles);
     EXPECT_EQ(nav->GetTileCount(), allTiles);
     EXPECT_FLOAT_EQ(builder->BuildProgress(), 1.0f);
+    // The interface heard of it in every frame until the landing, ending at 1, never going back.
+    ASSERT_GE(progress.size(), 1u);
+    EXPECT_FLOAT_EQ(progress.back(), 1.0f);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    const size_t heard = progress.size();
+    Run(0.1f);
+    EXPECT_EQ(progress.size(), heard);  // and then no more
 
     // A stroke that only paints leaves the mesh alone.
     core->SetMode(BrushMode::PAINT_TEXTURE);
