@@ -234,12 +234,19 @@ TEST_F(TerrainNavTest, AfterAStrokeThePathCrossesTheNewHillOnceOnlyItsTilesAreRe
 TEST_F(TerrainNavTest, ASoldierOrderedAcrossWalksOverTheRaisedGround) {
     Soldier* soldier = vxtest::SpawnSoldier(*scene, "roman_legionary", GlobalEnums::Faction::Ally, {70.0f, 0.0f, 128.0f}, 90.0f);
     ASSERT_NE(soldier, nullptr);
+    // One soldier stands where the hill will rise.
+    Soldier* standing = vxtest::SpawnSoldier(*scene, "barbarian_tribesman", GlobalEnums::Faction::Ally, {111.0f, 0.0f, 128.0f}, 0.0f);
+    ASSERT_NE(standing, nullptr);
     Run(0.3f);
     const vx::Vec3 hill{110.0f, 0.0f, 128.0f};
     RaiseHill(hill);
     const float groundTop = core->Terrains()[0]->SampleHeight(hill);
+    const float underStanding = core->Terrains()[0]->SampleHeight(standing->GetPosition());
     core->ClearModifiedData();
+    EXPECT_LT(standing->GetPosition().y, 0.5f);  // on the old tiles, inside the hill
     ASSERT_TRUE(RunUntilBuilt());
+    scene->Step(kDt);
+    EXPECT_NEAR(standing->GetPosition().y, underStanding, 0.4f) << "not put back on the new surface";
 
     soldier->SetDestination({150.0f, 0.0f, 128.0f});
     float topOverHill = -1e9f;
