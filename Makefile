@@ -39,6 +39,7 @@ test-sanitize: setup
 bench: build
 	./$(BUILD_DIR)/bench/battle_bench
 	./$(BUILD_DIR)/bench/sandbox_bench
+	./$(BUILD_DIR)/bench/terrain_nav_bench
 
 # Every reader of outside data under libFuzzer (clang), side by side, FUZZ_SECONDS each (see
 # fuzz/README.md). Not part of `make test`.

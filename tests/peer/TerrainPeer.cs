@@ -3,6 +3,8 @@
 //
 //   TerrainPeer.exe dump FILE      prints the file's values (floats as their bit patterns)
 //   TerrainPeer.exe write FILE     writes the sample record (Sample below) as a terrain file
+//   TerrainPeer.exe foreign FILE   writes a terrain file whose graph holds classes the game
+//                                  must refuse (a hashtable as the root, with a delegate inside)
 //
 // The game records its classes under its own library name; the binder maps the two class
 // names (and the generic list of the second) to the classes here whatever library they name.
@@ -20,6 +22,13 @@ namespace Groundwright
     public class TerrainFileData
     {
         public List<TerrainSaveData> terrains = new List<TerrainSaveData>();
+    }
+
+    [Serializable]
+    public class Intruder
+    {
+        public string command = "rm -rf /";
+        public Func<string, string> call = string.Copy;
     }
 
     [Serializable]
@@ -127,9 +136,9 @@ namespace TerrainPeerTool
 
         static int Main(string[] args)
         {
-            if (args.Length != 2 || (args[0] != "dump" && args[0] != "write"))
+            if (args.Length != 2 || (args[0] != "dump" && args[0] != "write" && args[0] != "foreign"))
             {
-                Console.Error.WriteLine("usage: TerrainPeer.exe dump|write FILE");
+                Console.Error.WriteLine("usage: TerrainPeer.exe dump|write|foreign FILE");
                 return 2;
             }
             try
@@ -149,9 +158,16 @@ namespace TerrainPeerTool
                 }
                 else
                 {
+                    object graph = Sample();
+                    if (args[0] == "foreign")
+                    {
+                        var root = new System.Collections.Hashtable();
+                        root["terrains"] = new Intruder();
+                        graph = root;
+                    }
                     using (var file = File.Create(args[1]))
                     using (var gz = new GZipStream(file, CompressionMode.Compress))
-                        formatter.Serialize(gz, Sample());
+                        formatter.Serialize(gz, graph);
                 }
                 return 0;
             }

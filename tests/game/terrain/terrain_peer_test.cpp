@@ -188,6 +188,23 @@ TEST_F(TerrainPeerTest, AFileThePeerWritesLoadsInTheGameBitForBit) {
     EXPECT_EQ(r.out, Dump(loaded));
 }
 
+// What another tool's formatter writes for other classes (a hashtable root holding an object
+// with a delegate, the shape of a deserialisation attack) is refused with one line, nothing read.
+TEST_F(TerrainPeerTest, AForeignGraphFromTheFormatterIsRefused) {
+    const PeerRun w = Peer("foreign", dir / "ForeignTERRAIN.txt");
+    ASSERT_EQ(w.exitCode, 0) << w.err;
+    vx::DataDirectory root(dir);
+    TerrainFileData loaded = PeerSample();
+    const TerrainFileData before = loaded;
+    bool found = false;
+    const vx::Status st = LoadTerrainFile(root, "Foreign", loaded, found);
+    EXPECT_FALSE(st.ok());
+    EXPECT_NE(st.error().find("ForeignTERRAIN.txt"), std::string::npos) << st.error();
+    EXPECT_NE(st.error().find("System.Collections.Hashtable"), std::string::npos) << st.error();
+    EXPECT_EQ(st.error().find('\n'), std::string::npos) << st.error();
+    EXPECT_EQ(loaded, before);
+}
+
 TEST_F(TerrainPeerTest, ThePeerFailsOnADamagedFile) {
     // A damaged file: the peer's own reader fails too (the test's check that a dump is real).
     std::ofstream(dir / "BadTERRAIN.txt", std::ios::binary) << "not a gzip stream";
