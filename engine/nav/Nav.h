@@ -70,8 +70,8 @@ private:
 //   box is cut off); RebuildWindow* redo, with the mesh's own settings, the whole tiles touching
 //   the window and keep the rest (a window outside the mesh extends it).
 // - One background build runs at a time; further requests queue and start when it is applied.
-// - In deterministic mode a background build is awaited at the next PreUpdate, so results land
-//   on a fixed frame whatever the machine's speed.
+// - In deterministic mode a background build is awaited at the next PreUpdate (a window build
+//   may name a later frame), so results land on a fixed frame whatever the machine's speed.
 // ================================================================================================
 class NavSystem : public SceneSystem {
 public:
@@ -91,10 +91,11 @@ public:
     bool BuildNavMeshAsync(const Bounds& bounds) { return BuildNavMeshAsync(GetBuildSettings(), bounds); }
     // Rebuilds the tiles touching the box centre +- halfExtents from the current sources, now.
     bool RebuildWindow(Vec3 centre, Vec3 halfExtents);
-    // Same, on a worker thread. With `landWhenReady` the result is swapped in at the first
-    // PreUpdate after it is done even in deterministic mode, so a frame never waits for it (for
-    // edits made while agents walk; the landing frame then depends on the machine's speed).
-    bool RebuildWindowAsync(Vec3 centre, Vec3 halfExtents, bool landWhenReady = false);
+    // Same, on a worker thread. In deterministic mode the tiles land exactly `landAfterFrames`
+    // frames (>= 1) after the build starts, waited for then if the worker is not done: frames
+    // before it never wait, so agents walk on while it runs, and the landing frame is the same
+    // on every machine. Otherwise they land as soon as they are done.
+    bool RebuildWindowAsync(Vec3 centre, Vec3 halfExtents, int landAfterFrames = 1);
     // Drops the mesh (agents go off-mesh) and any queued or running build.
     void ClearNavMesh();
 

@@ -227,6 +227,10 @@ void Crowd::PlanPaths(const std::vector<int>& which) {
 
 // After a change of tiles: corridors through removed polygons are found again; an agent whose
 // own polygon went is invalid (the world places it again).
+// How far from its old place a target whose tile was rebuilt is looked for on the new surface.
+constexpr float kRetargetReach = 2.0f;
+constexpr float kRetargetHeight = 16.0f;
+
 void Crowd::CheckCorridors() {
     std::vector<int> replan;
     for (int index : order_) {
@@ -238,9 +242,19 @@ void Crowd::CheckCorridors() {
         }
         if (a.target == CrowdTarget::Valid && !a.replan && !c.isValid(kMaxPath, WorkerAt(0).query, filter_)) {
             if (!mesh_->isValidPolyRef(a.targetRef)) {
-                a.target = CrowdTarget::Failed;
-                a.ncorners = 0;
-                continue;
+                // The target's tile was rebuilt (the ground there reshaped): aim at the new surface
+                // over the same spot, raised or lowered; only where there is none does it fail.
+                const float ext[3] = {kRetargetReach, kRetargetHeight, kRetargetReach};
+                dtPolyRef ref = 0;
+                Vec3 nearest = a.targetPos;
+                WorkerAt(0).query->findNearestPoly(F(a.targetPos), ext, filter_, &ref, &nearest.x);
+                if (!ref) {
+                    a.target = CrowdTarget::Failed;
+                    a.ncorners = 0;
+                    continue;
+                }
+                a.targetRef = ref;
+                a.targetPos = nearest;
             }
             c.reset(c.getFirstPoly(), c.getPos());
             a.replan = true;

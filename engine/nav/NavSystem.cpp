@@ -26,33 +26,33 @@ void NavSystem::SetBuildSettings(const NavBuildSettings& settings) { world_->set
 const NavBuildSettings& NavSystem::GetBuildSettings() const { return world_->settings; }
 
 namespace {
-BuildRequest Request(BuildRequest::Kind kind, const NavBuildSettings& settings, const Bounds& box, bool landWhenReady) {
+BuildRequest Request(BuildRequest::Kind kind, const NavBuildSettings& settings, const Bounds& box, int landAfterFrames) {
     BuildRequest r;
     r.kind = kind;
     r.settings = settings;
     r.box = box;
-    r.landWhenReady = landWhenReady;
+    r.landAfterFrames = landAfterFrames;
     r.asked = std::chrono::steady_clock::now();
     return r;
 }
 }  // namespace
 
 bool NavSystem::BuildNavMesh(const NavBuildSettings& settings, const Bounds& bounds) {
-    return world_->BuildNow(Request(BuildRequest::Kind::Full, settings, bounds, false));
+    return world_->BuildNow(Request(BuildRequest::Kind::Full, settings, bounds, 1));
 }
 
 bool NavSystem::BuildNavMeshAsync(const NavBuildSettings& settings, const Bounds& bounds) {
-    return world_->Enqueue(Request(BuildRequest::Kind::Full, settings, bounds, false));
+    return world_->Enqueue(Request(BuildRequest::Kind::Full, settings, bounds, 1));
 }
 
 bool NavSystem::RebuildWindow(Vec3 centre, Vec3 halfExtents) {
     return world_->BuildNow(
-        Request(BuildRequest::Kind::Window, world_->settings, Bounds{centre, glm::abs(halfExtents)}, false));
+        Request(BuildRequest::Kind::Window, world_->settings, Bounds{centre, glm::abs(halfExtents)}, 1));
 }
 
-bool NavSystem::RebuildWindowAsync(Vec3 centre, Vec3 halfExtents, bool landWhenReady) {
-    return world_->Enqueue(
-        Request(BuildRequest::Kind::Window, world_->settings, Bounds{centre, glm::abs(halfExtents)}, landWhenReady));
+bool NavSystem::RebuildWindowAsync(Vec3 centre, Vec3 halfExtents, int landAfterFrames) {
+    return world_->Enqueue(Request(BuildRequest::Kind::Window, world_->settings, Bounds{centre, glm::abs(halfExtents)},
+                                   std::max(1, landAfterFrames)));
 }
 
 const NavSystem::BuildReport& NavSystem::GetLastBuild() const { return world_->lastBuild; }
@@ -75,7 +75,7 @@ bool NavSystem::IsBuilding() const { return world_->running || !world_->queue.em
 float NavSystem::GetBuildProgress() const { return world_->Progress(); }
 void NavSystem::SetDeterministic(bool deterministic) { world_->deterministic = deterministic; }
 bool NavSystem::IsDeterministic() const { return world_->deterministic; }
-void NavSystem::CompleteBuilds() { world_->PollBuilds(true, true); }
+void NavSystem::CompleteBuilds() { world_->PollBuilds(true, true, true); }
 
 bool NavSystem::SamplePosition(Vec3 position, float maxDistance, NavMeshHit& hit) const {
     return world_->SamplePosition(position, maxDistance, hit);
@@ -95,7 +95,8 @@ void NavSystem::SetCrowdStepInterval(int frames) { world_->stepInterval = std::c
 int NavSystem::GetCrowdStepInterval() const { return world_->stepInterval; }
 
 void NavSystem::PreUpdate(float) {
-    // Deterministic runs take a background result on the frame after it was asked for.
+    // Deterministic runs take a background result in its landing frame, whatever the machine.
+    ++world_->frame;
     world_->PollBuilds(world_->deterministic, false);
 }
 

@@ -163,6 +163,7 @@ void NavWorld::StartNext() {
     const Bounds area = CollectArea(req);
     running->job = MakeJob(req, CollectGeometry(&area));
     running->meshGeneration = meshGeneration;
+    running->landFrame = frame + std::max(1, req.landAfterFrames);
     RunningBuild* rb = running.get();
     rb->thread = std::thread([rb] {
         rb->result = navbuild::RunBuildJob(rb->job, &rb->done, &rb->cancel);
@@ -170,10 +171,15 @@ void NavWorld::StartNext() {
     });
 }
 
-void NavWorld::PollBuilds(bool wait, bool all) {
+void NavWorld::PollBuilds(bool deterministicLanding, bool all, bool force) {
     while (running) {
-        const bool await = wait && !running->request.landWhenReady;
-        if (!await && !running->finished.load(std::memory_order_acquire)) return;
+        if (!force) {
+            if (deterministicLanding) {
+                if (frame < running->landFrame) return;  // not yet its frame, done or not
+            } else if (!running->finished.load(std::memory_order_acquire)) {
+                return;
+            }
+        }
         running->thread.join();
         std::unique_ptr<RunningBuild> rb = std::move(running);
         const bool windowForOldMesh = rb->request.kind == BuildRequest::Kind::Window && mesh &&

@@ -29,8 +29,9 @@ struct BuildRequest {
     Kind kind = Kind::Full;
     NavBuildSettings settings;
     Bounds box;  // Full: the new mesh's volume; Window: the rebuilt window
-    // Applied at the first PreUpdate after it finishes even in deterministic mode (never awaited).
-    bool landWhenReady = false;
+    // Deterministic mode: the result lands this many frames (PreUpdates) after the build starts,
+    // awaited then if the worker is not done; otherwise as soon as it is done.
+    int landAfterFrames = 1;
     std::chrono::steady_clock::time_point asked{};  // when the request was made
 };
 
@@ -38,6 +39,7 @@ struct RunningBuild {
     BuildRequest request;
     navbuild::BuildJob job;
     uint64_t meshGeneration = 0;  // the mesh a window build was started for
+    int64_t landFrame = 0;        // deterministic mode: the frame it lands in
     std::thread thread;
     std::atomic<int> done{0};
     std::atomic<bool> cancel{false};
@@ -59,9 +61,11 @@ public:
     static bool ValidSettings(const NavBuildSettings& s);
     bool BuildNow(const BuildRequest& req);
     bool Enqueue(const BuildRequest& req);
-    // Applies a finished build (waiting for it when `wait`), then starts the next; `all` repeats
-    // until the queue is empty.
-    void PollBuilds(bool wait, bool all);
+    // Applies a finished build, then starts the next; `all` repeats until the queue is empty.
+    // Deterministic: a build lands in its landing frame (waited for then), never before;
+    // `force` waits for every build now.
+    void PollBuilds(bool deterministicLanding, bool all, bool force = false);
+    int64_t frame = 0;  // PreUpdates so far
     void CancelBuilds();
     void Clear();
     float Progress() const;

@@ -29,7 +29,7 @@ void CustomCharacterNavmesh::UpdateNavMesh(bool asyncUpdate) {
     }
     if (asyncUpdate) {
         // One window at a time: a rebuild still under way is not asked for again.
-        if (!nav.IsBuilding()) nav.RebuildWindowAsync(b.center, b.extents, true);
+        if (!nav.IsBuilding()) nav.RebuildWindowAsync(b.center, b.extents, LocalNavMeshBuilder::kRebuildLandingFrames);
     } else {
         nav.RebuildWindow(b.center, b.extents);
     }

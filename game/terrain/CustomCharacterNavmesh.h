@@ -6,8 +6,8 @@
 // down to 0.1 * m_Size, so the volume stays put while it moves within one step).
 //
 // The scene has one tiled mesh: the window's tiles are part of it, built on a worker thread and
-// swapped in at the start of the first frame after they are done, so the character's frame is
-// never held up. Switching it off stops the rebuilds and leaves the mesh as it is (the map's
+// swapped in as the map builder's rebuilds are (LocalNavMeshBuilder::kRebuildLandingFrames
+// later), so the character's frame is not held up. Switching it off stops the rebuilds and leaves the mesh as it is (the map's
 // builder owns the mesh as a whole).
 
 #include "engine/core/Behaviour.h"

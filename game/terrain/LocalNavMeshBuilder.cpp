@@ -89,7 +89,7 @@ bool LocalNavMeshBuilder::RebuildArea(vx::Rect area) {
     if (x1 <= x0 || z1 <= z0) return false;
     const vx::Vec3 centre{(x0 + x1) * 0.5f, _builtBounds.center.y, (z0 + z1) * 0.5f};
     const vx::Vec3 half{(x1 - x0) * 0.5f, _builtBounds.extents.y, (z1 - z0) * 0.5f};
-    if (!nav->RebuildWindowAsync(centre, half, true)) return false;
+    if (!nav->RebuildWindowAsync(centre, half, kRebuildLandingFrames)) return false;
     _reporting = true;  // the landing is reported even if it comes before the next frame
     return true;
 }

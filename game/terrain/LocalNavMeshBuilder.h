@@ -6,9 +6,10 @@
 // It also keeps the mesh on the ground while the ground is reshaped: when a stroke of the
 // terrain editor ends (RuntimeTerrain::OnGroundChanged) or an undo or redo writes heights back
 // (CommandHistory::OnRestored), only the mesh tiles under the changed rectangle are rebuilt, on
-// a worker thread, and swapped in at the start of the first frame after they are done; the old
-// tiles serve until then, so soldiers keep walking, and agents on the swapped tiles are put
-// back on the new surface. BuildProgress tells the interface how far the rebuild is.
+// a worker thread, and swapped in kRebuildLandingFrames frames later (in a deterministic scene
+// exactly then, so a scripted run repeats; otherwise as soon as they are done); the old tiles
+// serve until then, so soldiers keep walking, and agents on the swapped tiles are put back on
+// the new surface. BuildProgress tells the interface how far the rebuild is.
 //
 // The build settings are the scene navigation system's (NavSystem::GetBuildSettings); the
 // sources are every enabled NavMeshSourceTag of the scene, read by the system when a build
@@ -61,6 +62,9 @@ class LocalNavMeshBuilder : public vx::Behaviour {
 
     // Delay of the first build after the start, scaled seconds.
     static constexpr float kFirstBuildDelay = 0.16f;
+    // Frames from the start of a background rebuild to its landing in a deterministic scene
+    // (0.25 s at 60 frames a second): room for the worker, so no frame waits for it.
+    static constexpr int kRebuildLandingFrames = 15;
 
 private:
     void Subscribe();

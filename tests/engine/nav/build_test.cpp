@@ -198,43 +198,46 @@ TEST(NavBuild, DeterministicBackgroundBuildLandsOnTheNextFrame) {
     EXPECT_TRUE(a->IsOnNavMesh());
 }
 
-// A window asked to land when ready is never awaited, deterministic or not: frames go on at
-// their own pace with the old tiles, and the new ones land in the first frame after the worker.
-TEST(NavBuild, AWindowThatLandsWhenReadyNeverHoldsUpAFrame) {
-    World w;
-    w.nav.SetDeterministic(true);
-    NavBuildSettings fine;  // fine voxels: a build that takes far longer than one frame
-    fine.cellSize = 0.05f;
-    fine.cellHeight = 0.05f;
-    fine.tileSize = 128;
-    w.nav.SetBuildSettings(fine);
-    w.ground->HeightField(-30, -30, 30, 30, 120, [](float x, float z) { return 0.02f * (x + z); });
-    w.AddGroundSource();
-    ASSERT_TRUE(w.nav.BuildNavMesh(Box({0, 0, 0}, {30, 6, 30})));
-    const int64_t builds = w.nav.GetLastBuild().count;
-    const int tiles = w.nav.GetTileCount();
+// A window build that names its landing frame lands in exactly that frame in deterministic
+// mode: the frames before it never wait for the worker (agents walk on with the old tiles), a
+// result done early is held back, and a slow one is waited for in its frame.
+TEST(NavBuild, AWindowLandsInItsFrameAndTheFramesBeforeNeverWait) {
+    for (const bool slow : {true, false}) {
+        SCOPED_TRACE(slow ? "a build slower than its frames" : "a build done early");
+        World w;
+        w.nav.SetDeterministic(true);
+        NavBuildSettings s;
+        if (slow) {  // fine voxels: far longer than a few frames of stepping
+            s.cellSize = 0.05f;
+            s.cellHeight = 0.05f;
+            s.tileSize = 128;
+        }
+        w.nav.SetBuildSettings(s);
+        w.ground->HeightField(-30, -30, 30, 30, 120, [](float x, float z) { return 0.02f * (x + z); });
+        w.AddGroundSource();
+        ASSERT_TRUE(w.nav.BuildNavMesh(Box({0, 0, 0}, {30, 6, 30})));
+        const int64_t builds = w.nav.GetLastBuild().count;
+        const int tiles = w.nav.GetTileCount();
 
-    *w.ground = navtest::Mesh{};
-    w.ground->HeightField(-30, -30, 30, 30, 120, [](float x, float z) { return 0.02f * (x + z) + 1.5f; });
-    ASSERT_TRUE(w.nav.RebuildWindowAsync({0, 0, 0}, {20, 6, 20}, true));
-    const auto start = std::chrono::steady_clock::now();
-    w.Step(1);
-    const double frame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_TRUE(w.nav.IsBuilding()) << "the frame waited " << frame << " s for the worker";
-    EXPECT_EQ(w.nav.GetLastBuild().count, builds);
-    EXPECT_NEAR(GroundY(w.nav, {0, 0, 0}), 0.0f, 0.3f);  // the old tiles serve meanwhile
-    int frames = 0;
-    while (w.nav.IsBuilding() && frames < 20000) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        *w.ground = navtest::Mesh{};
+        w.ground->HeightField(-30, -30, 30, 30, 120, [](float x, float z) { return 0.02f * (x + z) + 1.5f; });
+        constexpr int kLanding = 4;
+        ASSERT_TRUE(w.nav.RebuildWindowAsync({0, 0, 0}, {20, 6, 20}, kLanding));
+        if (!slow) std::this_thread::sleep_for(std::chrono::milliseconds(300));  // done long before its frame
+        for (int f = 1; f < kLanding; ++f) {
+            w.Step(1);
+            EXPECT_TRUE(w.nav.IsBuilding()) << "frame " << f;
+            EXPECT_EQ(w.nav.GetLastBuild().count, builds) << "frame " << f;
+            EXPECT_NEAR(GroundY(w.nav, {0, 0, 0}), 0.0f, 0.3f) << "frame " << f;  // the old tiles serve
+        }
         w.Step(1);
-        ++frames;
+        EXPECT_FALSE(w.nav.IsBuilding());
+        EXPECT_EQ(w.nav.GetLastBuild().count, builds + 1);
+        EXPECT_TRUE(w.nav.GetLastBuild().background);
+        EXPECT_GT(w.nav.GetLastBuild().tiles, 0);
+        EXPECT_LT(w.nav.GetLastBuild().tiles, tiles);
+        EXPECT_NEAR(GroundY(w.nav, {0, 2, 0}), 1.5f, 0.3f);
     }
-    ASSERT_FALSE(w.nav.IsBuilding());
-    EXPECT_EQ(w.nav.GetLastBuild().count, builds + 1);
-    EXPECT_TRUE(w.nav.GetLastBuild().background);
-    EXPECT_GT(w.nav.GetLastBuild().tiles, 0);
-    EXPECT_LT(w.nav.GetLastBuild().tiles, tiles);
-    EXPECT_NEAR(GroundY(w.nav, {0, 2, 0}), 1.5f, 0.3f);
 }
 
 TEST(NavBuild, WindowRebuildChangesOnlyTheTilesInTheWindow) {
@@ -274,6 +277,26 @@ TEST(NavBuild, WindowRebuildChangesOnlyTheTilesInTheWindow) {
     w.Step(1);
     EXPECT_NEAR(GroundY(w.nav, {0, 3, 0}), 3.0f, 0.2f);
     EXPECT_NEAR(inside->GetTransform().GetPosition().y, 3.0f, 0.3f);
+}
+
+// An agent walking toward a point whose tile is rebuilt under it (the ground there raised) keeps
+// walking and arrives on the new surface, instead of losing its target with the old tile.
+TEST(NavBuild, AWalkerWhoseTargetTileIsRebuiltKeepsWalking) {
+    World w;
+    w.ground->Quad(-40, -10, 40, 10, 0);
+    w.AddGroundSource();
+    ASSERT_TRUE(w.nav.BuildNavMesh(Box({0, 0, 0}, {40, 8, 10})));
+    NavMeshAgent* a = w.AddAgent({-30, 0, 0});
+    ASSERT_TRUE(a->SetDestination({30, 0, 0}));
+    w.Step(30);
+    // A raised block with ramps around the target.
+    *w.ground = navtest::Mesh{};
+    w.ground->HeightField(-40, -10, 40, 10, 160, [](float x, float) { return std::clamp((x - 15.0f) * 0.25f, 0.0f, 2.0f); });
+    ASSERT_TRUE(w.nav.RebuildWindow({30, 0, 0}, {4, 8, 4}));
+    EXPECT_TRUE(a->HasPath());
+    const bool arrived = w.StepUntil([&] { return HorizontalDistance(a->GetTransform().GetPosition(), {30, 0, 0}) < 0.5f; }, 60 * 30);
+    EXPECT_TRUE(arrived) << "stopped at x = " << a->GetTransform().GetPosition().x;
+    EXPECT_NEAR(a->GetTransform().GetPosition().y, 2.0f, 0.3f);
 }
 
 TEST(NavBuild, AgentsSurviveAWholeMeshReplacement) {

@@ -319,6 +319,47 @@ TEST_F(TerrainNavTest, ACharactersWindowFollowsTheGroundUnderItEveryPeriod) {
     EXPECT_LE(nav->GetLastBuild().tiles, 4);  // a 40-unit window covers at most 2 x 2 tiles
 }
 
+// A stroke's rebuild lands in a fixed frame however long the worker takes, so a run with an edit
+// repeats exactly too: two runs, one with the frames stepped at once and one with the worker
+// given plenty of time, place every soldier alike.
+TEST_F(TerrainNavTest, AStrokesRebuildLandsInAFixedFrameSoRunsWithEditsRepeat) {
+    const auto run = [&](bool slowFrames) {
+        std::vector<Soldier*> soldiers;
+        for (int i = 0; i < 4; ++i) {
+            Soldier* s = vxtest::SpawnSoldier(*scene, "roman_legionary", GlobalEnums::Faction::Ally,
+                                              {70.0f, 0.0f, 116.0f + 8.0f * float(i)}, 90.0f);
+            EXPECT_NE(s, nullptr);
+            if (s) soldiers.push_back(s);
+        }
+        Run(0.3f);
+        for (Soldier* s : soldiers) s->SetDestination(s->GetPosition() + vx::Vec3(80.0f, 0.0f, 0.0f));
+        Run(0.2f);
+        RaiseHill({110.0f, 0.0f, 128.0f});
+        const int64_t builds = nav->GetLastBuild().count;
+        core->ClearModifiedData();
+        int landedAfter = -1;
+        for (int f = 1; f <= 300; ++f) {
+            if (slowFrames) std::this_thread::sleep_for(std::chrono::milliseconds(4));
+            scene->Step(kDt);
+            if (landedAfter < 0 && nav->GetLastBuild().count > builds) landedAfter = f;
+        }
+        std::vector<vx::Vec3> at;
+        for (Soldier* s : soldiers) at.push_back(s->GetPosition());
+        return std::make_pair(landedAfter, at);
+    };
+    const auto first = run(false);
+    TearDown();
+    SetUp();
+    const auto second = run(true);
+    EXPECT_EQ(first.first, LocalNavMeshBuilder::kRebuildLandingFrames);
+    EXPECT_EQ(second.first, first.first);
+    ASSERT_EQ(first.second.size(), second.second.size());
+    for (size_t i = 0; i < first.second.size(); ++i) {
+        EXPECT_GT(first.second[i].x, 100.0f) << "soldier " << i << " stopped short of the hill";
+        EXPECT_EQ(first.second[i], second.second[i]) << "soldier " << i;
+    }
+}
+
 // Soldiers walking where nothing is edited: the builder starts no background work, and two runs
 // from the same seed place every soldier identically.
 TEST_F(TerrainNavTest, WithoutEditsNothingIsRebuiltAndRunsRepeatExactly) {
