@@ -1,12 +1,13 @@
 // How soon navigation follows a terrain stroke on a 513 x 513 map (one 512-unit patch), with
 // 300 agents walking across the map the whole time. Each round raises a hill with a stroke of a
-// 65-sample brush (30 applications along a line, as 30 physics steps would), ends the stroke
+// 65-sample brush (30 applications along a line, as 30 physics steps would; the last round 300,
+// across the map), ends the stroke
 // and steps 60 Hz frames, paced in real time, until a path over the hill follows the new
 // ground. Reported per round: the wall time from the stroke's end to the tiles' landing and to
 // the first path over the hill, the tiles rebuilt (of the whole mesh), the slowest frame while
 // the rebuild ran, and whether every walking agent moved in every frame meanwhile.
 //
-//   terrain_nav_bench [rounds]        default 6 rounds; prints one line per round and a summary
+//   terrain_nav_bench [rounds]        default 7 rounds; prints one line per round and a summary
 #include "content/scenes/BattleScene.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -50,7 +51,7 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 6;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     vx::Log::SetQuiet(true);
     vx::Random::Seed(1);
     vx::Scene scene("Scene_Terrain_Nav_Bench");
@@ -111,10 +112,12 @@ int main(int argc, char** argv) {
         baselineFrame = std::max(baselineFrame, Seconds(Clock::now() - f0));
     }
     for (int r = 0; r < rounds; ++r) {
-        const float cx = 120.0f + 55.0f * float(r % 5), cz = 140.0f + 47.0f * float(r % 4);
-        // The stroke: 30 applications along a 30-unit line, one per physics step.
-        for (int i = 0; i < 30; ++i) {
-            core->UseBrush(patch, {cx + float(i) - 15.0f, 0.0f, cz});
+        const bool longStroke = r == rounds - 1;  // the last round: a long stroke across the map
+        const float cx = longStroke ? 256.0f : 120.0f + 55.0f * float(r % 5), cz = longStroke ? 300.0f : 140.0f + 47.0f * float(r % 4);
+        const int steps = longStroke ? 300 : 30;
+        // The stroke: one application a unit along a line, one per physics step.
+        for (int i = 0; i < steps; ++i) {
+            core->UseBrush(patch, {cx + float(i) - float(steps) * 0.5f, 0.0f, cz});
             scene.Step(kDt);
         }
         const float top = patch->SampleHeight({cx, 0.0f, cz});
@@ -157,8 +160,9 @@ int main(int argc, char** argv) {
             }
             std::this_thread::sleep_until(next);
         }
-        std::printf("round %d: hill %.1f units at (%.0f, %.0f); landed %.3f s, path over it %.3f s; %d of %d tiles; slowest frame while rebuilding %.1f ms\n",
-                    r + 1, top, cx, cz, landed, followed, nav.GetLastBuild().tiles, allTiles, slowest * 1000.0);
+        std::printf("round %d: %d-unit stroke, hill %.1f units at (%.0f, %.0f); landed %.3f s (worker %.3f s), path over it %.3f s; %d of %d tiles; slowest frame while rebuilding %.1f ms\n",
+                    r + 1, steps, top, cx, cz, landed, nav.GetLastBuild().workerSeconds, followed, nav.GetLastBuild().tiles,
+                    allTiles, slowest * 1000.0);
         landings.push_back(landed);
         follows.push_back(followed);
         worstFrame = std::max(worstFrame, slowest);

@@ -114,6 +114,7 @@ public:
     struct BuildReport {
         int tiles = 0;
         double seconds = 0.0;
+        double workerSeconds = 0.0;  // of which the build itself (the worker's time, or the whole build now)
         bool background = false;
         int64_t count = 0;  // builds applied since the system was made
     };

@@ -138,6 +138,7 @@ bool NavWorld::BuildNow(const BuildRequest& req) {
     Apply(req, job, tiles);
     lastBuild.tiles = job.tiles.Count();
     lastBuild.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - req.asked).count();
+    lastBuild.workerSeconds = lastBuild.seconds;
     lastBuild.background = false;
     ++lastBuild.count;
     return true;
@@ -166,7 +167,9 @@ void NavWorld::StartNext() {
     running->landFrame = frame + std::max(1, req.landAfterFrames);
     RunningBuild* rb = running.get();
     rb->thread = std::thread([rb] {
+        const auto start = std::chrono::steady_clock::now();
         rb->result = navbuild::RunBuildJob(rb->job, &rb->done, &rb->cancel);
+        rb->workerSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         rb->finished.store(true, std::memory_order_release);
     });
 }
@@ -192,6 +195,7 @@ void NavWorld::PollBuilds(bool deterministicLanding, bool all, bool force) {
             lastBuild.tiles = rb->job.tiles.Count();
             lastBuild.seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - rb->request.asked).count();
+            lastBuild.workerSeconds = rb->workerSeconds;
             lastBuild.background = true;
             ++lastBuild.count;
         }

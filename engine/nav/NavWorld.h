@@ -44,6 +44,7 @@ struct RunningBuild {
     std::atomic<int> done{0};
     std::atomic<bool> cancel{false};
     std::atomic<bool> finished{false};
+    double workerSeconds = 0.0;  // written by the worker before `finished`
     std::vector<navbuild::TileData> result;
 };
 
