@@ -125,11 +125,11 @@ void RegisterEntryTemplates() {
         image->cornerRadius = 10.0f;
         auto* press = o->AddComponent<SaveButtonPress>();
         o->AddComponent<vx::Button>()->AddOperation(press, "PressSaveLoadButton");
-        vx::Text* name = Label(o, "Name", "", 38, {0.0f, 0.5f}, {560, 80}, {310, 0}, kLight);
+        vx::Text* name = Label(o, "Name", "", 38, {0.0f, 0.5f}, {440, 80}, {250, 0}, kLight);
         name->alignment = vx::TextAnchor::MiddleLeft;
-        vx::GameObject* remove = Plate(o, "DeleteEntry", "sandbox.delete", {1.0f, 0.5f}, {170, 72}, {-100, 0}, press,
-                                       "PressDeleteLevel", {}, kRed, 28);
-        (void)remove;
+        Plate(o, "ExportEntry", "sandbox.export", {1.0f, 0.5f}, {170, 72}, {-285, 0}, press, "PressExportLevel", {},
+              {0.35f, 0.45f, 0.62f, 1.0f}, 28);
+        Plate(o, "DeleteEntry", "sandbox.delete", {1.0f, 0.5f}, {170, 72}, {-100, 0}, press, "PressDeleteLevel", {}, kRed, 28);
         return o;
     });
     vx::TemplateRegistry::Register(kNewSaveEntryTemplate, [](vx::Scene& scene) {
@@ -346,6 +346,15 @@ void BuildDialogs(vx::Scene& scene, SandboxController& c) {
     c._DeleteMenuSaveName = Label(box, "SaveName", "", 44, {0.5f, 0.5f}, {860, 70}, {0, 30}, kLight);
     Plate(box, "DeleteAcceptButton", "sandbox.yes", {0.5f, 0.0f}, {240, 96}, {-140, 80}, &c, "DeleteAccept", {}, kRed);
     Plate(box, "DeleteNotAcceptButton", "sandbox.no", {0.5f, 0.0f}, {240, 96}, {140, 80}, &c, "DeleteNotAccept");
+
+    // A shared battle whose name is already in the list.
+    vx::GameObject* clash = Dialog(canvas, "AlertImportClash", {900, 420}, box);
+    c._AlertImportClash = clash;
+    Label(box, "Title", "sandbox.import_replace", 42, {0.5f, 1.0f}, {860, 70}, {0, -55}, kGold);
+    c._ImportClashName = Label(box, "SaveName", "", 44, {0.5f, 0.5f}, {860, 70}, {0, 30}, kLight);
+    Plate(box, "ImportReplaceAcceptButton", "sandbox.yes", {0.5f, 0.0f}, {240, 96}, {-140, 80}, &c, "ImportReplaceAccept",
+          {}, {0.45f, 0.70f, 0.40f, 1.0f});
+    Plate(box, "ImportReplaceNotAcceptButton", "sandbox.no", {0.5f, 0.0f}, {240, 96}, {140, 80}, &c, "ImportReplaceNotAccept");
 }
 
 }  // namespace

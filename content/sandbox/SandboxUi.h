@@ -9,11 +9,12 @@
 //            "ChangeBrushRowsButton" and "ChangeBrushColumnsButton", "StartBattleButton"
 //   right    "SaveButton", "LoadButton", the weather "ChangeDayTimeButton",
 //            "ChangeFogLevelButton", "ChangeRainLevelButton"
-//   dialogs  the save and load list (entries "SaveEntry_<name>" with "DeleteEntry_<name>",
-//            "PressNewSaveButton", "ExitListCanvasButton"), the name entry ("SaveNameField",
-//            "SaveNewLevelPressButton", "SaveNewLevelBackButton") and the confirmations
-//            ("OverwriteAcceptButton", "OverwriteNotAcceptButton", "DeleteAcceptButton",
-//            "DeleteNotAcceptButton")
+//   dialogs  the save and load list (entries "SaveEntry_<name>" with "ExportEntry_<name>" and
+//            "DeleteEntry_<name>", "PressNewSaveButton", "ExitListCanvasButton"), the name entry
+//            ("SaveNameField", "SaveNewLevelPressButton", "SaveNewLevelBackButton") and the
+//            confirmations ("OverwriteAcceptButton", "OverwriteNotAcceptButton",
+//            "DeleteAcceptButton", "DeleteNotAcceptButton", "ImportReplaceAcceptButton",
+//            "ImportReplaceNotAcceptButton")
 // and, on the battle's strategy canvas, "BackToSandboxModeButton".
 
 namespace vx {

@@ -213,6 +213,8 @@ int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& 
     // Progress that cannot be saved is found out now, before anything is played.
     if (Status st = DataDirectory::Current().CheckWritable(); !st) return fail(st.error(), 2);
     PlayerPrefs::Open(DataDirectory::Current());
+    if (hooks.command)
+        if (const int code = hooks.command(options); code >= 0) return code;
 
     // A report that could not be written is found out now, not after a long run.
     if (!options.reportPath.empty())

@@ -51,6 +51,10 @@ struct AppHooks {
     // Called once the data directory and preferences are ready, before the first scene loads.
     // May change the scene to start in; returns false (after writing an error) to exit 2.
     std::function<bool(AppOptions& options, std::string& error)> beforeStart;
+    // A run that is a command rather than play (an export, an import): called once the data
+    // directory is set, checked and the preferences are open, before the scene. Returns -1 to go
+    // on with the run, else the exit code to end with at once (the command prints its own lines).
+    std::function<int(const AppOptions& options)> command;
     // Called after each frame (for example to stop when a battle ended).
     std::function<bool(Scene& scene)> shouldQuit;
     // Fill the game's fields of the run report (--report) when the run ends, after the

@@ -198,6 +198,12 @@ InputEvent InputEvent::MouseMotion(Vec2 delta) {
     e.position = delta;
     return e;
 }
+InputEvent InputEvent::FileDropped(std::string path) {
+    InputEvent e;
+    e.type = InputEventType::FileDrop;
+    e.text = std::move(path);
+    return e;
+}
 
 // =============================================================================================
 // InputState: frame
@@ -224,6 +230,7 @@ void InputState::Reset() {
     hasPrimaryFinger_ = false;
     horizontal_ = vertical_ = 0.0f;
     text_.clear();
+    dropped_.clear();
     quit_ = false;
 }
 
@@ -237,6 +244,7 @@ void InputState::BeginFrame(std::span<const InputEvent> events, float unscaledDt
     wheel_ = Vec2(0.0f);
     motion_ = Vec2(0.0f);
     text_.clear();
+    dropped_.clear();
     blockedFingers_.clear();
 
     // 2. Age the touches: finished ones leave, the rest stand still until an event moves them.
@@ -290,6 +298,7 @@ void InputState::Apply(const InputEvent& e, bool synthetic) {
         case InputEventType::TouchCancel: ApplyTouch(e, synthetic); break;
         case InputEventType::Wheel: wheel_ += e.wheel; break;
         case InputEventType::Text: text_ += e.text; break;
+        case InputEventType::FileDrop: dropped_.push_back(e.text); break;
         case InputEventType::Quit: quit_ = true; break;
         case InputEventType::Click: break;  // not input: the app plays it as a tap
         case InputEventType::Drag: break;   // not input: the app plays it as a press, move, release

@@ -75,6 +75,7 @@ enum class InputEventType : uint8_t {
                   // the move takes. A script's request, played by the app as a press at the
                   // object, a move and a release (ScriptTaps); the input state ignores it
     MouseMotion,  // position = raw movement of a captured mouse in pixels (x right, y up)
+    FileDrop,     // text = path of a file dropped on the window
 };
 
 struct InputEvent {
@@ -105,6 +106,7 @@ struct InputEvent {
     static InputEvent Resize(int width, int height);
     static InputEvent FocusLost();
     static InputEvent MouseMotion(Vec2 delta);
+    static InputEvent FileDropped(std::string path);
 };
 
 // =============================================================================================
@@ -219,6 +221,8 @@ public:
     // --- Other events of this frame ------------------------------------------------------------
     // Text typed this frame (UTF-8).
     const std::string& inputString() const { return text_; }
+    // Paths of the files dropped on the window this frame, in the order they came.
+    const std::vector<std::string>& droppedFiles() const { return dropped_; }
     // True once a quit was asked for (stays true until Reset).
     bool quitRequested() const { return quit_; }
 
@@ -281,6 +285,7 @@ private:
 
     // others
     std::string text_;
+    std::vector<std::string> dropped_;
     bool quit_ = false;
 };
 

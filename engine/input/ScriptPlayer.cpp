@@ -14,7 +14,8 @@ namespace {
 
 constexpr const char* kActions[] = {"pointer_down", "pointer_move", "pointer_up", "key_down", "key_up",
                                     "touch_down",   "touch_move",   "touch_up",   "wheel",    "text",
-                                    "quit",         "click",        "drag_from",  "mouse_motion"};
+                                    "quit",         "click",        "drag_from",  "mouse_motion",
+                                    "drop_file"};
 
 // Due times are compared with a little slack so an event at 0.5 s is not missed by a clock that
 // sums frame times to 0.49999999.
@@ -117,6 +118,9 @@ std::string ParseEvent(const JsonValue& item, ScriptEvent& out) {
     } else if (action == "text") {
         if (!v.IsString()) return "\"text\" must be a string";
         e = InputEvent::TextTyped(v.GetString());
+    } else if (action == "drop_file") {
+        if (!v.IsString() || v.GetString().empty()) return "\"drop_file\" must be a file path";
+        e = InputEvent::FileDropped(v.GetString());
     } else if (action == "quit") {
         if (!v.IsBool() || !v.GetBool()) return "\"quit\" must be true";
         e = InputEvent::QuitRequest();

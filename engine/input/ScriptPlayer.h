@@ -12,6 +12,7 @@
 //    {"at": 3.7, "mouse_motion": [40, -5]},               (captured mouse movement, pixels)
 //    {"at": 4.0, "click": "StartButton", "if_present": true},
 //    {"at": 5.0, "drag_from": "ItemButton", "to": [640, 300], "seconds": 0.5},
+//    {"at": 6.0, "drop_file": "battle.vexilla"},          (a file dropped on the window)
 //    {"at": 9.0, "quit": true}]
 // Times are 0 to 86400 s; positions are screen pixels, origin bottom-left, within 1e7. Each event
 // has exactly one action; "note" may hold a comment. Times never decrease. A malformed script is

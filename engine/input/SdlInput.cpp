@@ -138,6 +138,13 @@ void SdlEventTranslator::Translate(const SDL_Event& event, int width, int height
         }
         case SDL_TEXTINPUT: out.push_back(InputEvent::TextTyped(event.text.text)); return;
         case SDL_QUIT: out.push_back(InputEvent::QuitRequest()); return;
+        case SDL_DROPFILE:
+            // SDL hands over the path's memory.
+            if (event.drop.file != nullptr) {
+                out.push_back(InputEvent::FileDropped(event.drop.file));
+                SDL_free(event.drop.file);
+            }
+            return;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 out.push_back(InputEvent::Resize(event.window.data1, event.window.data2));

@@ -138,6 +138,8 @@ void SandboxController::Update() {
         _AdTimerCounter = 0.0f;
         if (GameController* hub = Hub(); hub != nullptr && hub->_CameraControll) ShowAd();
     }
+    // Files dropped on the window join the save list.
+    for (const std::string& path : vx::Input::State().droppedFiles()) ImportSharedFile(path);
     // 2. - 3. The drag follows the pointer and ends with its release.
     if (vx::Input::GetMouseButton(0) && _MovingObject) SetPlacementPosition();
     if (vx::Input::GetMouseButtonUp(0) && _MovingAnyObject) ReleaseSandboxItem();

@@ -36,8 +36,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace SharedBattle {
+struct Shared;
+}
 
 namespace vx {
 class Camera;
@@ -61,7 +66,8 @@ class SandboxController : public vx::Behaviour {
                   VX_OP(DeleteSandboxItem), VX_OP(EditMode), SetEditModeOperation(), OpenSaveListOperation(),
                   VX_OP(ExitListCanvas), VX_OP(OpenNewSaveMenu), VX_OP(SaveNewLevelPress), VX_OP(SaveNewLevelBack),
                   VX_OP(OverwriteAccept), VX_OP(OverwriteNotAccept), VX_OP(DeleteAccept), VX_OP(DeleteNotAccept),
-                  VX_OP(Undo), VX_OP(ChangeBrushRows), VX_OP(ChangeBrushColumns))
+                  VX_OP(Undo), VX_OP(ChangeBrushRows), VX_OP(ChangeBrushColumns),
+                  VX_OP(ImportReplaceAccept), VX_OP(ImportReplaceNotAccept))
 public:
     // ---- catalogue (authored) ---------------------------------------------------------------
     std::vector<const SandboxItem*> _ListOfSandboxItem;  // an entry's index is its identity in files
@@ -115,6 +121,8 @@ public:
     // ---- the game's additions ---------------------------------------------------------------
     vx::Ref<vx::Text> _SaveNameMessage;    // why the typed name cannot be used
     vx::Ref<vx::Text> _OverwriteWarning;   // said in the overwrite dialog of a damaged file
+    vx::ObjectRef _AlertImportClash;       // asks before an import replaces a scene of its name
+    vx::Ref<vx::Text> _ImportClashName;
     vx::Ref<vx::Text> _CounterText;        // soldiers per side and their cost
     vx::Ref<vx::Text> _PlacementHint;      // why the preview stays where it is (water)
     vx::ObjectRef _PlacementHintPanel;     // shown with it
@@ -211,6 +219,19 @@ public:
     // the player stays where he is.
     void LoadScene(const std::string& name);
 
+    // ---- sharing (SandboxControllerFiles.cpp) ------------------------------------------------
+    // Writes the named scene as a shared file to "Exports/<name>.vexilla" of the data
+    // directory and tells the player where it is. False (and said) when it cannot.
+    bool ExportLevel(const std::string& name);
+    // Adds a shared file (a dropped one) to the save list under its own name; a name already
+    // used asks first (ImportReplaceAccept / ImportReplaceNotAccept). A bad file is reported and
+    // changes nothing. False when nothing was imported (yet).
+    bool ImportSharedFile(const std::string& path);
+    void ImportReplaceAccept();
+    void ImportReplaceNotAccept();
+    // Whether an import waits for the player's answer.
+    bool ImportPending() const { return pendingImport_ != nullptr; }
+
     // ---- what placed objects tell the controller --------------------------------------------
     // The object is about to be deleted (delete mode): the undo keeps its record.
     void RememberRemoval(const vx::GameObject& object);
@@ -299,4 +320,7 @@ private:
     bool indexDamaged_ = false;              // "SceneData.txt" could not be read
     bool overwriteDamaged_ = false;          // the overwrite dialog replaces a damaged file
     std::string typedRefused_;               // why the typed name lost a character; empty: it did not
+    std::shared_ptr<SharedBattle::Shared> pendingImport_;  // read and checked, waiting for the answer
+    // Writes a checked shared file into the data directory and brings the list up to date.
+    bool FinishImport(const SharedBattle::Shared& shared, bool replace);
 };

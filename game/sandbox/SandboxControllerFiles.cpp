@@ -26,6 +26,7 @@
 #include "game/sandbox/SandboxItem.h"
 #include "game/sandbox/SandboxWeatherManager.h"
 #include "game/sandbox/SaveButtonPress.h"
+#include "game/sandbox/SharedBattle.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -54,27 +55,6 @@ vx::Status ReadSandboxFile(const std::string& relative, std::string& text) {
     const uintmax_t size = std::filesystem::file_size(real, ec);
     if (!ec && size > kMaxSandboxFileBytes) return vx::Status::Fail(relative + ": too large to be a saved battle");
     return Files().Read(relative, text, kMaxSandboxFileBytes);
-}
-
-// Each record names an entry of the catalogue of its own kind: soldiers (sides 0 and 1) a
-// soldier entry, scenery (2) a scenery entry.
-vx::Status CheckRecords(const std::vector<ItemData>& records, const std::vector<std::string>& where,
-                        const std::vector<const SandboxItem*>& catalogue) {
-    for (size_t i = 0; i < records.size(); ++i) {
-        const ItemData& r = records[i];
-        const std::string at = (i < where.size() ? where[i] : std::string("record")) + ": object " + std::to_string(i + 1);
-        if (r._IndexOfSandboxItem < 0 || static_cast<size_t>(r._IndexOfSandboxItem) >= catalogue.size() ||
-            catalogue[static_cast<size_t>(r._IndexOfSandboxItem)] == nullptr)
-            return vx::Status::Fail(at + ": field \"_IndexOfSandboxItem\": " + std::to_string(r._IndexOfSandboxItem) +
-                                    " is no entry of the catalogue (0 to " + std::to_string(int(catalogue.size()) - 1) + ")");
-        if (r._Faction < 0 || r._Faction > 2)
-            return vx::Status::Fail(at + ": field \"_Faction\": " + std::to_string(r._Faction) + " is no side (0, 1 or 2)");
-        const bool soldier = catalogue[static_cast<size_t>(r._IndexOfSandboxItem)]->IsSoldier();
-        if (soldier != (r._Faction < 2))
-            return vx::Status::Fail(at + ": field \"_Faction\": " + std::to_string(r._Faction) + " does not fit entry " +
-                                    std::to_string(r._IndexOfSandboxItem) + (soldier ? " (a soldier)" : " (scenery)"));
-    }
-    return vx::Status::Ok();
 }
 
 std::string NameOfFile(const std::string& file) {
@@ -198,7 +178,7 @@ bool SandboxController::LoadSandboxLevel(bool loadAutoSave) {
     std::vector<std::string> where;
     vx::Status st = ReadSandboxFile(file, text);
     if (st) st = JsonHelper::FromJson(text, file, records, &where);
-    if (st) st = CheckRecords(records, where, _ListOfSandboxItem);
+    if (st) st = CheckItemRecords(records, where, _ListOfSandboxItem);
     if (!st) {
         Notify("cannot load: " + st.error());
         return false;
@@ -217,7 +197,7 @@ vx::Status SandboxController::CheckSaveFile(const std::string& name) const {
     std::vector<std::string> where;
     vx::Status st = ReadSandboxFile(file, text);
     if (st) st = JsonHelper::FromJson(text, file, records, &where);
-    if (st) st = CheckRecords(records, where, _ListOfSandboxItem);
+    if (st) st = CheckItemRecords(records, where, _ListOfSandboxItem);
     return st;
 }
 
@@ -341,6 +321,7 @@ void SandboxController::OpenSaveListCanvas(bool pIsSaving) {
                 if (press != nullptr) press->_SaveNameText = label;
             }
         if (vx::Transform* remove = entry->GetTransform().Find("DeleteEntry")) remove->GetGameObject().SetName("DeleteEntry_" + name);
+        if (vx::Transform* share = entry->GetTransform().Find("ExportEntry")) share->GetGameObject().SetName("ExportEntry_" + name);
         if (n % 2 == 0)
             if (vx::UiImage* background = entry->GetComponent<vx::UiImage>()) background->color = _MyGreyColor;
         ++n;
@@ -466,4 +447,67 @@ void SandboxController::DeleteNotAccept() {
     SetActive(_AlertBeforeDeleting, false);
     SetActive(_SaveListCanvas, true);
     SetCameraControl(false);
+}
+
+// ---- sharing ------------------------------------------------------------------------------------
+
+bool SandboxController::ExportLevel(const std::string& name) {
+    std::vector<uint8_t> bytes;
+    vx::Status st = SharedBattle::ExportScene(Files(), name, bytes);
+    const std::string file = SharedBattle::ExportFile(name);
+    if (st) st = Files().CreateDirectory(SharedBattle::kExportsFolder);
+    if (st) st = Files().Write(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (!st) {
+        Notify("cannot export \"" + name + "\": " + st.error());
+        return false;
+    }
+    Notify(WordTable::Format("sandbox.exported", {(Files().Root() / file).string()}));
+    return true;
+}
+
+bool SandboxController::ImportSharedFile(const std::string& path) {
+    SharedBattle::Checks checks{_ListOfSandboxItem, _SandboxScenes};
+    auto shared = std::make_shared<SharedBattle::Shared>();
+    if (vx::Status st = SharedBattle::ReadSharedFile(path, checks, *shared); !st) {
+        Notify("cannot import: " + st.error());
+        return false;
+    }
+    if (SharedBattle::Clashes(Files(), *shared)) {
+        // The answer decides; until then nothing is written.
+        pendingImport_ = shared;
+        SetActive(_AlertImportClash, true);
+        SetText(_ImportClashName, shared->name + " ?");
+        SetCameraControl(false);
+        return false;
+    }
+    return FinishImport(*shared, false);
+}
+
+bool SandboxController::FinishImport(const SharedBattle::Shared& shared, bool replace) {
+    if (vx::Status st = SharedBattle::Import(Files(), shared, replace); !st) {
+        Notify("cannot import: " + st.error());
+        return false;
+    }
+    if (shared.kind == SharedBattle::kSceneKind) {
+        _SceneDataManager.clear();
+        indexDamaged_ = false;
+        OpenScenaDataManager();
+        if (_SaveListCanvas && _SaveListCanvas->IsActiveSelf()) OpenSaveListCanvas(SavedValues::_IsSaving);
+    }
+    Notify(WordTable::Format("sandbox.imported", {shared.name, (Files().Root() / SharedBattle::ImportedFile(shared)).string()}));
+    return true;
+}
+
+void SandboxController::ImportReplaceAccept() {
+    SetActive(_AlertImportClash, false);
+    std::shared_ptr<SharedBattle::Shared> shared = std::move(pendingImport_);
+    pendingImport_.reset();
+    if (shared) FinishImport(*shared, true);
+    SetCameraControl(!_SaveListCanvas || !_SaveListCanvas->IsActiveSelf());
+}
+
+void SandboxController::ImportReplaceNotAccept() {
+    SetActive(_AlertImportClash, false);
+    pendingImport_.reset();
+    SetCameraControl(!_SaveListCanvas || !_SaveListCanvas->IsActiveSelf());
 }

@@ -2,6 +2,7 @@
 
 #include "engine/platform/Json.h"
 #include "game/frontend/Localization.h"
+#include "game/sandbox/SandboxItem.h"
 
 #include <algorithm>
 #include <cctype>
@@ -183,4 +184,25 @@ SaveNameProblem CheckSaveName(std::string_view name) {
 std::string SaveNameMessage(const SaveNameProblem& problem) {
     if (!problem) return "";
     return WordTable::Format(problem.word, {problem.argument});
+}
+
+// Each record names an entry of the catalogue of its own kind: soldiers (sides 0 and 1) a
+// soldier entry, scenery (2) a scenery entry.
+vx::Status CheckItemRecords(const std::vector<ItemData>& records, const std::vector<std::string>& where,
+                        const std::vector<const SandboxItem*>& catalogue) {
+    for (size_t i = 0; i < records.size(); ++i) {
+        const ItemData& r = records[i];
+        const std::string at = (i < where.size() ? where[i] : std::string("record")) + ": object " + std::to_string(i + 1);
+        if (r._IndexOfSandboxItem < 0 || static_cast<size_t>(r._IndexOfSandboxItem) >= catalogue.size() ||
+            catalogue[static_cast<size_t>(r._IndexOfSandboxItem)] == nullptr)
+            return vx::Status::Fail(at + ": field \"_IndexOfSandboxItem\": " + std::to_string(r._IndexOfSandboxItem) +
+                                    " is no entry of the catalogue (0 to " + std::to_string(int(catalogue.size()) - 1) + ")");
+        if (r._Faction < 0 || r._Faction > 2)
+            return vx::Status::Fail(at + ": field \"_Faction\": " + std::to_string(r._Faction) + " is no side (0, 1 or 2)");
+        const bool soldier = catalogue[static_cast<size_t>(r._IndexOfSandboxItem)]->IsSoldier();
+        if (soldier != (r._Faction < 2))
+            return vx::Status::Fail(at + ": field \"_Faction\": " + std::to_string(r._Faction) + " does not fit entry " +
+                                    std::to_string(r._IndexOfSandboxItem) + (soldier ? " (a soldier)" : " (scenery)"));
+    }
+    return vx::Status::Ok();
 }

@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+struct SandboxItem;
+
 // One placed object of an item file: the items of the scene first, then its soldiers.
 struct ItemData {
     int32_t _IndexOfSandboxItem = 0;  // position of the entry in the catalogue; -1 when not in it
@@ -65,6 +67,12 @@ struct JsonHelper {
                                std::vector<std::string>* where = nullptr);
     static vx::Status FromJson(std::string_view json, const std::string& fileName, std::vector<SceneData>& out);
 };
+
+// Each record names an entry of the catalogue of its own kind: soldiers (sides 0 and 1) a
+// soldier entry, scenery (2) a scenery entry. `where` holds "file:line" of each record (as
+// FromJson gives it). The first record that does not fit is named in the error.
+vx::Status CheckItemRecords(const std::vector<ItemData>& records, const std::vector<std::string>& where,
+                            const std::vector<const SandboxItem*>& catalogue);
 
 // Longest scene name, in characters (and in bytes, so the name with its suffixes stays a
 // file name everywhere).

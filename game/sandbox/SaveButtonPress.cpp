@@ -40,3 +40,7 @@ void SaveButtonPress::PressNewSave() {
 void SaveButtonPress::PressDeleteLevel() {
     if (SandboxController* c = Controller()) c->AlertBeforeDeleting(SceneName());
 }
+
+void SaveButtonPress::PressExportLevel() {
+    if (SandboxController* c = Controller()) c->ExportLevel(SceneName());
+}

@@ -1,7 +1,7 @@
 #pragma once
 // SaveButtonPress: one entry of the sandbox's save and load list, and the list's new-save entry.
 // Its text element holds the scene name; its buttons ask the sandbox controller to overwrite,
-// load or delete that scene, or to open the name entry for a new one. SaveList marks the list
+// load, delete or export that scene, or to open the name entry for a new one. SaveList marks the list
 // panel that an accepted overwrite closes.
 
 #include "engine/core/Behaviour.h"
@@ -15,7 +15,7 @@ class SandboxController;
 
 class SaveButtonPress : public vx::Behaviour {
     VX_OPERATIONS(SaveButtonPress, vx::Behaviour, VX_OP(PressSaveLoadButton), VX_OP(SavePress), VX_OP(LoadPress),
-                  VX_OP(PressNewSave), VX_OP(PressDeleteLevel))
+                  VX_OP(PressNewSave), VX_OP(PressDeleteLevel), VX_OP(PressExportLevel))
 public:
     vx::Ref<vx::Text> _SaveNameText;                 // shows the scene name
     vx::Ref<SandboxController> _SandboxController;   // found in the scene on first use
@@ -32,6 +32,8 @@ public:
     void PressNewSave();
     // Asks whether to delete this scene.
     void PressDeleteLevel();
+    // Writes this scene as a shared file to the exports folder and says where.
+    void PressExportLevel();
 
     // The scene name the entry shows.
     std::string SceneName() const;
