@@ -63,6 +63,9 @@ private:
     size_t at_ = 0;
 };
 
+// A name from the file as a message shows it: one line, cut short.
+std::string Shown(std::string_view name) { return PrintableLine(name.substr(0, 80)); }
+
 bool IsKind(std::string_view kind) {
     if (kind.empty() || kind.size() > kBundleMaxKindBytes) return false;
     for (char c : kind)
@@ -87,7 +90,7 @@ const BundlePart* Bundle::Find(std::string_view name) const {
 
 Status WriteBundle(const Bundle& bundle, std::vector<uint8_t>& out) {
     out.clear();
-    if (!IsKind(bundle.kind)) return Status::Fail("bundle: \"" + bundle.kind + "\" is no kind of bundle");
+    if (!IsKind(bundle.kind)) return Status::Fail("bundle: \"" + Shown(bundle.kind) + "\" is no kind of bundle");
     if (bundle.parts.size() > kBundleMaxParts)
         return Status::Fail("bundle: " + std::to_string(bundle.parts.size()) + " parts, at most " +
                             std::to_string(kBundleMaxParts));
@@ -98,7 +101,7 @@ Status WriteBundle(const Bundle& bundle, std::vector<uint8_t>& out) {
     std::set<std::string_view> names;
     for (const BundlePart& p : bundle.parts) {
         if (!IsPartName(p.name) || !names.insert(p.name).second)
-            return Status::Fail("bundle: \"" + p.name + "\" cannot name a part (or names two)");
+            return Status::Fail("bundle: \"" + Shown(p.name) + "\" cannot name a part (or names two)");
         if (p.bytes.size() > kBundleDefaultMaxBytes)
             return Status::Fail("bundle: part \"" + p.name + "\" is too large (" + std::to_string(p.bytes.size()) + " bytes)");
         PutText(raw, p.name);
@@ -130,7 +133,7 @@ Status ReadBundle(std::span<const uint8_t> bytes, const std::string& where, Bund
     std::span<const uint8_t> text;
     if (!r.U16(length) || !r.Bytes(length, text)) return r.Fail("the kind is cut off");
     b.kind.assign(text.begin(), text.end());
-    if (!IsKind(b.kind)) return r.Fail("\"" + b.kind + "\" is no kind of bundle");
+    if (!IsKind(b.kind)) return r.Fail("\"" + Shown(b.kind) + "\" is no kind of bundle");
     uint32_t count = 0;
     if (!r.U32(count)) return r.Fail("the part count is cut off");
     if (count > kBundleMaxParts)
@@ -139,7 +142,7 @@ Status ReadBundle(std::span<const uint8_t> bytes, const std::string& where, Bund
         BundlePart p;
         if (!r.U16(length) || !r.Bytes(length, text)) return r.Fail("the name of part " + std::to_string(i + 1) + " is cut off");
         p.name.assign(text.begin(), text.end());
-        if (!IsPartName(p.name)) return r.Fail("part " + std::to_string(i + 1) + ": \"" + p.name + "\" is no plain file name");
+        if (!IsPartName(p.name)) return r.Fail("part " + std::to_string(i + 1) + ": \"" + Shown(p.name) + "\" is no plain file name");
         if (b.Find(p.name) != nullptr) return r.Fail("part \"" + p.name + "\" comes twice");
         uint32_t size = 0;
         if (!r.U32(size)) return r.Fail("the size of part \"" + p.name + "\" is cut off");
