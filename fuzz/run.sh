@@ -15,7 +15,7 @@ shift
 SECONDS_EACH=${FUZZ_SECONDS:-120}
 RUNS=${FUZZ_RUNS:-10000000}
 JOBS=${FUZZ_JOBS:-9}
-ALL=(json prefs gzip script scenario units army levels soldier_body sandbox_items scene_data terrain_file)
+ALL=(json prefs gzip script scenario units army levels soldier_body sandbox_items scene_data shared_battle terrain_file)
 TARGETS=("$@")
 [ ${#TARGETS[@]} -eq 0 ] && TARGETS=("${ALL[@]}")
 DATA=content/data
@@ -35,6 +35,7 @@ seeds() {
     terrain_file) echo fuzz/seeds/gzip/* fuzz/seeds/terrain_file/* ;;
     sandbox_items) echo fuzz/seeds/sandbox_items/* ;;
     scene_data) echo fuzz/seeds/scene_data/* ;;
+    shared_battle) echo fuzz/seeds/shared_battle/* ;;
   esac
 }
 # binary TARGET: where the build puts it (the terrain reader's target lives with its tests).
@@ -47,7 +48,7 @@ binary() {
 # max_len TARGET: room for the largest real file and some growth.
 max_len() {
   case $1 in
-    units|terrain_file) echo 16384 ;;
+    units|terrain_file|shared_battle) echo 16384 ;;
     *) echo 8192 ;;
   esac
 }
@@ -62,9 +63,9 @@ run_one() {
   # JSON syntax for every JSON reader, the target's own words, and the field names of the real
   # files it starts from.
   : > "$dict"
-  case $t in gzip|terrain_file) cat fuzz/dict/gzip.dict >> "$dict" ;; *) cat fuzz/dict/json.dict >> "$dict" ;; esac
+  case $t in gzip|terrain_file|shared_battle) cat fuzz/dict/gzip.dict >> "$dict" ;; *) cat fuzz/dict/json.dict >> "$dict" ;; esac
   [ "$t" != gzip ] && [ -f fuzz/dict/$t.dict ] && cat fuzz/dict/$t.dict >> "$dict"
-  if [ "$t" != gzip ] && [ "$t" != prefs ] && [ "$t" != terrain_file ]; then
+  if [ "$t" != gzip ] && [ "$t" != prefs ] && [ "$t" != terrain_file ] && [ "$t" != shared_battle ]; then
     cat $(seeds "$t") | grep -oE '"[A-Za-z_][A-Za-z_0-9]{0,30}"' | sort -u | sed 's/"/\\"/g; s/.*/"&"/' >> "$dict"
   fi
   # ASan's quarantine of freed memory (256 MB by default) would count against the memory limit;

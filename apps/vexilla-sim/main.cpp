@@ -2,6 +2,8 @@
 //
 //   vexilla-sim SCENARIO.json [--seed N] [--json] [--max-seconds S] [--threads N]
 //   vexilla-sim --replay FILE [--json]   (a battle the game kept in Replays/, run again; see ReplayRun.h)
+//   vexilla-sim --matrix [--json] [--seeds N] [--budget G] [--jobs N] [--max-seconds S] [--units A,B]
+//                                        (the balance table; see BalanceMatrix.h)
 //
 // --threads N: worker threads of the engine's passes (1: none, everything on the main thread);
 // without it, the VEXILLA_THREADS environment variable, or one per core. The result is the same
@@ -10,6 +12,7 @@
 // Exit codes: 0 for a finished or timed-out battle (and for --help, which prints the usage), 2
 // for an unreadable or invalid scenario or bad arguments (one line on stderr naming the problem).
 
+#include "apps/vexilla-sim/BalanceMatrix.h"
 #include "apps/vexilla-sim/Scenario.h"
 #include "apps/vexilla-sim/ReplayRun.h"
 #include "apps/vexilla-sim/SimRunner.h"
@@ -28,7 +31,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: vexilla-sim SCENARIO.json [--seed N] [--json] [--max-seconds S] [--threads N]\n"
-    "       vexilla-sim --replay FILE [--json]\n";
+    "       vexilla-sim --replay FILE [--json]\n"
+    "       vexilla-sim --matrix [--json] [--seeds N] [--budget G] [--jobs N] [--max-seconds S] [--units A,B]\n";
 
 // The one line of a problem; control characters of names typed by the user are shown escaped.
 int Problem(const std::string& problem) {
@@ -79,6 +83,9 @@ int main(int argc, char** argv) {
     float maxSeconds = 0.0f;
     int threads = 0;  // 0: VEXILLA_THREADS or one per core
     std::string replayPath;
+    bool matrix = false;
+    sim::MatrixOptions matrixOptions;
+    bool matrixOnly = false;  // an option that only the table takes was given
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--help") {
@@ -89,6 +96,20 @@ int main(int argc, char** argv) {
         } else if (a == "--replay") {
             if (i + 1 >= argc) return Problem("--replay: expected a replay file");
             replayPath = argv[++i];
+        } else if (a == "--matrix") {
+            matrix = true;
+        } else if (a == "--units") {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') return Problem("--units: expected unit type names, comma-separated");
+            matrixOptions.units = argv[++i];
+            matrixOnly = true;
+        } else if (a == "--seeds" || a == "--budget" || a == "--jobs") {
+            int v = 0;
+            const int most = a == "--budget" ? 1000000 : a == "--seeds" ? 100 : 1024;
+            if (i + 1 >= argc || !ParseThreads(argv[i + 1], v) || v > most)
+                return Problem(a + ": expected a whole number from 1 to " + std::to_string(most));
+            (a == "--seeds" ? matrixOptions.seeds : a == "--budget" ? matrixOptions.budget : matrixOptions.jobs) = v;
+            matrixOnly = true;
+            ++i;
         } else if (a == "--seed") {
             if (i + 1 >= argc || !ParseSeed(argv[i + 1], seed))
                 return Problem("--seed: expected a whole number of 0 or more (digits only, within 64 bits)");
@@ -111,6 +132,12 @@ int main(int argc, char** argv) {
         } else {
             return Problem("more than one scenario file given");
         }
+    }
+    if (matrixOnly && !matrix) return Problem("--seeds, --budget, --jobs and --units go with --matrix");
+    if (matrix) {
+        if (!scenarioPath.empty() || !replayPath.empty()) return Problem("--matrix runs the balance table, not a scenario or replay");
+        if (haveMax) matrixOptions.maxSeconds = maxSeconds;
+        return sim::RunMatrix(matrixOptions, json);
     }
     if (!replayPath.empty()) {
         if (!scenarioPath.empty()) return Problem("--replay runs a replay, not a scenario file");
