@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <system_error>
 
@@ -325,33 +326,32 @@ Status DataDirectory::Delete(std::string_view relative) const {
     return Status::Ok();
 }
 
-int DataDirectory::RemoveStaleTemporaries(std::string_view relative) const {
-    fs::path file;
-    if (!Resolve(relative, file) || file == root_) return 0;
-    const std::string prefix = TemporaryStem(file);
+namespace {
+
+// The pid of a temporary's "<pid>-<n>" tail; -1 when it is none.
+long TemporaryPid(std::string_view rest) {
+    const size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string_view::npos) return -1;
+    long pid = 0;
+    for (char c : rest.substr(0, dash))
+        if (c < '0' || c > '9' || pid > 1 << 30) return -1;
+        else pid = pid * 10 + (c - '0');
+    return pid;
+}
+
+// Removes the entries of `folder` that `tail` takes for temporaries (it gives their "<pid>-<n>"
+// tail) of processes that no longer run.
+int RemoveStale(const fs::path& folder, const std::function<bool(std::string_view name, std::string_view& rest)>& tail) {
     std::error_code ec;
-    fs::directory_iterator it(file.parent_path(), ec);
+    fs::directory_iterator it(folder, ec);
     if (ec) return 0;
     int removed = 0;
     for (const fs::directory_iterator end; it != end; it.increment(ec)) {
         if (ec) break;
         const std::string name = it->path().filename().string();
-        if (name.rfind(prefix, 0) != 0) continue;
-        // ".tmp-<pid>-<n>" of a write, ".probe-<pid>-<n>" of a writability check.
-        std::string_view rest = std::string_view(name).substr(prefix.size());
-        if (rest.rfind("tmp-", 0) == 0) rest.remove_prefix(4);
-        else if (rest.rfind("probe-", 0) == 0) rest.remove_prefix(6);
-        else continue;
-        const size_t dash = rest.find('-');
-        if (dash == 0 || dash == std::string_view::npos) continue;
-        long pid = 0;
-        for (char c : rest.substr(0, dash)) {
-            if (c < '0' || c > '9' || pid > 1 << 30) {
-                pid = -1;
-                break;
-            }
-            pid = pid * 10 + (c - '0');
-        }
+        std::string_view rest;
+        if (!tail(name, rest)) continue;
+        const long pid = TemporaryPid(rest);
         if (pid <= 0 || pid == ::getpid()) continue;
         // A process that still runs may be writing it right now.
         if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
@@ -360,6 +360,33 @@ int DataDirectory::RemoveStaleTemporaries(std::string_view relative) const {
         if (::unlink(it->path().c_str()) == 0) ++removed;
     }
     return removed;
+}
+
+}  // namespace
+
+int DataDirectory::RemoveStaleTemporaries(std::string_view relative) const {
+    fs::path file;
+    if (!Resolve(relative, file) || file == root_) return 0;
+    const std::string prefix = TemporaryStem(file);
+    return RemoveStale(file.parent_path(), [&](std::string_view name, std::string_view& rest) {
+        if (name.rfind(prefix, 0) != 0) return false;
+        // ".tmp-<pid>-<n>" of a write, ".probe-<pid>-<n>" of a writability check.
+        rest = name.substr(prefix.size());
+        if (rest.rfind("tmp-", 0) == 0) rest.remove_prefix(4);
+        else if (rest.rfind("probe-", 0) == 0) rest.remove_prefix(6);
+        else return false;
+        return true;
+    });
+}
+
+int DataDirectory::RemoveStaleTemporariesIn(std::string_view folder) const {
+    fs::path dir;
+    if (!Resolve(folder, dir)) return 0;
+    return RemoveStale(dir, [](std::string_view name, std::string_view& rest) {
+        if (!IsWriteTemporary(std::string(name))) return false;
+        rest = name.substr(name.rfind(".tmp-") + 5);
+        return true;
+    });
 }
 
 Status DataDirectory::CheckWritable() const {

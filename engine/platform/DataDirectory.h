@@ -90,6 +90,9 @@ public:
     // Removes what atomic writes of `relative` left behind when the process making them died
     // (".<name>.tmp-<pid>-<n>" of a process that no longer runs). Returns how many went.
     int RemoveStaleTemporaries(std::string_view relative) const;
+    // The same for every file of a folder ("" the root): what dead processes' atomic writes
+    // left behind there, whatever file they were writing.
+    int RemoveStaleTemporariesIn(std::string_view folder) const;
     // Whether files can be written here now: the root is (or can be made) a folder and takes a
     // new file. Leaves nothing behind but the root itself.
     Status CheckWritable() const;

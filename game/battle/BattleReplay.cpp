@@ -100,6 +100,8 @@ std::string SaveBattleReplay(vx::Scene& scene, bool allyWon) {
     r.result = CurrentBattleResult(scene, allyWon);
 
     const vx::DataDirectory& data = vx::DataDirectory::Current();
+    // What a replay cut short by a crash or a kill left behind goes first.
+    data.RemoveStaleTemporariesIn(kReplayFolder);
     std::vector<vx::DirectoryEntry> entries;
     std::vector<long> numbers;
     if (data.IsDirectory(kReplayFolder) && data.List(kReplayFolder, entries))

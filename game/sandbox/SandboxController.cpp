@@ -112,6 +112,9 @@ void SandboxController::Start() {
         if (GameController* hub = Hub())
             if (CameraControls* controls = hub->_CameraControls.Get()) _RtsCamera = controls->_Camera;
     _ActualCamera = _RtsCamera;
+    // What saves cut short by a crash or a kill left behind goes before anything is listed.
+    for (const char* folder : {"", SandboxPaths::kSaves, SandboxPaths::kAutoSaves})
+        vx::DataDirectory::Current().RemoveStaleTemporariesIn(folder);
     OpenScenaDataManager();
     Invoke("LateStart", kLateStart);
     // A stored camera place (a finished battle, a loaded scene) is taken up once.

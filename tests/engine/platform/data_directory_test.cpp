@@ -8,6 +8,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -237,6 +238,28 @@ TEST_F(DataDirectoryTest, OnlyRegularFilesWithinTheirCapAreReadOrReplaced) {
     ASSERT_TRUE(vx::WriteFileAtomic(temp.path() / longest, "long"));
     EXPECT_TRUE(vx::ReadWholeFile(temp.path() / longest, text));
     EXPECT_EQ(text, "long");
+}
+
+}  // namespace
+
+namespace {
+
+// Saves killed half way leave ".<file>.tmp-<pid>-<n>" in their folder, whatever file they were
+// writing; those of dead processes go, those of running ones, other dot files and the saves stay.
+TEST_F(DataDirectoryTest, StaleTemporariesOfAFolderGoWhateverFileTheyWereWriting) {
+    ASSERT_TRUE(dir.Write("Saves/Camp.txt", "saved"));
+    pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    waitpid(dead, nullptr, 0);
+    const std::string d = std::to_string(dead), live = std::to_string(getppid());
+    for (const std::string& name : {".Camp.txt.tmp-" + d + "-0", ".Other.txt.tmp-" + d + "-7", ".x.tmp-" + live + "-1",
+                                    std::string(".hidden"), std::string(".y.tmp-nopid-2")})
+        std::ofstream(rootPath / "Saves" / name) << "partial";
+    EXPECT_EQ(dir.RemoveStaleTemporariesIn("Saves"), 2);
+    EXPECT_THAT(RawNames(rootPath / "Saves"),
+                ::testing::ElementsAre(".hidden", ".x.tmp-" + live + "-1", ".y.tmp-nopid-2", "Camp.txt"));
+    EXPECT_EQ(dir.RemoveStaleTemporariesIn("../"), 0);
+    EXPECT_EQ(dir.RemoveStaleTemporariesIn("Missing"), 0);
 }
 
 }  // namespace
