@@ -1,7 +1,10 @@
 // killtest: the preference store's save under SIGKILL, a full disk, a folder that cannot be
 // written and a data folder that is a file. See README.md for what is checked and the figures.
 //
-//   killtest [--kills N] [--seed S] [--game PATH] [--game-every K] [--dir DIR]
+//   killtest [--kills N] [--seed S] [--game PATH] [--game-every K] [--dir DIR] [--paths prefs,sandbox,replay]
+//
+// --paths: the save paths to kill (all three by default); the sandbox scene and the replay are
+// in SceneKills.h.
 //
 // Each kill: a child opens the store and saves it again and again, each save a new generation
 // of every entry, telling the parent after each save; the parent kills it at a random moment.
@@ -10,6 +13,8 @@
 // every K kills (and after the last) the game must start on that folder and print that
 // generation. Exit 0 when nothing was lost, 1 at the first loss (named on stderr), 2 on bad
 // arguments.
+
+#include "tools/killtest/SceneKills.h"
 
 #include "engine/core/Log.h"
 #include "engine/platform/DataDirectory.h"
@@ -304,7 +309,7 @@ int FailedSaves(const fs::path& root, const std::string& game) {
 int main(int argc, char** argv) {
     int kills = 1000, gameEvery = 100;
     uint32_t seed = 1;
-    std::string game, dirArg;
+    std::string game, dirArg, paths = "prefs,sandbox,replay";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -314,8 +319,9 @@ int main(int argc, char** argv) {
         else if (a == "--game" && (v = next())) game = v;
         else if (a == "--game-every" && (v = next())) gameEvery = std::max(1, std::atoi(v));
         else if (a == "--dir" && (v = next())) dirArg = v;
+        else if (a == "--paths" && (v = next())) paths = v;
         else {
-            std::fprintf(stderr, "usage: killtest [--kills N] [--seed S] [--game PATH] [--game-every K] [--dir DIR]\n");
+            std::fprintf(stderr, "usage: killtest [--kills N] [--seed S] [--game PATH] [--game-every K] [--dir DIR] [--paths prefs,sandbox,replay]\n");
             return 2;
         }
     }
@@ -328,17 +334,47 @@ int main(int argc, char** argv) {
     fs::create_directories(dir);
     vx::Log::SetQuiet(true);
 
-    Figures f;
-    int rc = KillLoop(dir, kills, seed, game, gameEvery, f);
-    if (rc == 0) {
-        std::printf("killtest: %d kills in %.1f s, nothing lost: old store kept %d times, new store %d times, "
-                    "%d saves completed, %d kills left a temporary (all removed at the next start), the game "
-                    "started %d times\n",
-                    f.kills, f.seconds, f.keptOld, f.keptNew, f.generations, f.temporariesLeft, f.gameStarts);
-        std::printf("killtest: saves that cannot be written:\n");
+    auto wanted = [&](const char* path) { return ("," + paths + ",").find("," + std::string(path) + ",") != std::string::npos; };
+    int rc = 0;
+    if (wanted("prefs")) {
+        Figures f;
+        rc = KillLoop(dir, kills, seed, game, gameEvery, f);
+        if (rc == 0) {
+            std::printf("killtest: %d kills in %.1f s, nothing lost: old store kept %d times, new store %d times, "
+                        "%d saves completed, %d kills left a temporary (all removed at the next start), the game "
+                        "started %d times\n",
+                        f.kills, f.seconds, f.keptOld, f.keptNew, f.generations, f.temporariesLeft, f.gameStarts);
+            std::printf("killtest: saves that cannot be written:\n");
+            std::fflush(stdout);
+            rc = FailedSaves(root, game);
+            if (rc == 0) std::printf("killtest: every failed save was told and left the old store\n");
+        }
+    }
+    // The other paths each in a child of their own: a sandbox map is built there once and every
+    // kill forks from it.
+    struct ScenePath {
+        const char* name;
+        int (*run)(const fs::path&, int, uint32_t, const std::string&, int, killtest::PathFigures&);
+        const char* what;
+    };
+    const ScenePath scenePaths[] = {{"sandbox", killtest::SandboxKills, "sandbox scene (terrain, items, list)"},
+                                    {"replay", killtest::ReplayKills, "replay"}};
+    for (const ScenePath& p : scenePaths) {
+        if (rc != 0 || !wanted(p.name)) continue;
+        const fs::path folder = root / p.name;
+        fs::create_directories(folder / "data");
+        rc = InChild([&] {
+            killtest::PathFigures f;
+            const int code = p.run(folder / "data", kills, seed, game, gameEvery, f);
+            if (code == 0)
+                std::printf("killtest: %s: %d kills in %.1f s, nothing lost: the last save told kept %d times, a later one "
+                            "%d times (%d of them between its files, loadable), %d saves completed, %d kills left a "
+                            "temporary (all removed at the next start), the game started and loaded it %d times\n",
+                            p.what, f.kills, f.seconds, f.keptOld, f.keptNew, f.mixed, f.saves, f.temporariesLeft,
+                            f.gameStarts);
+            return code;
+        });
         std::fflush(stdout);
-        rc = FailedSaves(root, game);
-        if (rc == 0) std::printf("killtest: every failed save was told and left the old store\n");
     }
     std::error_code ec;
     fs::remove_all(root, ec);
