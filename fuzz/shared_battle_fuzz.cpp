@@ -1,6 +1,7 @@
 // Shared battles (".vexilla", a bundle of a scene or a replay): a checked file or one message
 // naming it (input that is no gzip is taken as the bundle's stream); what is accepted holds a usable name and the parts its kind needs.
 #include "FuzzCheck.h"
+#include "content/Content.h"
 #include "content/sandbox/SandboxCatalogue.h"
 #include "engine/platform/Gzip.h"
 #include "content/sandbox/SandboxScenes.h"
@@ -9,6 +10,12 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The word tables too: a refused name's reason is said in words.
+    static const bool content = [] {
+        std::string error;
+        return content::RegisterContent(error);
+    }();
+    VX_FUZZ_CHECK(content, "the content does not load");
     static const SharedBattle::Checks checks{content::SandboxCatalogue::Default().Entries(), content::SandboxSceneNames()};
     // A mutated gzip stream rarely passes its checksum: input that is no gzip is compressed
     // first, so the bundle and its parts are explored too.

@@ -222,7 +222,8 @@ vx::Status ReadShared(std::span<const uint8_t> bytes, const std::string& where, 
         st = ReadReplayPart(bundle, where, shared);
     else
         st = vx::Status::Fail(where + ": a bundle of \"" + bundle.kind + "\", neither a scene nor a replay");
-    if (st) out = std::move(shared);
+    if (!st) return vx::Status::Fail(vx::PrintableLine(st.error()));  // names from the file stay on one line
+    out = std::move(shared);
     return st;
 }
 
