@@ -126,6 +126,8 @@ TEST(ScriptPlayer, MalformedScriptsNameTheLineAndProblem) {
         {"[\n{\"at\": 1, \"key_down\": \"A\", \"if_present\": true}]", "bad.json:2:", "click events only"},
         {"[\n{\"at\": 1, \"quit\": true, \"buton\": 1}]", "bad.json:2:", "unknown field \"buton\""},
         {"[\n{\"at\": 1, \"text\": 5}]", "bad.json:2:", "\"text\" must be a string"},
+        {"[\n{\"at\": 1, \"drop_file\": 5}]", "bad.json:2:", "\"drop_file\" must be a file path"},
+        {"[\n{\"at\": 1, \"drop_file\": \"\"}]", "bad.json:2:", "\"drop_file\" must be a file path"},
         // Hostile numbers: beyond a double (once an uncaught exception), beyond a float.
         {"[{\"at\":\n 1e999, \"quit\": true}]", "bad.json:2:", "number out of range"},
         {"[\n{\"at\": 1, \"pointer_down\": [1e300, 2]}]", "bad.json:2:", "[x, y]"},

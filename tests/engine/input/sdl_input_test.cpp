@@ -177,3 +177,30 @@ TEST(SdlInput, ScancodesCoverTheGamesKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file dropped on the window: its path (SDL's memory handed over and freed), then the state
+// has it for that frame only.
+TEST(SdlInput, ADroppedFileBecomesItsPathForOneFrame) {
+    SdlEventTranslator t;
+    std::vector<InputEvent> out;
+    SDL_Event drop {};
+    drop.type = SDL_DROPFILE;
+    drop.drop.file = SDL_strdup("/home/player/My Battle.vexilla");
+    t.Translate(drop, kW, kH, out);
+    SDL_Event empty {};
+    empty.type = SDL_DROPFILE;  // no path: nothing
+    t.Translate(empty, kW, kH, out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].type, InputEventType::FileDrop);
+    EXPECT_EQ(out[0].text, "/home/player/My Battle.vexilla");
+
+    vx::InputState state;
+    state.BeginFrame(out, 1.0f / 60.0f);
+    EXPECT_THAT(state.droppedFiles(), ::testing::ElementsAre("/home/player/My Battle.vexilla"));
+    state.BeginFrame({}, 1.0f / 60.0f);
+    EXPECT_TRUE(state.droppedFiles().empty());
+}
+
+}  // namespace
