@@ -356,9 +356,13 @@ int main(int argc, char** argv) {
         const char* name;
         int (*run)(const fs::path&, int, uint32_t, const std::string&, int, killtest::PathFigures&);
         const char* what;
+        const char* gameDid;
+        const char* mixedWhat;
     };
-    const ScenePath scenePaths[] = {{"sandbox", killtest::SandboxKills, "sandbox scene (terrain, items, list)"},
-                                    {"replay", killtest::ReplayKills, "replay"}};
+    const ScenePath scenePaths[] = {
+        {"sandbox", killtest::SandboxKills, "sandbox scene (terrain, items, list)", "started and loaded the scene", "between its files, loadable"},
+        {"replay", killtest::ReplayKills, "replay", "started and read the newest replay",
+         "before the oldest beyond 20 was removed"}};
     for (const ScenePath& p : scenePaths) {
         if (rc != 0 || !wanted(p.name)) continue;
         const fs::path folder = root / p.name;
@@ -368,10 +372,10 @@ int main(int argc, char** argv) {
             const int code = p.run(folder / "data", kills, seed, game, gameEvery, f);
             if (code == 0)
                 std::printf("killtest: %s: %d kills in %.1f s, nothing lost: the last save told kept %d times, a later one "
-                            "%d times (%d of them between its files, loadable), %d saves completed, %d kills left a "
-                            "temporary (all removed at the next start), the game started and loaded it %d times\n",
-                            p.what, f.kills, f.seconds, f.keptOld, f.keptNew, f.mixed, f.saves, f.temporariesLeft,
-                            f.gameStarts);
+                            "%d times (%d of them %s), %d saves completed, %d kills left a "
+                            "temporary (all removed at the next start), the game %s %d times\n",
+                            p.what, f.kills, f.seconds, f.keptOld, f.keptNew, f.mixed, p.mixedWhat, f.saves, f.temporariesLeft,
+                            p.gameDid, f.gameStarts);
             return code;
         });
         std::fflush(stdout);
