@@ -9,7 +9,7 @@ PACKAGES=(
   # engine libraries
   libglm-dev nlohmann-json3-dev zlib1g-dev libsdl2-dev libbullet-dev librecast-dev libtbb-dev
   libepoxy-dev libgles-dev libegl-dev libstb-dev
-  libfreetype-dev libharfbuzz-dev libfontconfig-dev
+  libfreetype-dev libharfbuzz-dev libfontconfig-dev libdbus-1-dev
   # fonts for all display languages
   fonts-noto-core fonts-noto-cjk
   # window tests and screenshots without a display

@@ -23,6 +23,7 @@
 #include "engine/terrain/TerrainData.h"
 #include "engine/ui/Ui.h"
 #include "game/core/AudioManager.h"
+#include "content/ui/AdPanel.h"
 #include "game/core/GameController.h"
 #include "game/core/Ranks.h"
 #include "game/core/SavedValues.h"
@@ -772,6 +773,12 @@ void BuildBarracksScene(vx::Scene& scene) {
     Question(question, s);
     LeaveButton(main, s);
     GoldAndNotices(scene, s);
+    // The camp notice board pays 500 gold for a notice read to the end (the rewarded placement).
+    AddAdManager(scene, *hub);
+    vx::GameObject* goldCanvas = scene.Find("GoldCanvas");
+    if (goldCanvas != nullptr)
+        PlateButton(goldCanvas, "PlayRewardedAdButton", "ad.watch", {1.0f, 1.0f}, {330.0f, 80.0f}, {-195.0f, -168.0f},
+                    kBrownPlate, 30, hub, "PlayRewardedAd");
     equipScreen->SetActive(false);
     question->SetActive(false);
 }

@@ -3,6 +3,7 @@
 #include "content/ArmyData.h"
 #include "content/looks/BattleLook.h"
 #include "content/templates/SoldierTemplates.h"
+#include "content/ui/AdPanel.h"
 #include "content/ui/BattleCanvas.h"
 #include "engine/core/Scene.h"
 #include "engine/nav/Nav.h"
@@ -158,6 +159,8 @@ void BuildBattleScene(vx::Scene& scene, const BattleSceneOptions& o) {
     hub->_PointerParticleAttackTemplate = vx::Template(kAttackMarkerTemplate);
     // The order buttons, banners, question menus, notification line, sounds and music.
     AddBattleScreen(scene, *hub);
+    // The advertising stand-in: the camp notice board after some victories and in the sandbox.
+    AddAdManager(scene, *hub);
     // The group-drag line, the camera in the hub, and scenery around the field.
     looks::SceneryLayout scenery;
     scenery.halfSize = half;

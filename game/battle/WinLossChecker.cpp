@@ -14,6 +14,7 @@
 #include "game/core/Ranks.h"
 #include "game/core/SaveGame.h"
 #include "game/core/SavedValues.h"
+#include "game/frontend/AdManager.h"
 #include "game/frontend/PauseController.h"
 #include "game/fps/FpsController.h"
 
@@ -143,7 +144,8 @@ void WinLossChecker::IncreaseSavedLevel() {
 }
 
 void WinLossChecker::ShowAd() {
-    later::ShowInterstitialAd();
+    if (GameController* hub = Hub())
+        if (AdManager* ads = hub->_AdManager.Get()) ads->DisplayInterstitialAd();
 }
 
 void WinLossChecker::GotoLevelAskMenu() {

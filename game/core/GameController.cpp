@@ -6,7 +6,6 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
-#include "game/core/ModulesToCome.h"
 #include "game/core/SavedValues.h"
 
 namespace {
@@ -27,14 +26,14 @@ void GameController::Awake() {
     _I = this;
     _GameEnded = false;
 
-    // _LevelSetup: the level setup registers itself when it wakes (it knows the hub, not the
-    // other way round). _AdManager: the advertising manager is still to come.
+    // _LevelSetup and _AdManager register themselves when they wake where the scene did not
+    // wire them (they know the hub, not the other way round).
     if (vx::LineRenderer* line = _LineRenderer.Get()) line->visible = false;
     _MovingGroup = false;
 
     VX_LOG("PLAYING LEVEL WITH INDEX : " << SavedValues::_ActualLevelPlayingIndex);
 
-    later::PreloadInterstitialAd();
+    AskAdManager("LoadInterstitialAd");
 }
 
 void GameController::OnDestroy() {
@@ -54,4 +53,11 @@ void GameController::SetNotification(const std::string& pText) {
     _NotificationTimer = 0.01f;
 }
 
-void GameController::PlayRewardedAd() { later::ShowRewardedAd(); }
+void GameController::PlayRewardedAd() { AskAdManager("DisplayRewardedAd"); }
+
+bool GameController::AskAdManager(std::string_view operation) {
+    // The advertising manager lives in the front end, above the game core: reached by the name
+    // of its operation, as its buttons reach it.
+    auto* ads = static_cast<vx::Behaviour*>(vx::detail::BehaviourSlots().Get(_AdManager.GetId()));
+    return ads != nullptr && ads->HasOperation(operation) && ads->CallOperation(operation);
+}

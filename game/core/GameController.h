@@ -10,8 +10,8 @@
 // _LevelSetup when it wakes. An empty reference means the scene has no such controller; a
 // scene without a sandbox controller is a campaign level. The hub is the game core's ground
 // floor: it names the other rooms' controllers but never includes them. The screens still
-// to come (tutorial, information boxes, ads, sandbox) are reached through
-// game/core/ModulesToCome.h, never through these references.
+// to come (tutorial, information boxes) are reached through game/core/ModulesToCome.h, never
+// through these references; the advertising manager is asked by the names of its operations.
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Template.h"
@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vx {
@@ -64,7 +65,7 @@ class GameController : public vx::Behaviour {
     vx::Ref<::BuildEnemyFormation> _BuildEnemyFormation;
     vx::Ref<::PauseController> _PauseController;
     vx::Ref<::TutorialController> _TutorialController;    // absent without a tutorial
-    vx::Ref<::AdManager> _AdManager;                      // empty until ads exist
+    vx::Ref<::AdManager> _AdManager;                      // absent in scenes without ads
     std::vector<vx::Ref<::ButtonConditionalFormating>> _ButtonConditionalFormating;  // unit buttons
     vx::Ref<::SandboxController> _SandboxController;      // absent in campaign levels
     int32_t _SelectedUnitButton = 100;                    // selected unit button; 100 = none
@@ -122,6 +123,8 @@ class GameController : public vx::Behaviour {
     void SetNotification(const std::string& pText);
     // Asks the advertising manager for a rewarded advertisement (bound to a button).
     void PlayRewardedAd();
+    // Runs the named operation of the scene's advertising manager; false without one.
+    bool AskAdManager(std::string_view operation);
 
     void Awake() override;
     void Update() override;

@@ -9,10 +9,6 @@ void ReportTutorialStep(int) {}
 void ShowUnitInfoBox(const Ranks&) {}
 void CloseInfoBox() {}
 
-void PreloadInterstitialAd() {}
-void ShowInterstitialAd() {}
-void ShowRewardedAd() {}
-
 // No terrain editor yet: the sandbox maps keep their authored ground.
 void SaveSandboxTerrain(const std::string&) {}
 void LoadSandboxTerrain(const std::string&) {}

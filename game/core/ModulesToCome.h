@@ -1,11 +1,11 @@
 #pragma once
 // ModulesToCome: the game's calls into the screens that are not written yet - the tutorial, the
-// information boxes, the advertising manager and the terrain editor's files. Each function does
+// information boxes and the terrain editor's files. Each function does
 // what a scene without that screen does (nothing, or the answer "not in that mode"), and its
 // comment says what the screen will do there. When a screen is written, its callers call it
 // directly and its functions leave this file.
 //
-// Sections: tutorial | information boxes | advertising | terrain
+// Sections: tutorial | information boxes | terrain
 
 #include "game/core/GlobalEnums.h"
 
@@ -24,14 +24,6 @@ void ReportTutorialStep(int step);
 void ShowUnitInfoBox(const Ranks& rank);
 // The information box, when one is open, will close (CloseBox); the pause hides every panel.
 void CloseInfoBox();
-
-// ---- advertising (AdManager) ------------------------------------------------------------------
-// The advertising manager will load the next interstitial advertisement (LoadInterstitialAd).
-void PreloadInterstitialAd();
-// The advertising manager will show an interstitial advertisement (DisplayInterstitialAd).
-void ShowInterstitialAd();
-// The advertising manager will show a rewarded advertisement that pays gold (DisplayRewardedAd).
-void ShowRewardedAd();
 
 // ---- terrain (TerrainSaving) ------------------------------------------------------------------
 // The terrain files will store the sandbox map's edited terrain under this scene name (OnSave).

@@ -88,6 +88,10 @@ void BarracksMenuController::Start() {
 
 void BarracksMenuController::Update() {
     const float dt = vx::Time::UnscaledDeltaTime();
+    if (shownGold_ != SavedValues::_Gold) {
+        shownGold_ = SavedValues::_Gold;
+        SetText(_PlayerGoldText, std::to_string(shownGold_));
+    }
     if (noticeTimer_ > 0.0f) {
         noticeTimer_ = std::max(0.0f, noticeTimer_ - dt);
         // Full for most of its time, then a half-second fade.

@@ -142,5 +142,6 @@ class BarracksMenuController : public vx::Behaviour {
 private:
     float noticeTimer_ = 0.0f;
     float goldFlashTimer_ = 0.0f;
+    int32_t shownGold_ = -1;  // the gold the purse shows (a reward can arrive at any time)
     vx::Color goldColor_{1.0f, 1.0f, 1.0f, 1.0f};
 };

@@ -20,9 +20,9 @@
 #include "game/cameras/CameraControls.h"
 #include "game/core/AudioManager.h"
 #include "game/core/GameController.h"
-#include "game/core/ModulesToCome.h"
 #include "game/core/Ranks.h"
 #include "game/core/SavedValues.h"
+#include "game/frontend/AdManager.h"
 #include "game/frontend/Localization.h"
 #include "game/sandbox/Item.h"
 #include "game/sandbox/SandboxItem.h"
@@ -37,6 +37,10 @@ using EditModeT = GlobalEnums::EditMode;
 using Faction = GlobalEnums::Faction;
 
 GameController* Hub() { return GameController::_I.Get(); }
+AdManager* Ads() {
+    GameController* hub = Hub();
+    return hub ? hub->_AdManager.Get() : nullptr;
+}
 
 // The soldier's facing of a side: enemies look along -X, everyone else along +X.
 vx::Quat SideFacing(Faction faction) { return vx::Euler(0.0f, faction == Faction::Enemy ? 270.0f : 90.0f, 0.0f); }
@@ -564,10 +568,12 @@ void SandboxController::ShowAd() {
     if (SavedValues::_SandboxAdTimer <= kAdSeconds) return;
     SavedValues::_SandboxAdTimer = 0;
     Invoke("LoadInterstitialAd", kAdReload);
-    later::ShowInterstitialAd();
+    if (AdManager* ads = Ads()) ads->DisplayInterstitialAd();
 }
 
-void SandboxController::LoadInterstitialAd() { later::PreloadInterstitialAd(); }
+void SandboxController::LoadInterstitialAd() {
+    if (AdManager* ads = Ads()) ads->LoadInterstitialAd();
+}
 
 void SandboxController::SetActualCamera(vx::Camera* pCam) { _ActualCamera = pCam; }
 
