@@ -4,6 +4,7 @@
 #include "content/barracks/BarracksScene.h"
 #include "content/levels/CampaignScenes.h"
 #include "content/menu/MenuScene.h"
+#include "content/menu/RateGameScene.h"
 #include "content/sandbox/SandboxScenes.h"
 #include "content/scenes/BattleScene.h"
 #include "content/scenes/SkirmishScene.h"
@@ -24,6 +25,7 @@ bool RegisterContent(std::string& error) {
     RegisterSoundTemplates();
     RegisterBarracksScene();
     RegisterMenuScene();
+    RegisterRateGameScene();
     static bool scenes = false;
     if (!scenes) {
         scenes = true;

@@ -124,8 +124,9 @@ vx::Status CampaignLevels::Parse(std::string_view text, const std::string& fileN
         ReadEnum(rec, "rain", {"None", "Low", "Medium", "High"}, l.rain);
         std::string command = "HoldPosition";
         rec.OptionalString("command", command);
+        rec.OptionalBool("cutscene", l.cutscene);
         rec.OnlyFields({"name", "number", "scene", "budget", "next_level", "next_scene", "daytime", "fog", "rain",
-                        "command", "romans", "barbarians", "enemy"});
+                        "command", "cutscene", "romans", "barbarians", "enemy"});
         if (rec.ok()) {
             if (l.number < 1 || l.number > CampaignLevel::kLevelCount) rec.Fail("number", "must be 1 to 54");
             else if (l.name != "Level" + std::to_string(l.number))

@@ -4,7 +4,7 @@
 // {"levels": [...]}). A record says which battle scene hosts the level and authors everything
 // the level setup applies there: budget, camera markers, deployment grids and pan limits of
 // both sides, next level and scene, weather, the level's command and the placed enemy
-// soldiers (blocks of one unit type each).
+// soldiers (blocks of one unit type each), and whether the level opens with a cutscene.
 //
 // Loading checks every record and reports the first problem as
 // "file:line: field "...": problem (level "LevelN")".
@@ -56,6 +56,7 @@ struct CampaignLevel {
     LevelConfiguration::Fog fog = LevelConfiguration::Fog::None;
     LevelConfiguration::Rain rain = LevelConfiguration::Rain::None;
     bool enemyOffense = false;   // the level command sends the enemy on the offensive
+    bool cutscene = false;       // opens with a flight over the enemy, titled "cutscene.<number>.*"
     CampaignSide romans;
     CampaignSide barbarians;
     std::vector<EnemyBlock> enemy;

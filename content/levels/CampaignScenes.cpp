@@ -1,8 +1,10 @@
 #include "content/levels/CampaignScenes.h"
 
 #include "content/ArmyData.h"
+#include "content/levels/CampaignCutscene.h"
 #include "content/levels/CampaignLevels.h"
 #include "content/levels/CampaignUi.h"
+#include "content/ui/BattleCanvas.h"
 #include "content/looks/GroundLook.h"
 #include "content/looks/Looks.h"
 #include "content/looks/WeatherLook.h"
@@ -20,6 +22,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/terrain/Terrain.h"
 #include "engine/terrain/TerrainData.h"
+#include "engine/ui/RectTransform.h"
 #include "game/audio/AnimationWater.h"
 #include "game/audio/SoundBehaviours.h"
 #include "game/battle/FactionController.h"
@@ -551,6 +554,23 @@ bool BuildCampaignScene(vx::Scene& scene, const std::string& sceneName) {
             AddEnemy(scene, enemy, *l, terrain);
             c._RomansActivate.push_back(enemy);
             c._BarbariansActivate.push_back(enemy);
+        }
+        if (l == requested && l->cutscene) {
+            // The flight ends where the deployment begins: the played side's camera marker.
+            const vx::GameObject* marker =
+                (SavedValues::_Faction == 1 ? c._CameraPositionBARBARIANS : c._CameraPositionROMANS).Get();
+            CutsceneDef cut;
+            cut.level = l;
+            cut.terrain = terrain;
+            cut.strategyCamera = camera;
+            for (const char* name : {"DeploymentCanvas", "PauseButtonCanvas", kStrategyCanvas})
+                if (vx::GameObject* o = scene.Find(name))
+                    if (auto* canvas = o->GetComponent<vx::Canvas>()) cut.hiddenCanvases.push_back(canvas);
+            if (marker) {
+                cut.endEye = marker->GetTransform().GetPosition();
+                cut.endLook = cut.endEye + marker->GetTransform().GetForward() * 60.0f;
+            }
+            AddCampaignCutscene(scene, cut);
         }
         setup->_LevelConfigurations.push_back(std::move(c));
     }

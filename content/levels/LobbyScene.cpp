@@ -8,6 +8,7 @@
 #include "engine/ui/Ui.h"
 #include "game/core/LobbyController.h"
 #include "game/core/LobbyFadePress.h"
+#include "game/frontend/LocalNotificationScheduler.h"
 
 namespace content {
 
@@ -57,6 +58,9 @@ void BuildLobbyScene(vx::Scene& scene) {
     animation->_Receiver = press;
     animation->SetEnabled(false);
     press->_FadeAnimator = animation;
+
+    // Each start of the game replaces the reminders of the coming days.
+    scene.CreateObject("LocalNotificationScheduler")->AddComponent<LocalNotificationScheduler>();
 }
 
 }  // namespace content

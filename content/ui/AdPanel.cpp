@@ -1,5 +1,6 @@
 #include "content/ui/AdPanel.h"
 
+#include "content/menu/RateGameScene.h"
 #include "content/text/Words.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Ui.h"
@@ -76,6 +77,11 @@ AdManager* AddAdManager(vx::Scene& scene, GameController& hub) {
     Box(notice, "Rule", c, {700, 5}, {0, 150}, kInk, 2);
 
     auto* ads = scene.CreateObject("AdManager")->AddComponent<AdManager>();
+    const ServiceSettings& settings = Services();
+    ads->_ActualId = settings.adGameId;
+    ads->_InterstitialId = settings.interstitialId;
+    ads->_RewardedId = settings.rewardedId;
+    ads->TestMode = settings.adTestMode;
     ads->_AdPanel = panel;
     ads->_AdHeadText = Words(notice, "AdHeadText", 64, c, {800, 100}, {0, 205}, kInk, vx::TextAnchor::MiddleCenter, kSerif);
     ads->_AdBodyText = Words(notice, "AdBodyText", 44, c, {700, 260}, {-40, -20}, kInk, vx::TextAnchor::MiddleCenter);

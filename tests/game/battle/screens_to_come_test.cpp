@@ -1,4 +1,4 @@
-// The screens still to come (tutorial, information boxes, ads, the terrain files)
+// The screens still to come (tutorial, information boxes, the terrain files)
 // are reached through one seam, game/core/ModulesToCome.h. Until they are written, a battle
 // that passes through every one of those calls behaves as a scene without those screens: the
 // camera keeps its control, time keeps running and no gold is paid. A scene in the sandbox mode
@@ -56,12 +56,9 @@ TEST_F(ScreensToCome, WithoutTheSandboxPressesAndDragsLeaveSoldiersAsTheyAre) {
     EXPECT_LT(vx::Distance(soldier->GetTransform().GetForward(), facing), 1e-4f);  // not turned
 }
 
-// A battle from deployment to the question menu, through the tutorial steps, the information
-// box, the rewarded and interstitial advertisements: the game goes on as it does in a scene
-// without those screens.
+// A battle from deployment to the question menu, through the tutorial steps and the
+// information box: the game goes on as it does in a scene without those screens.
 TEST_F(ScreensToCome, ABattleRunsItsCourseThroughEveryCallOfTheSeam) {
-    SavedValues::_GamesWon = 9;  // an interstitial is due 2 s after the victory
-    SavedValues::_GameRated = 0;
     const int32_t gold = SavedValues::_Gold;
     SetMode(GameMode::Building);
     const vx::Ref<Soldier> own = Spawn("roman_legionary", Faction::Ally, {-10, 0, 0}, 90.0f);
@@ -78,16 +75,11 @@ TEST_F(ScreensToCome, ABattleRunsItsCourseThroughEveryCallOfTheSeam) {
     EXPECT_EQ(vx::Time::TimeScale(), 1.0f);
     button->OnPointerUp(vx::PointerEvent{});
 
-    // The rewarded advertisement's button pays nothing without an advertising manager.
-    EXPECT_TRUE(hub->CallOperation("PlayRewardedAd"));
-    EXPECT_EQ(SavedValues::_Gold, gold);
-
     modes->StartBattle();  // tutorial step 7
     ASSERT_EQ(modes->_GameMode, GameMode::Strategy);
     hub->_Ally->GetBattleCommands()->SetCommandHoldPosition();  // tutorial step 9
 
-    // The victory hides the pause menus; 2 s later the interstitial is shown. None of them stops
-    // time before the question menu.
+    // The victory hides the pause menus; nothing stops time before the question menu.
     scene->Destroy(&foe->GetGameObject());
     Run(1.2f);
     ASSERT_TRUE(hub->_GameEnded);

@@ -59,6 +59,20 @@ protected:
         ASSERT_NE(hub, nullptr);
         modes = hub->_ModeManager.Get();
         ASSERT_NE(modes, nullptr);
+        SkipCutscene();
+    }
+    // A level that opens with a cutscene deploys after it: four taps skip it, as a player does.
+    void SkipCutscene() {
+        scene->Step(1.0f / 60.0f);
+        for (int tap = 0; tap < 4 && IsShown("Cutscene"); ++tap)
+            for (bool down : {true, false}) {
+                const vx::Vec2 at(640.0f, 360.0f);
+                vx::Input::State().BeginFrame({down ? vx::InputEvent::PointerDown(at) : vx::InputEvent::PointerUp(at)},
+                                              1.0f / 60.0f);
+                scene->Step(1.0f / 60.0f);
+            }
+        vx::Input::State().BeginFrame({}, 1.0f / 60.0f);
+        ASSERT_FALSE(IsShown("Cutscene"));
     }
     void Run(float seconds) {
         const int frames = static_cast<int>(seconds * 60.0f + 0.5f);

@@ -58,8 +58,16 @@ TEST_F(MenuFlow, ABattlesMenuButtonComesBackToTheLevelSelectionAlsoWhenTheRating
         SavedValues::ResetToInitialValues();
         SavedValues::_LanguageChoosed = 1;
         WinLevel("Level1", "romans");
-        SavedValues::_GamesWon = won;  // five: the rating prompt is due, and is not there yet
+        SavedValues::_GamesWon = won;  // five: the rating prompt is due
         Tap(content::kMenuButton);
+        if (won == 5) {
+            // The prompt comes first; "later" goes on to the menu the level was leading to.
+            for (int i = 0; i < 300 && scene->GetName() != "Scene_RateGame"; ++i) Frame();
+            ASSERT_EQ(scene->GetName(), "Scene_RateGame");
+            flow = GameController::_I->_ScenesController.Get();
+            ASSERT_TRUE(RunUntilClear());
+            Tap("RateLaterButton");
+        }
         RunUntilMenu();
         EXPECT_EQ(ShownPanels(), std::vector<std::string>{"LevelMenu"}) << won << " won";
         ASSERT_NE(Level(2), nullptr);
