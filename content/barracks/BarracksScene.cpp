@@ -777,7 +777,7 @@ void BuildBarracksScene(vx::Scene& scene) {
     AddAdManager(scene, *hub);
     vx::GameObject* goldCanvas = scene.Find("GoldCanvas");
     if (goldCanvas != nullptr)
-        PlateButton(goldCanvas, "PlayRewardedAdButton", "ad.watch", {1.0f, 1.0f}, {420.0f, 80.0f}, {-240.0f, -168.0f},
+        PlateButton(goldCanvas, "PlayRewardedAdButton", "ad.watch", {0.5f, 0.0f}, {440.0f, 76.0f}, {0.0f, 112.0f},
                     kBrownPlate, 30, hub, "PlayRewardedAd");
     equipScreen->SetActive(false);
     question->SetActive(false);

@@ -89,6 +89,11 @@ vx::GameObject* AddCampaignCutscene(vx::Scene& scene, const CutsceneDef& def) {
     auto* titleGroup = title->AddComponent<vx::CanvasGroup>();
     titleGroup->alpha = 0.0f;
     titleGroup->blocksRaycasts = false;
+    // A soft dark band keeps the words clear over a bright field.
+    vx::GameObject* band = vx::UiBuilder::CreateImage(title, "CutsceneTitleBand", {0.5f, 0.5f}, {1500.0f, 250.0f}, {0, 0},
+                                                      {0.0f, 0.0f, 0.0f, 0.42f});
+    band->GetComponent<vx::UiImage>()->cornerRadius = 60.0f;
+    band->GetComponent<vx::UiImage>()->raycastTarget = false;
     Localize(Line(title, "CutsceneTitleText", 96, {0.5f, 0.5f}, {1600.0f, 130.0f}, {0.0f, 50.0f}, kTitleGold,
                   "Noto Serif:bold"),
              words + ".title");

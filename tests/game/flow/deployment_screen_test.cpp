@@ -67,8 +67,9 @@ protected:
         for (int tap = 0; tap < 4 && IsShown("Cutscene"); ++tap)
             for (bool down : {true, false}) {
                 const vx::Vec2 at(640.0f, 360.0f);
-                vx::Input::State().BeginFrame({down ? vx::InputEvent::PointerDown(at) : vx::InputEvent::PointerUp(at)},
-                                              1.0f / 60.0f);
+                const std::vector<vx::InputEvent> press = {down ? vx::InputEvent::PointerDown(at)
+                                                                : vx::InputEvent::PointerUp(at)};
+                vx::Input::State().BeginFrame(press, 1.0f / 60.0f);
                 scene->Step(1.0f / 60.0f);
             }
         vx::Input::State().BeginFrame({}, 1.0f / 60.0f);
