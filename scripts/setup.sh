@@ -16,6 +16,8 @@ PACKAGES=(
   xvfb xauth libgl1-mesa-dri libegl-mesa0
   # the independent reader and writer of terrain files in the tests (Mono's binary formatter)
   mono-mcs mono-runtime
+  # a private session bus for the desktop notification tests
+  dbus-daemon
 )
 
 missing=()

@@ -1,12 +1,10 @@
 #include "content/menu/RateGameScene.h"
 
 #include "content/levels/CampaignUi.h"
+#include "content/menu/ServiceSettings.h"
 #include "content/sounds/SoundTemplates.h"
 #include "content/text/Words.h"
-#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/platform/DataDirectory.h"
-#include "engine/platform/Json.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Ui.h"
 #include "game/core/AudioManager.h"
@@ -41,37 +39,6 @@ vx::Button* Answer(vx::GameObject* parent, const char* name, const char* key, fl
 }
 
 }  // namespace
-
-vx::Status LoadServiceSettings(const std::string& file, ServiceSettings& out) {
-    vx::JsonDocument doc;
-    if (vx::Status st = vx::JsonDocument::Load(file, doc); !st) return st;
-    vx::JsonRecord root(doc, "");
-    root.OnlyFields({"ads", "rating"});
-    vx::JsonRecord ads = root.Child("ads");
-    ads.String("game_id", out.adGameId);
-    ads.String("interstitial", out.interstitialId);
-    ads.String("rewarded", out.rewardedId);
-    ads.OptionalBool("test_mode", out.adTestMode);
-    ads.OnlyFields({"game_id", "interstitial", "rewarded", "test_mode"});
-    vx::JsonRecord rating = root.Child("rating");
-    rating.OptionalString("project_page", out.projectPage);
-    rating.OnlyFields({"project_page"});
-    for (const vx::JsonRecord* r : {&root, &ads, &rating})
-        if (!r->ok()) return r->status();
-    return vx::Status::Ok();
-}
-
-const ServiceSettings& Services() {
-    static const ServiceSettings settings = [] {
-        ServiceSettings s;
-        if (vx::Status st = LoadServiceSettings(std::string(VX_CONTENT_DIR) + "/services.json", s); !st) {
-            vx::Log::Error("service settings: " + st.error());
-            s = ServiceSettings{};
-        }
-        return s;
-    }();
-    return settings;
-}
 
 void BuildRateGameScene(vx::Scene& scene) {
     vx::Scene::BuildScope scope(scene);

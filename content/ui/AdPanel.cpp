@@ -1,6 +1,6 @@
 #include "content/ui/AdPanel.h"
 
-#include "content/menu/RateGameScene.h"
+#include "content/menu/ServiceSettings.h"
 #include "content/text/Words.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Ui.h"

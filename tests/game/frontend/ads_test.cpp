@@ -4,6 +4,7 @@
 #include "tests/game/frontend/ServicesFixture.h"
 
 #include "content/barracks/BarracksScene.h"
+#include "content/menu/ServiceSettings.h"
 #include "engine/platform/Preferences.h"
 #include "game/core/SaveGame.h"
 #include "game/frontend/AdManager.h"
@@ -87,6 +88,41 @@ TEST_F(Ads, TheInterstitialNoticeFollowsTheVictoriesCounted) {
             EXPECT_FALSE(IsShown("AdPanel"));
         }
         EXPECT_EQ(SavedValues::_Gold, gold);
+    }
+}
+
+// The service settings: the built-in file reads, and a bad one names its file, line and field.
+TEST_F(Ads, TheServiceSettingsAreCheckedWhenRead) {
+    EXPECT_EQ(content::Services().projectPage, "") << "no page is opened unless one is set";
+    struct Case {
+        const char* text;
+        const char* field;  // "" when the file is good
+    };
+    const char* ads = R"("ads": {"game_id": "12", "interstitial": "I", "rewarded": "R"})";
+    const std::vector<Case> cases = {
+        {"{%s,\n \"rating\": {\"project_page\": \"https://vexilla.example\"}}", ""},
+        {"{%s,\n \"rating\": {\"project_page\": 7}}", "project_page"},
+        {"{%s,\n \"rating\": {\"page\": \"x\"}}", "page"},
+        {"{\"ads\": {\"game_id\": \"12a\", \"interstitial\": \"I\", \"rewarded\": \"R\"},\n \"rating\": {}}", "game_id"},
+        {"{\"ads\": {\"game_id\": \"12\", \"rewarded\": \"R\"},\n \"rating\": {}}", "interstitial"},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, ads);
+        SCOPED_TRACE(text);
+        const std::filesystem::path file = dataDir / "services.json";
+        ASSERT_TRUE(vx::WriteFileAtomic(file, text));
+        content::ServiceSettings s;
+        const vx::Status st = content::LoadServiceSettings(file.string(), s);
+        if (*c.field == '\0') {
+            ASSERT_TRUE(st) << st.error();
+            EXPECT_EQ(s.projectPage, "https://vexilla.example");
+            EXPECT_EQ(s.adGameId, "12");
+            continue;
+        }
+        ASSERT_FALSE(st);
+        EXPECT_NE(st.error().find("services.json:"), std::string::npos) << st.error();
+        EXPECT_NE(st.error().find(c.field), std::string::npos) << st.error();
     }
 }
 
