@@ -16,7 +16,7 @@ class Cutscener;
 class LocalizationText;
 
 class CutsceneSkipper : public vx::Behaviour {
-    VX_OPERATIONS(CutsceneSkipper, vx::Behaviour, VX_OP(Tap))
+public:
 
     int32_t _Taps = 4;                                   // taps needed to skip
     vx::Ref<vx::Text> _TapsNotificationText;             // "tap n more times"

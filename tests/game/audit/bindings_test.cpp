@@ -17,8 +17,11 @@
 #include "game/frontend/SceneSwitches.h"
 #include "game/terrain/TerrainOptimizations.h"
 #include "game/frontend/BarracksEquipManager.h"
+#include "game/frontend/AdManager.h"
 #include "game/frontend/BarracksMenuController.h"
 #include "game/frontend/BuyingPopupController.h"
+#include "game/frontend/Cutscener.h"
+#include "game/frontend/RateGameController.h"
 #include "game/sandbox/Item.h"
 #include "game/sandbox/SandboxController.h"
 #include "game/sandbox/SandboxWeatherManager.h"
@@ -240,6 +243,30 @@ TEST(BindingsTest, TheBarracksButtonsReachTheirOperationsAndNothingElse) {
         {"BuyingPopupController", shop, "PressYesBuyPopup", true},
         {"BuyingPopupController", shop, "PressNoBuyPopup", true},
         {"BuyingPopupController", shop, "GetBuyingUnitIndex", false},
+    };
+    for (const Reach& c : cases)
+        EXPECT_EQ(c.table->Find(c.name) != nullptr, c.reachable) << c.owner << "::" << c.name;
+}
+
+// The notice board's close control and the hub's requests (by name: the hub sits below the front
+// end), the rating prompt's three answers and the cutscene's phase switch (for animations).
+TEST(BindingsTest, TheNoticeBoardRatingAndCutsceneReachOnlyTheirOperations) {
+    const vx::OperationTable* ads = &AdManager::StaticOperations();
+    const vx::OperationTable* rate = &RateGameController::StaticOperations();
+    const vx::OperationTable* cut = &Cutscener::StaticOperations();
+    const Reach cases[] = {
+        {"AdManager", ads, "CloseAd", true},
+        {"AdManager", ads, "LoadInterstitialAd", true},
+        {"AdManager", ads, "DisplayRewardedAd", true},
+        {"AdManager", ads, "DisplayInterstitialAd", true},
+        {"AdManager", ads, "LoadRewardedAd", true},
+        {"AdManager", ads, "LoadAd", false},
+        {"AdManager", ads, "OnShowComplete", false},
+        {"RateGameController", rate, "RateNow", true},
+        {"RateGameController", rate, "RateLater", true},
+        {"RateGameController", rate, "RateNever", true},
+        {"RateGameController", rate, "Continue", false},
+        {"Cutscener", cut, "TriggerPhase", true},
     };
     for (const Reach& c : cases)
         EXPECT_EQ(c.table->Find(c.name) != nullptr, c.reachable) << c.owner << "::" << c.name;
