@@ -106,4 +106,27 @@ TEST_F(BarracksApp, TheSideOfAStartedSceneIsChecked) {
     EXPECT_NE(r.err.find("unknown side 'gauls'"), std::string::npos) << r.err;
 }
 
+// The camp notice board in the real binary: read to the end it pays 500 gold once and the
+// store keeps it; closed early it pays nothing.
+TEST_F(BarracksApp, TheNoticeBoardPaysOnlyForANoticeReadToTheEnd) {
+    struct Case {
+        const char* name;
+        const char* script;
+        const char* gold;
+    } cases[] = {
+        {"read to the end", R"([{"at": 1.3, "click": "PlayRewardedAdButton"}, {"at": 9.0, "quit": true}])", "540"},
+        {"closed early",
+         R"([{"at": 1.3, "click": "PlayRewardedAdButton"}, {"at": 4.0, "click": "CloseAdButton"}, {"at": 9.0, "quit": true}])",
+         "40"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrepareStore(40);
+        const fs::path path = Write("notice.json", c.script);
+        RunResult r = Run("--headless --scene Scene_Barracks --script '" + path.string() + "'");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(Prefs()["GoldKey"], c.gold);
+    }
+}
+
 }  // namespace
