@@ -772,13 +772,12 @@ void BuildBarracksScene(vx::Scene& scene) {
     EquipScreen(equipScreen, s);
     Question(question, s);
     LeaveButton(main, s);
-    GoldAndNotices(scene, s);
-    // The camp notice board pays 500 gold for a notice read to the end (the rewarded placement).
+    // The camp notice board pays 500 gold for a notice read to the end (the rewarded placement);
+    // its button stands under the dais on the barracks screen only.
     AddAdManager(scene, *hub);
-    vx::GameObject* goldCanvas = scene.Find("GoldCanvas");
-    if (goldCanvas != nullptr)
-        PlateButton(goldCanvas, "PlayRewardedAdButton", "ad.watch", {0.5f, 0.0f}, {440.0f, 76.0f}, {0.0f, 112.0f},
-                    kBrownPlate, 30, hub, "PlayRewardedAd");
+    PlateButton(main, "PlayRewardedAdButton", "ad.watch", {0.5f, 0.0f}, {440.0f, 76.0f}, {0.0f, 112.0f}, kBrownPlate, 30,
+                hub, "PlayRewardedAd");
+    GoldAndNotices(scene, s);
     equipScreen->SetActive(false);
     question->SetActive(false);
 }

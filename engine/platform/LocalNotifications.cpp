@@ -17,6 +17,33 @@ struct Schedule {
     std::vector<ScheduledNotification> notifications;
 };
 
+// Reads the schedule's records into `out`; the first bad one is named in the status.
+Status ReadRecords(JsonRecord& root, Schedule& out) {
+    std::vector<JsonRecord> channels, notifications;
+    if (!root.Records("channels", channels) || !root.Records("notifications", notifications)) return root.status();
+    for (JsonRecord& r : channels) {
+        NotificationChannel c;
+        if (!r.String("id", c.id) || !r.String("name", c.name) || !r.String("description", c.description) ||
+            !r.Int("importance", c.importance))
+            return r.status();
+        out.channels.push_back(std::move(c));
+    }
+    for (JsonRecord& r : notifications) {
+        ScheduledNotification n;
+        if (!r.String("channel", n.channel) || !r.String("title", n.title) || !r.String("text", n.text))
+            return r.status();
+        // Seconds since 1970 need more than the record reader's 32-bit integers.
+        const JsonValue fire = r.Field("fire_time");
+        if (!fire.IsInteger()) {
+            r.Fail("fire_time", fire.Exists() ? "expected an integer" : "is missing");
+            return r.status();
+        }
+        n.fireTime = fire.GetInteger();
+        out.notifications.push_back(std::move(n));
+    }
+    return Status::Ok();
+}
+
 // Reads the schedule; a missing file is empty, a damaged one is empty and named in the status.
 Status Read(Schedule& out) {
     out = {};
@@ -27,27 +54,9 @@ Status Read(Schedule& out) {
     JsonDocument doc;
     if (Status st = JsonDocument::Parse(text, LocalNotifications::kScheduleFile, doc); !st) return st;
     JsonRecord root(doc, "");
-    std::vector<JsonRecord> channels, notifications;
-    if (root.Records("channels", channels) && root.Records("notifications", notifications)) {
-        for (JsonRecord& r : channels) {
-            NotificationChannel c;
-            if (!r.String("id", c.id) || !r.String("name", c.name) || !r.String("description", c.description) ||
-                !r.Int("importance", c.importance))
-                return (out = {}, r.status());
-            out.channels.push_back(std::move(c));
-        }
-        for (JsonRecord& r : notifications) {
-            ScheduledNotification n;
-            if (!r.String("channel", n.channel) || !r.String("title", n.title) || !r.String("text", n.text))
-                return (out = {}, r.status());
-            const JsonValue fire = r.Field("fire_time");
-            if (!fire.IsInteger()) return (out = {}, Status::Fail(fire.Exists() ? fire.Where() + ": field \"fire_time\": not an integer" : r.Where() + ": field \"fire_time\": missing"));
-            n.fireTime = fire.GetInteger();
-            out.notifications.push_back(std::move(n));
-        }
-    }
-    if (!root.ok()) out = {};
-    return root.status();
+    Status st = ReadRecords(root, out);
+    if (!st) out = {};
+    return st;
 }
 
 Status Write(const Schedule& s) {

@@ -1,9 +1,9 @@
 #pragma once
 // ModulesToCome: the game's calls into the screens that are not written yet - the tutorial, the
-// information boxes and the terrain editor's files. Each function does
-// what a scene without that screen does (nothing, or the answer "not in that mode"), and its
-// comment says what the screen will do there. When a screen is written, its callers call it
-// directly and its functions leave this file.
+// information boxes and the terrain editor's files. Each function does what a scene without
+// that screen does (nothing, or the answer "not in that mode"), and its comment says what the
+// screen will do there. When a screen is written, its callers call it directly and its
+// functions leave this file.
 //
 // Sections: tutorial | information boxes | terrain
 
