@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -152,6 +154,55 @@ TEST_F(Campaign, TheOrderButtonsAreTheBattleScreensAndShowOnceTheBattleStarts) {
     r = Run("--headless --level Level2 --script '" + Script("retreat.json", 3, 6, retreat).string() + "'");
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_NE(r.err.find("RetreatButton"), std::string::npos) << r.err;
+}
+
+// Level 9 opens with its cutscene in the real binary: until it is skipped the battle's screens
+// stand aside (the start button is not on the screen), four taps skip it and the deployment
+// goes on as on any level.
+TEST_F(Campaign, TheCutsceneOfLevelNineHoldsTheDeploymentUntilFourTapsSkipIt) {
+    struct Case {
+        const char* name;
+        const char* events;
+        const char* mode;
+        std::vector<std::string> panels;
+    } cases[] = {
+        {"playing", R"([{"at": 2.0, "quit": true}])", "building", {"CutsceneCanvas"}},
+        {"skipped",
+         R"([{"at": 1.2, "pointer_down": [640, 360]}, {"at": 1.25, "pointer_up": [640, 360]},
+ {"at": 1.4, "pointer_down": [640, 360]}, {"at": 1.45, "pointer_up": [640, 360]},
+ {"at": 1.6, "pointer_down": [640, 360]}, {"at": 1.65, "pointer_up": [640, 360]},
+ {"at": 1.8, "pointer_down": [640, 360]}, {"at": 1.85, "pointer_up": [640, 360]},
+ {"at": 2.2, "click": "UnitButton0"}, {"at": 2.3, "click": "BuildSlot_0_0"}, {"at": 2.4, "click": "BuildSlot_0_1"},
+ {"at": 2.5, "click": "BuildSlot_0_2"}, {"at": 2.6, "click": "BuildSlot_0_3"}, {"at": 2.7, "click": "BuildSlot_0_4"},
+ {"at": 2.9, "click": "StartBattleButton"}, {"at": 3.5, "quit": true}])",
+         "rts", {"PauseButtonCanvas", "StrategyCanvas"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path script = dir / (std::string(c.name) + ".json");
+        std::ofstream(script) << c.events;
+        const fs::path report = dir / (std::string(c.name) + ".report.json");
+        const RunResult r = Run("--headless --level Level9 --side romans --report '" + report.string() + "' --script '" +
+                                script.string() + "'");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        std::ifstream in(report);
+        const nlohmann::json end = nlohmann::json::parse(in, nullptr, false);
+        ASSERT_TRUE(end.is_object()) << "no run report";
+        EXPECT_EQ(end.value("mode", ""), c.mode);
+        std::vector<std::string> panels;
+        for (const auto& p : end["panels"]) panels.push_back(p.get<std::string>());
+        for (const std::string& p : c.panels)
+            EXPECT_NE(std::find(panels.begin(), panels.end(), p), panels.end()) << p << " in " << end["panels"];
+        const bool cutscene = std::find(panels.begin(), panels.end(), "CutsceneCanvas") != panels.end();
+        const bool deployment = std::find(panels.begin(), panels.end(), "DeploymentCanvas") != panels.end();
+        EXPECT_EQ(cutscene, std::string(c.name) == "playing") << end["panels"];
+        EXPECT_FALSE(deployment && cutscene) << end["panels"];
+    }
+    const fs::path early = dir / "early.json";
+    std::ofstream(early) << R"([{"at": 1.5, "click": "StartBattleButton"}])";
+    const RunResult r = Run("--headless --level Level9 --side romans --script '" + early.string() + "'");
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_NE(r.err.find("StartBattleButton"), std::string::npos) << r.err;
 }
 
 TEST_F(Campaign, LevelAndSideOptionsAreChecked) {
