@@ -10,7 +10,6 @@
 #include "game/battle/Soldier_FPS.h"
 #include "game/audio/MusicManager.h"
 #include "game/core/GameController.h"
-#include "game/core/ModulesToCome.h"
 #include "game/core/Ranks.h"
 #include "game/core/SaveGame.h"
 #include "game/core/SavedValues.h"
