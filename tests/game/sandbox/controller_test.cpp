@@ -6,6 +6,7 @@
 #include "engine/core/Template.h"
 #include "content/text/Words.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/UiSystem.h"
 #include "game/battle/FactionController.h"
 #include "game/battle/ModeManager.h"
 #include "game/battle/WinLossChecker.h"
@@ -58,6 +59,13 @@ TEST_F(Controller, TheAdvertisementTickWaitsForTheCameraAndANamedSave) {
     sandbox->ShowAd();  // as the name entry does after a save
     EXPECT_EQ(SavedValues::_SandboxAdTimer, 0);
     EXPECT_TRUE(sandbox->IsInvoking("LoadInterstitialAd"));
+    // The interstitial is the camp notice board; its close control takes it away.
+    const vx::GameObject* notice = scene->FindIncludingInactive("AdPanel");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->IsActiveInHierarchy());
+    ASSERT_TRUE(scene->GetOrCreateSystem<vx::UiSystem>().ClickByName("CloseAdButton"));
+    Run(0.1f);
+    EXPECT_FALSE(notice->IsActiveInHierarchy());
 
     SavedValues::_SandboxAdTimer = 334;
     hub->_CameraControll = true;
