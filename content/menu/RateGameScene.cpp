@@ -26,13 +26,22 @@ const vx::Color kGold{0.85f, 0.66f, 0.25f, 1.0f};
 
 vx::Button* Answer(vx::GameObject* parent, const char* name, const char* key, float x, vx::Color plate,
                    RateGameController* rate, const char* op) {
-    vx::GameObject* o = vx::UiBuilder::CreateButton(parent, name, "", {0.5f, 0.0f}, {380.0f, 110.0f}, {x, 120.0f});
+    const Vec2 size{400.0f, 110.0f};
+    vx::GameObject* o = vx::UiBuilder::CreateButton(parent, name, "", {0.5f, 0.0f}, size, {x, 120.0f});
     auto* image = o->GetComponent<vx::UiImage>();
     image->color = plate;
     image->cornerRadius = 18.0f;
     image->outlineWidth = 4.0f;
     image->outlineColor = kGold;
-    if (vx::Text* label = LocalizeChild(o, key)) label->color = {1, 1, 1, 1};
+    // A label of fixed size inside the plate, so that a long word is drawn smaller to fit.
+    vx::GameObject* labelObject =
+        vx::UiBuilder::CreateText(o, "Label", "", 42, {0.5f, 0.5f}, {size.x - 36.0f, size.y - 16.0f});
+    auto* label = labelObject->GetComponent<vx::Text>();
+    label->alignment = vx::TextAnchor::MiddleCenter;
+    label->color = {1, 1, 1, 1};
+    label->wrap = false;
+    label->raycastTarget = false;
+    Localize(label, key);
     auto* button = o->GetComponent<vx::Button>();
     button->AddOperation(rate, op);
     return button;
@@ -85,9 +94,9 @@ void BuildRateGameScene(vx::Scene& scene) {
     promptText->wrap = true;
     rate->_RateText = LocalizeFont(promptText);
 
-    Answer(board, "RateNowButton", "rate.now", -420.0f, {0.22f, 0.45f, 0.20f, 1.0f}, rate, "RateNow");
+    Answer(board, "RateNowButton", "rate.now", -440.0f, {0.22f, 0.45f, 0.20f, 1.0f}, rate, "RateNow");
     Answer(board, "RateLaterButton", "rate.later", 0.0f, {0.36f, 0.27f, 0.16f, 1.0f}, rate, "RateLater");
-    Answer(board, "RateNeverButton", "rate.never", 420.0f, {0.45f, 0.14f, 0.10f, 1.0f}, rate, "RateNever");
+    Answer(board, "RateNeverButton", "rate.never", 440.0f, {0.45f, 0.14f, 0.10f, 1.0f}, rate, "RateNever");
 }
 
 void RegisterRateGameScene() {

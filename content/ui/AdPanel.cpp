@@ -95,7 +95,14 @@ AdManager* AddAdManager(vx::Scene& scene, GameController& hub) {
     plate->cornerRadius = 14.0f;
     plate->outlineWidth = 3.0f;
     plate->outlineColor = kEagle;
-    if (vx::Text* label = LocalizeChild(close, "ad.close")) label->color = kParchment;
+    // A label of fixed size, so that a long word is drawn smaller to fit the plate.
+    vx::GameObject* labelObject = vx::UiBuilder::CreateText(close, "Label", "", 36, {0.5f, 0.5f}, {200, 70});
+    auto* label = labelObject->GetComponent<vx::Text>();
+    label->alignment = vx::TextAnchor::MiddleCenter;
+    label->color = kParchment;
+    label->wrap = false;
+    label->raycastTarget = false;
+    Localize(label, "ad.close");
     close->GetComponent<vx::Button>()->AddOperation(ads, "CloseAd");
 
     hub._AdManager = ads;

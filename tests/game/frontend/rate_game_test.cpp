@@ -83,4 +83,25 @@ TEST_F(RateGame, RateNowOpensTheProjectPageOnceAndOnlyWhenThereIsOne) {
     }
 }
 
+// The answers' words fit their buttons in every language (long ones are drawn smaller).
+TEST_F(RateGame, TheAnswersFitTheirButtonsInEveryLanguage) {
+    for (int language = 0; language < kLanguageCount; ++language) {
+        SCOPED_TRACE(kLanguageCodes[static_cast<size_t>(language)]);
+        SavedValues::_Language = language;
+        Enter("Scene_RateGame");
+        Run(0.1f);
+        for (const char* button : {"RateNowButton", "RateLaterButton", "RateNeverButton"}) {
+            const vx::GameObject* o = scene->Find(button);
+            ASSERT_NE(o, nullptr) << button;
+            const vx::Transform* t = o->GetTransform().Find("Label");
+            ASSERT_NE(t, nullptr) << button;
+            const auto* label = t->GetGameObject().GetComponent<vx::Text>();
+            const auto* box = t->GetGameObject().GetComponent<vx::RectTransform>();
+            EXPECT_FALSE(label->text.empty()) << button;
+            EXPECT_LE(label->GetPreferredSize().x, box->sizeDelta.x + 0.5f) << button << ": " << label->text;
+        }
+        EXPECT_EQ(TextOf("RateText"), WordTable::Word("rate.prompt"));
+    }
+}
+
 }  // namespace
