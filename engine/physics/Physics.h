@@ -33,9 +33,6 @@ std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistanc
 bool SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance = kInfinity,
                 uint32_t layerMask = kDefaultRaycastLayers, RaycastHit* hit = nullptr,
                 QueryTriggers triggers = QueryTriggers::Collide);
-std::vector<RaycastHit> SphereCastAll(Vec3 origin, float radius, Vec3 direction, float maxDistance = kInfinity,
-                                      uint32_t layerMask = kDefaultRaycastLayers,
-                                      QueryTriggers triggers = QueryTriggers::Collide);
 std::vector<Collider*> OverlapSphere(Vec3 center, float radius, uint32_t layerMask = 0xffffffffu,
                                      QueryTriggers triggers = QueryTriggers::Collide);
 

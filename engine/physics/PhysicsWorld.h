@@ -71,10 +71,6 @@ public:
     // already overlap the sphere at the origin are not reported.
     bool SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance, uint32_t layerMask,
                     RaycastHit* hit, QueryTriggers triggers = QueryTriggers::Collide);
-    // Every collider the swept sphere meets (one hit per collider, its nearest), nearest first;
-    // as SphereCast, colliders already overlapping the sphere at the origin are left out.
-    std::vector<RaycastHit> SphereCastAll(Vec3 origin, float radius, Vec3 direction, float maxDistance,
-                                          uint32_t layerMask, QueryTriggers triggers = QueryTriggers::Collide);
     // Colliders touching or inside the sphere.
     std::vector<Collider*> OverlapSphere(Vec3 center, float radius, uint32_t layerMask,
                                          QueryTriggers triggers = QueryTriggers::Collide);

@@ -79,8 +79,6 @@ struct SphereCastCallback : btCollisionWorld::ConvexResultCallback {
     QueryTriggers triggers;
     btVector3 dir;
     float length;
-    bool all = false;
-    std::vector<RaycastHit> hits;  // all: one per collider, the nearest
     RaycastHit best;
     bool found = false;
 
@@ -93,16 +91,6 @@ struct SphereCastCallback : btCollisionWorld::ConvexResultCallback {
                                          : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         // Already overlapping at the start, or touched while moving away: not a hit.
         if (r.m_hitFraction <= btScalar(1e-6) || n.dot(dir) >= 0) return m_closestHitFraction;
-        if (all) {
-            RaycastHit h = MakeHit(c, ToVx(r.m_hitPointLocal), ToVx(n), float(r.m_hitFraction) * length);
-            for (RaycastHit& e : hits)
-                if (e.collider == h.collider) {
-                    if (h.distance < e.distance) e = h;
-                    return m_closestHitFraction;
-                }
-            hits.push_back(h);
-            return m_closestHitFraction;
-        }
         if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         best = MakeHit(c, ToVx(r.m_hitPointLocal), ToVx(n), float(r.m_hitFraction) * length);
@@ -200,28 +188,6 @@ bool PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 direction, float m
     return cb.found;
 }
 
-std::vector<RaycastHit> PhysicsWorld::SphereCastAll(Vec3 origin, float radius, Vec3 direction, float maxDistance,
-                                                    uint32_t layerMask, QueryTriggers triggers) {
-    Vec3 unit;
-    float length;
-    if (!CastSetup(direction, maxDistance, unit, length) || !(radius > 0.0f)) return {};
-    impl_->SyncForQuery();
-    btSphereShape sphere(radius);
-    SphereCastCallback cb;
-    cb.w = impl_.get();
-    cb.mask = layerMask;
-    cb.triggers = triggers;
-    cb.dir = ToBt(unit);
-    cb.length = length;
-    cb.all = true;
-    btTransform from(btQuaternion::getIdentity(), ToBt(origin));
-    btTransform to(btQuaternion::getIdentity(), ToBt(origin + unit * length));
-    impl_->world.convexSweepTest(&sphere, from, to, cb, 0);
-    std::stable_sort(cb.hits.begin(), cb.hits.end(),
-                     [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
-    return cb.hits;
-}
-
 std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, uint32_t layerMask,
                                                    QueryTriggers triggers) {
     if (!(radius > 0.0f)) return {};
@@ -275,12 +241,6 @@ bool SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance, ui
                 QueryTriggers triggers) {
     PhysicsWorld* w = GetWorld();
     return w && w->SphereCast(origin, radius, direction, maxDistance, layerMask, hit, triggers);
-}
-
-std::vector<RaycastHit> SphereCastAll(Vec3 origin, float radius, Vec3 direction, float maxDistance, uint32_t layerMask,
-                                      QueryTriggers triggers) {
-    PhysicsWorld* w = GetWorld();
-    return w ? w->SphereCastAll(origin, radius, direction, maxDistance, layerMask, triggers) : std::vector<RaycastHit>{};
 }
 
 std::vector<Collider*> OverlapSphere(Vec3 center, float radius, uint32_t layerMask, QueryTriggers triggers) {

@@ -260,34 +260,31 @@ void FpsController::TakeDamageAnimKey() {
     const vx::Camera* weaponCamera = _WeaponCamera.Get();
     const vx::Transform& eye = weaponCamera ? weaponCamera->GetTransform() : GetTransform();
     const vx::Vec3 origin = eye.GetPosition();
-    const Soldier* self = _Soldier.Get();
-    const FactionController* ownSide = self ? self->_FactionController.Get() : nullptr;
-    // 1. The blow's reach, as a sphere swept along the sight (flying arrows are no wall). Like the
-    //    side's own arrows, it passes the comrades and the fallen in the way: in the press of a
-    //    line the player strikes past the men beside and in front of him.
-    const std::vector<vx::RaycastHit> hits = vx::Physics::SphereCastAll(
-        origin, kMeleeRadius, eye.GetForward(), _FpsRange, vx::kDefaultRaycastLayers, vx::QueryTriggers::Ignore);
-    for (const vx::RaycastHit& hit : hits) {
-        // 2. The soldier struck: its own collider or one of its body parts; anything else stops the blow.
-        if (!hit.gameObject) return;
-        Soldier* struck = hit.gameObject->GetComponent<Soldier>();
-        if (!struck)
-            if (const Bone* part = hit.gameObject->GetComponent<Bone>()) struck = part->_MySoldier.Get();
-        if (!struck) return;
-        if (!struck->_IsAlive || (ownSide && struck->_FactionController.Get() == ownSide)) continue;
-        // 3. Only within the weapon's distance.
-        if (vx::Distance(struck->GetPosition(), origin) > _MeleeDistance) return;
-        const int32_t damage =
-            (self && self->_Rank ? ModeManager::DamageBonusOfUnitLevel(*self->_Rank) : 0) + 2 * (self ? self->_Damage : 0);
-        struck->TakeDamage(damage);
-        if (!struck->_IsAlive)
-            if (Soldier_FPS* character = GetComponent<Soldier_FPS>()) character->CountKill(*struck);
-        // The blood sprays behind the one struck, as from a blow of the battle's soldiers: turned
-        // to face the striker, so that it flies away from the eye rather than over the screen.
-        const vx::Vec3 back(-eye.GetForward().x, 0.0f, -eye.GetForward().z);
-        fighter::SpawnBlood(hit.point, vx::Length(back) > 1e-4f ? vx::LookRotation(back) : struck->GetTransform().GetRotation());
+    // 1. The blow's reach, as a sphere swept along the sight (flying arrows are no wall). The first
+    //    collider met takes the blow, whoever it belongs to: a comrade in the way is struck too.
+    vx::RaycastHit hit;
+    if (!vx::Physics::SphereCast(origin, kMeleeRadius, eye.GetForward(), _FpsRange, vx::kDefaultRaycastLayers, &hit,
+                                 vx::QueryTriggers::Ignore))
         return;
-    }
+    // 2. The soldier struck: its own collider or one of its body parts. A fallen body is no longer
+    //    a soldier, so it stops the blow and takes nothing.
+    if (!hit.gameObject) return;
+    Soldier* struck = hit.gameObject->GetComponent<Soldier>();
+    if (!struck)
+        if (const Bone* part = hit.gameObject->GetComponent<Bone>()) struck = part->_MySoldier.Get();
+    if (!struck || !struck->_IsAlive) return;
+    // 3. Only within the weapon's distance.
+    if (vx::Distance(struck->GetPosition(), origin) > _MeleeDistance) return;
+    const Soldier* self = _Soldier.Get();
+    const int32_t damage =
+        (self && self->_Rank ? ModeManager::DamageBonusOfUnitLevel(*self->_Rank) : 0) + 2 * (self ? self->_Damage : 0);
+    struck->TakeDamage(damage);
+    if (!struck->_IsAlive)
+        if (Soldier_FPS* character = GetComponent<Soldier_FPS>()) character->CountKill(*struck);
+    // The blood sprays behind the one struck, as from a blow of the battle's soldiers: turned to
+    // face the striker, so that it flies away from the eye rather than over the screen.
+    const vx::Vec3 back(-eye.GetForward().x, 0.0f, -eye.GetForward().z);
+    fighter::SpawnBlood(hit.point, vx::Length(back) > 1e-4f ? vx::LookRotation(back) : struck->GetTransform().GetRotation());
 }
 
 // ---- aiming -----------------------------------------------------------------------------------

@@ -150,30 +150,6 @@ TEST_F(QueryTest, SphereCastAndOverlapSphere) {
     EXPECT_TRUE(World().OverlapSphere(Vec3(0, 0, 7.5f), 1.5f, Layers::kAll).empty());
 }
 
-TEST_F(QueryTest, SphereCastAllReportsEveryColliderNearestFirst) {
-    GameObject* beside = StaticBox("Beside", Vec3(3, 0, 7), Vec3(1), 8);
-    std::vector<RaycastHit> hits = World().SphereCastAll(Vec3(0.8f, 0, 0), 0.5f, Vec3(0, 0, 1), 100.0f, Layers::kAll);
-    ASSERT_EQ(hits.size(), 2u);
-    EXPECT_EQ(hits[0].gameObject, near_);
-    EXPECT_EQ(hits[1].gameObject, far_);
-    // The sphere's edge meets each box's front edge 0.3 beside its path: 0.4 before the face.
-    EXPECT_NEAR(hits[0].distance, 4.1f, 0.05f);
-    EXPECT_NEAR(hits[1].distance, 9.1f, 0.05f);
-    // The mask, the length and a start inside a collider, as for the nearest-hit cast.
-    hits = World().SphereCastAll(Vec3(0.8f, 0, 0), 0.5f, Vec3(0, 0, 1), 100.0f, 1u << 9);
-    ASSERT_EQ(hits.size(), 1u);
-    EXPECT_EQ(hits[0].gameObject, far_);
-    EXPECT_TRUE(World().SphereCastAll(Vec3(0.8f, 0, 0), 0.5f, Vec3(0, 0, 1), 3.0f, Layers::kAll).empty());
-    hits = World().SphereCastAll(Vec3(0, 0, 5), 0.2f, Vec3(0, 0, 1), 100.0f, Layers::kAll);
-    ASSERT_EQ(hits.size(), 1u);
-    EXPECT_EQ(hits[0].gameObject, far_);
-    // A wider sphere also clips the box beside the path.
-    hits = World().SphereCastAll(Vec3(0.8f, 0, 0), 1.8f, Vec3(0, 0, 1), 100.0f, Layers::kAll);
-    ASSERT_EQ(hits.size(), 3u);
-    EXPECT_EQ(hits[1].gameObject, beside);
-    EXPECT_TRUE(World().SphereCastAll(Vec3(0), 0.5f, Vec3(0), 100.0f, Layers::kAll).empty());
-}
-
 TEST_F(QueryTest, MeshColliderIsHitOnItsTriangles) {
     GameObject* ramp = Object("Ramp", Vec3(0, 0, -10));
     auto* mesh = ramp->AddComponent<MeshCollider>();

@@ -191,10 +191,10 @@ TEST_F(Controls, ChangingWeaponsWrapsAroundAndOneWeaponStaysInHand) {
     EXPECT_TRUE(fc->_HandsAnimator->GetBool("startUp"));
 }
 
-// The melee hit: the first enemy the cast finds takes the unit-level bonus plus twice the
-// character's damage and bleeds, if it stands within the weapon's distance of the eye; farther
-// away the cast may reach it but the blow does not. Comrades in the way are neither hurt nor a
-// shield for the enemy behind them, as with the side's own arrows.
+// The melee hit: the first soldier the cast meets takes the unit-level bonus plus twice the
+// character's damage and bleeds, if it stands within the weapon's distance of the eye, whichever
+// side it is on; farther away the cast may reach it but the blow does not. Whoever stands first
+// in the sight shields the one behind, a comrade as much as an enemy or a body just fallen.
 TEST_F(Controls, TheMeleeHitReachesNoFartherThanTheWeaponsDistance) {
     Soldier_FPS* c = TakeOver("roman_legionary");
     FpsController* fc = Controller(c);
@@ -203,34 +203,47 @@ TEST_F(Controls, TheMeleeHitReachesNoFartherThanTheWeaponsDistance) {
     fc->_FpsRange = 70.0f;
     const int32_t blow = ModeManager::DamageBonusOfUnitLevel(*c->_Rank) + 2 * c->_Damage;
     using Side = GlobalEnums::Faction;
+    enum class Fell { No, ThisFrame, AFrameAgo };  // the first soldier, before the blow
     struct Case {
         const char* what;
         Side side;
         float distance;
+        Fell fell;
         bool hurt;
         float enemyBehind;  // > 0: an enemy stands that far, behind the first soldier
-        bool enemyHurt;
-    } cases[] = {{"an enemy 7 units away", Side::Enemy, 7.0f, false, 0.0f, false},
-                 {"an enemy 5 units away", Side::Enemy, 5.0f, true, 0.0f, false},
-                 {"a friend 3 units away", Side::Ally, 3.0f, false, 0.0f, false},
-                 {"a friend 2 units away, an enemy at 4", Side::Ally, 2.0f, false, 4.0f, true},
-                 {"a friend 2 units away, an enemy at 7", Side::Ally, 2.0f, false, 7.0f, false},
-                 {"an enemy 2 units away, another at 4", Side::Enemy, 2.0f, true, 4.0f, false}};
+    } cases[] = {{"an enemy 7 units away", Side::Enemy, 7.0f, Fell::No, false, 0.0f},
+                 {"an enemy 5 units away", Side::Enemy, 5.0f, Fell::No, true, 0.0f},
+                 {"a friend in front gets hurt", Side::Ally, 3.0f, Fell::No, true, 0.0f},
+                 {"a friend 2 units away shields an enemy at 4", Side::Ally, 2.0f, Fell::No, true, 4.0f},
+                 {"an enemy 2 units away shields another at 4", Side::Enemy, 2.0f, Fell::No, true, 4.0f},
+                 {"an enemy fallen this frame at 2, another at 4", Side::Enemy, 2.0f, Fell::ThisFrame, false, 4.0f},
+                 {"an enemy fallen a frame ago at 2, another at 4", Side::Enemy, 2.0f, Fell::AFrameAgo, false, 4.0f}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         Soldier* s = Place("barbarian_champion", k.side, {0.0f, 0.0f, k.distance});
+        vx::GameObject& first = s->GetGameObject();
         Soldier* behind = k.enemyBehind > 0.0f ? Place("barbarian_champion", Side::Enemy, {0.0f, 0.0f, k.enemyBehind}) : nullptr;
         Run(0.1f);
         const int32_t health = s->_Health;
         const int32_t behindHealth = behind ? behind->_Health : 0;
+        if (k.fell != Fell::No) {
+            s->TakeDamage(s->_Health);
+            ASSERT_FALSE(s->_IsAlive);
+        }
+        if (k.fell == Fell::AFrameAgo) {
+            Frame();  // the body is no longer a soldier, its parts still stand in the sight
+            s = nullptr;
+        }
         const int blood = Count(content::kBloodTemplate);
         fc->TakeDamageAnimKey();
-        EXPECT_EQ(s->_Health, k.hurt ? health - blow : health);
-        if (behind) {
-            EXPECT_EQ(behind->_Health, k.enemyHurt ? behindHealth - blow : behindHealth);
+        if (k.fell == Fell::No) {
+            EXPECT_EQ(s->_Health, k.hurt ? health - blow : health);
         }
-        EXPECT_EQ(Count(content::kBloodTemplate), blood + (k.hurt || k.enemyHurt ? 1 : 0));
-        scene->Destroy(&s->GetGameObject());
+        if (behind) {
+            EXPECT_EQ(behind->_Health, behindHealth) << "the one behind was struck";
+        }
+        EXPECT_EQ(Count(content::kBloodTemplate), blood + (k.hurt ? 1 : 0));
+        scene->Destroy(&first);
         if (behind) scene->Destroy(&behind->GetGameObject());
         Run(0.05f);
     }
