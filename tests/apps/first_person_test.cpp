@@ -1,6 +1,6 @@
 // First person in the real game binary, headless, played by script on the skirmish: a double
 // tap on "AllySoldier0" takes it over (the run report says "fps" and names the unit), a
-// tribesman walks into the enemy line striking and fells someone, a hunter shoots someone down,
+// soldier walks past its own line to the enemy's and fells someone, a hunter shoots someone down,
 // and Escape hands back to the strategy view ("rts"). The scripts' moves are fixed, like a
 // recording; the runs step fixed frames, so they play the same battle every time.
 
@@ -72,10 +72,11 @@ TEST_F(FirstPersonApp, EscapeGoesBackToTheStrategyView) {
     EXPECT_EQ(r["fps"]["health"], 85);
 }
 
-// The script shipped with the game (scripts/first_person.json), on either side: AllySoldier0
-// walks past its own front rank into the enemy, strikes with the held mouse button while
-// looking left and right, fells someone, steps back and leaves by Escape, alive, with a soldier
-// of its unit type back on the field.
+// The script shipped with the game (scripts/first_person.json), on either side: AllySoldier0,
+// at the right end of the front rank, walks along the open flank past its own line (a blow
+// hurts whoever stands first in the sight, friend or foe), turns a little into the enemy line,
+// strikes with the held mouse button, fells someone, steps back and leaves by Escape, alive,
+// with a soldier of its unit type back on the field.
 TEST_F(FirstPersonApp, AMeleeSoldierWalkingForwardAndStrikingFellsAnEnemy) {
     struct Side {
         const char* side;  // stored before the run (by the barracks), or the first start's
