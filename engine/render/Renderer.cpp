@@ -113,17 +113,25 @@ struct BatchKey {
     bool mirrored = false;
 };
 
-// A drawable after culling: the passes (bit 0 the first) that draw it and its instance record.
+// A drawable after culling: the passes (bit 0 the first) that draw it and its batch. Its
+// instance record sits at the same index of its block's `data`.
 struct CulledItem {
     uint64_t passes = 0;
     int key = -1;  // into PrepareScratch::keys, -1 until looked up
     BatchKey batch;
     const MeshRenderer* renderer = nullptr;  // null for trees and grass
-    InstanceData data;
+};
+
+// A fixed run of the drawables (kCullBlock of them, the last one shorter): what of it survived
+// culling, in list order, and where its instances go in each pass's list.
+struct CullBlock {
+    std::vector<CulledItem> items;
+    std::vector<InstanceData> data;
+    std::vector<uint32_t> next;  // pass x key: this block's first instance, then its next one
 };
 
 struct PrepareScratch {
-    std::vector<CulledItem> items;  // one per mesh renderer, then trees and grass
+    std::vector<CullBlock> blocks;
     std::vector<BatchKey> keys;     // every batch key seen lately; renderers remember theirs
     std::vector<uint32_t> counts;   // pass x key
     std::vector<int> sortedKeys;
@@ -133,6 +141,7 @@ struct PrepareScratch {
 
 namespace {
 using detail::BatchKey;
+using detail::CullBlock;
 using detail::CulledItem;
 using detail::PrepareScratch;
 
@@ -366,23 +375,53 @@ bool Drawn(const MeshRenderer* r) {
     }
 }
 
+// World matrices of stale transforms, computed without refreshing them: several workers may
+// need the same stale parent, and a refresh writes it. The arithmetic is the refresh's (the
+// parent's world matrix times the local one), so the matrices are bit for bit the refreshed
+// ones. The last few results are kept: a soldier's parts come one after another and share
+// their parents. Valid while no transform changes.
+class WorldMatrices {
+public:
+    const Mat4& Of(const Transform& t) {
+        if (t.IsWorldFresh()) return t.LocalToWorldMatrix();  // only reads a fresh one
+        for (int i = 0; i < kSlots; ++i)
+            if (key_[i] == &t) return value_[i];
+        const Mat4 local = TRS(t.GetLocalPosition(), t.GetLocalRotation(), t.GetLocalScale());
+        const Transform* parent = t.GetParent();
+        const Mat4 world = parent ? Of(*parent) * local : local;
+        const int slot = next_;
+        next_ = (next_ + 1) % kSlots;
+        key_[slot] = &t;
+        value_[slot] = world;
+        return value_[slot];
+    }
+
+private:
+    static constexpr int kSlots = 8;
+    const Transform* key_[kSlots] = {};
+    Mat4 value_[kSlots];
+    int next_ = 0;
+};
+
+constexpr size_t kCullBlock = 1024;
+
 // Culls every mesh renderer (and the trees and grass in `extras`) against up to 64 passes and
-// fills each pass's batches and instances. Culling and the instance records are shared out to
-// the workers, one renderer per item; the batches are keyed and filled in the list's order on
-// the calling thread, so the result does not depend on the number of workers. Batches come in
-// the order of mesh, texture and winding, their instances in the order of the list.
+// fills each pass's batches and instances, in three steps over fixed blocks of the list:
+//   1. on the workers, block by block: culling and the instance records of what is drawn;
+//   2. on the calling thread: new batch keys, the count of every batch and where each block's
+//      instances start in it;
+//   3. on the workers: every block writes its records into their places.
+// The blocks do not depend on the number of workers, so neither does the result. Batches come
+// in the order of mesh, texture and winding, their instances in the order of the list.
+// With one worker, stale world matrices are refreshed as they are read (kept for later frames);
+// with several, they are computed without writing (see WorldMatrices) and left stale.
 void CullAndBatch(const std::vector<MeshRenderer*>& meshes, PrepareScratch& s, std::span<const DrawPass> passes,
                   const std::vector<Drawable>& extras) {
     const size_t nr = meshes.size(), n = nr + extras.size();
-    s.items.resize(n);
+    const size_t nb = (n + kCullBlock - 1) / kCullBlock;
+    if (s.blocks.size() < nb) s.blocks.resize(nb);
     if (s.keys.size() > 4096) s.keys.clear();  // meshes come and go; renderers check theirs
-    // Several workers read world matrices that must not be refreshed under them: refresh first.
-    const bool pooled = WorkerCount() > 1 && n > 2048;
-    if (pooled)
-        for (size_t i = 0; i < nr; ++i) {
-            FetchAhead(meshes, i, nr);
-            if (Drawn(meshes[i])) meshes[i]->GetGameObject().GetTransform().LocalToWorldMatrix();
-        }
+    const bool pooled = WorkerCount() > 1 && nb > 1;
 
     auto passesOf = [passes](bool castShadows, uint32_t layerBit, Vec3 center, float radius) {
         uint64_t bits = 0;
@@ -394,56 +433,69 @@ void CullAndBatch(const std::vector<MeshRenderer*>& meshes, PrepareScratch& s, s
         return bits;
     };
     const std::vector<BatchKey>& keys = s.keys;
-    ParallelFor(n, 1024, [&](size_t begin, size_t end, int) {
-        for (size_t i = begin; i < end; ++i) {
-            CulledItem& it = s.items[i];
-            it.passes = 0;
-            if (i >= nr) {
-                const Drawable& d = extras[i - nr];
-                it.passes = passesOf(d.castShadows, d.layerBit, d.center, d.radius);
-                it.batch = BatchKey{d.mesh, d.texture, d.mirrored};
-                it.key = -1;
-                it.renderer = nullptr;
-                if (it.passes) it.data = d.data;
-                continue;
+    ParallelFor(nb, 1, [&](size_t firstBlock, size_t endBlock, int) {
+        WorldMatrices worlds;
+        for (size_t b = firstBlock; b < endBlock; ++b) {
+            CullBlock& block = s.blocks[b];
+            block.items.clear();
+            block.data.clear();
+            const size_t begin = b * kCullBlock, end = std::min(n, begin + kCullBlock);
+            for (size_t i = begin; i < end; ++i) {
+                if (i >= nr) {
+                    const Drawable& d = extras[i - nr];
+                    const uint64_t bits = passesOf(d.castShadows, d.layerBit, d.center, d.radius);
+                    if (!bits) continue;
+                    block.items.push_back(CulledItem{bits, -1, BatchKey{d.mesh, d.texture, d.mirrored}, nullptr});
+                    block.data.push_back(d.data);
+                    continue;
+                }
+                FetchAhead(meshes, i, std::min(end, nr));
+                const MeshRenderer* r = meshes[i];
+                if (!Drawn(r)) continue;
+                const Transform& t = r->GetGameObject().GetTransform();
+                const Mat4& model = pooled ? worlds.Of(t) : t.LocalToWorldMatrix();
+                const Bounds& lb = r->mesh->GetBounds();
+                const glm::mat3 lin(model);
+                // The longest axis: the root of the largest square (the same as the largest root).
+                const float scale = std::sqrt(std::max({Dot(lin[0], lin[0]), Dot(lin[1], lin[1]), Dot(lin[2], lin[2])}));
+                const Vec3 center = Vec3(model * Vec4(lb.center, 1.0f));
+                const uint32_t layerBit = 1u << uint32_t(r->GetGameObject().GetLayer() & 31);
+                const uint64_t bits = passesOf(r->castShadows, layerBit, center, Length(lb.extents) * scale);
+                if (!bits) continue;
+                CulledItem it{bits, -1, BatchKey{r->mesh.get(), r->texture, glm::determinant(lin) < 0.0f}, r};
+                const int k = PrepareScratch::KeyOf(*r);
+                if (k >= 0 && size_t(k) < keys.size() && SameKey(keys[size_t(k)], it.batch)) it.key = k;
+                block.items.push_back(it);
+                FillInstance(block.data.emplace_back(), model, r->color, r->textureScale, r->textureOffset, r->unlit,
+                             r->receiveShadows);
             }
-            FetchAhead(meshes, i, std::min(end, nr));
-            const MeshRenderer* r = meshes[i];
-            if (!Drawn(r)) continue;
-            const Mat4& model = r->GetGameObject().GetTransform().LocalToWorldMatrix();
-            const Bounds& lb = r->mesh->GetBounds();
-            const glm::mat3 lin(model);
-            const float scale = std::max({Length(lin[0]), Length(lin[1]), Length(lin[2])});
-            const Vec3 center = Vec3(model * Vec4(lb.center, 1.0f));
-            const uint32_t layerBit = 1u << uint32_t(r->GetGameObject().GetLayer() & 31);
-            it.passes = passesOf(r->castShadows, layerBit, center, Length(lb.extents) * scale);
-            if (!it.passes) continue;
-            it.batch = BatchKey{r->mesh.get(), r->texture, glm::determinant(lin) < 0.0f};
-            const int k = PrepareScratch::KeyOf(*r);
-            it.key = k >= 0 && size_t(k) < keys.size() && SameKey(keys[size_t(k)], it.batch) ? k : -1;
-            it.renderer = r;
-            FillInstance(it.data, model, r->color, r->textureScale, r->textureOffset, r->unlit, r->receiveShadows);
         }
     });
 
     // Keys of the items drawn; new ones join the table.
-    for (CulledItem& it : s.items) {
-        if (!it.passes || it.key >= 0) continue;
-        int k = -1;
-        for (size_t j = 0; j < s.keys.size() && k < 0; ++j)
-            if (SameKey(s.keys[j], it.batch)) k = int(j);
-        if (k < 0) {
-            k = int(s.keys.size());
-            s.keys.push_back(it.batch);
+    for (size_t b = 0; b < nb; ++b)
+        for (CulledItem& it : s.blocks[b].items) {
+            if (it.key >= 0) continue;
+            int k = -1;
+            for (size_t j = 0; j < s.keys.size() && k < 0; ++j)
+                if (SameKey(s.keys[j], it.batch)) k = int(j);
+            if (k < 0) {
+                k = int(s.keys.size());
+                s.keys.push_back(it.batch);
+            }
+            it.key = k;
+            if (it.renderer) PrepareScratch::KeyOf(*it.renderer) = k;
         }
-        it.key = k;
-        if (it.renderer) PrepareScratch::KeyOf(*it.renderer) = k;
-    }
     const size_t nk = s.keys.size(), np = passes.size();
     s.counts.assign(np * nk, 0);
-    for (const CulledItem& it : s.items)
-        for (uint64_t bits = it.passes; bits; bits &= bits - 1)
-            ++s.counts[size_t(__builtin_ctzll(bits)) * nk + size_t(it.key)];
+    for (size_t b = 0; b < nb; ++b) {
+        CullBlock& block = s.blocks[b];
+        block.next.assign(np * nk, 0);
+        for (const CulledItem& it : block.items)
+            for (uint64_t bits = it.passes; bits; bits &= bits - 1)
+                ++block.next[size_t(__builtin_ctzll(bits)) * nk + size_t(it.key)];
+        for (size_t c = 0; c < np * nk; ++c) s.counts[c] += block.next[c];
+    }
     s.sortedKeys.resize(nk);
     for (size_t k = 0; k < nk; ++k) s.sortedKeys[k] = int(k);
     std::sort(s.sortedKeys.begin(), s.sortedKeys.end(), [&](int a, int b) {
@@ -454,7 +506,8 @@ void CullAndBatch(const std::vector<MeshRenderer*>& meshes, PrepareScratch& s, s
         if (x.mirrored != y.mirrored) return x.mirrored < y.mirrored;
         return x.texture.generation < y.texture.generation;
     });
-    // Batches in key order; counts become each key's next instance in its pass.
+    // Batches in key order; counts become each key's first instance in its pass, and each
+    // block's counts the first instance of its own run.
     for (size_t p = 0; p < np; ++p) {
         uint32_t total = 0;
         for (int k : s.sortedKeys) {
@@ -472,11 +525,26 @@ void CullAndBatch(const std::vector<MeshRenderer*>& meshes, PrepareScratch& s, s
         }
         passes[p].instances->resize(total);
     }
-    for (const CulledItem& it : s.items)
-        for (uint64_t bits = it.passes; bits; bits &= bits - 1) {
-            const size_t p = size_t(__builtin_ctzll(bits));
-            (*passes[p].instances)[s.counts[p * nk + size_t(it.key)]++] = it.data;
+    for (size_t b = 0; b < nb; ++b) {
+        std::vector<uint32_t>& next = s.blocks[b].next;
+        for (size_t c = 0; c < np * nk; ++c) {
+            const uint32_t count = next[c];
+            next[c] = s.counts[c];
+            s.counts[c] += count;
         }
+    }
+    ParallelFor(nb, 1, [&](size_t firstBlock, size_t endBlock, int) {
+        for (size_t b = firstBlock; b < endBlock; ++b) {
+            CullBlock& block = s.blocks[b];
+            for (size_t j = 0; j < block.items.size(); ++j) {
+                const CulledItem& it = block.items[j];
+                for (uint64_t bits = it.passes; bits; bits &= bits - 1) {
+                    const size_t p = size_t(__builtin_ctzll(bits));
+                    (*passes[p].instances)[block.next[p * nk + size_t(it.key)]++] = block.data[j];
+                }
+            }
+        }
+    });
 }
 
 }  // namespace
