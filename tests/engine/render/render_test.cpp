@@ -303,6 +303,50 @@ TEST_F(RenderFrame, PreparingAFrameCountsWhatTheFrameDraws) {
     renderer_->AttachSurface(window_);
 }
 
+// Figures of three levels (a root, a body turned on it and a part on the body, the body and
+// the part drawn) whose roots moved since the last frame: their world matrices are stale, and
+// several workers compute them without refreshing them. The frame is the one a single worker
+// draws, pixel for pixel, and not the one of the matrices cached at the pose before.
+TEST_F(RenderFrame, StaleFiguresDrawTheSameWithOneWorkerOrSeveral) {
+    MeshPtr box = MakeMesh(MeshBuilder::Box({0.3f, 0.3f, 0.3f}));
+    std::vector<Transform*> roots;
+    for (int i = 0; i < 1200; ++i) {
+        GameObject* root = scene_->CreateObject("Root");
+        GameObject* body = scene_->CreateObject("Body", root);
+        body->GetTransform().SetLocalPosition({0.0f, 0.2f, 0.0f});
+        body->GetTransform().SetLocalRotation(Euler(0.0f, float(i % 7) * 10.0f, 0.0f));
+        body->AddComponent<MeshRenderer>(box, Color{float(i % 5) * 0.25f, 1.0f, 0.0f, 1.0f})->unlit = true;
+        GameObject* part = scene_->CreateObject("Part", body);
+        part->GetTransform().SetLocalPosition({0.25f, 0.3f, 0.0f});
+        part->GetTransform().SetLocalScale(Vec3(0.6f));
+        part->AddComponent<MeshRenderer>(box, Color{1.0f, 0.0f, float(i % 3) * 0.5f, 1.0f})->unlit = true;
+        roots.push_back(&root->GetTransform());
+    }
+    auto pose = [&](float shift) {
+        for (size_t i = 0; i < roots.size(); ++i)
+            roots[i]->SetPositionAndRotation({float(i % 40) * 0.6f - 12.0f + shift, float(i / 40 % 6) * 0.8f - 2.0f, 8.0f + float(i / 240) * 1.5f},
+                                             Euler(0.0f, shift * 40.0f, 0.0f));
+    };
+    SetWorkerCount(1);
+    pose(0.0f);
+    const Image one = Frame();
+    pose(0.3f);
+    const Image moved = Frame();  // caches the matrices of this pose
+    ASSERT_GT(renderer_->GetStats().instances, 1000);  // of 2,400: more than the workers' blocks
+    pose(0.0f);
+    SetWorkerCount(4);
+    const Image four = Frame();
+    SetWorkerCount(1);
+    int differing = 0, movedDiffering = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            differing += four.Get(x, y) != one.Get(x, y);
+            movedDiffering += moved.Get(x, y) != one.Get(x, y);
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(movedDiffering, 50);  // the poses are told apart
+}
+
 TEST(ShadowVolume, CoversTheGroundInViewAndNotTheAirBeforeTheLens) {
     Scene scene("Fit");
     GameObject* o = scene.CreateObject("Camera");
