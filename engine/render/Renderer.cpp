@@ -366,12 +366,13 @@ bool Drawn(const MeshRenderer* r) {
         __builtin_prefetch(r + 127);
     }
     if (i + kNear < end) {
+        // The object's activity and layer and its transform (local values, the world matrix
+        // and its staleness) span every line from the object's start to the transform's end.
         const GameObject& o = meshes[i + kNear]->GetGameObject();
-        __builtin_prefetch(&o);
-        const char* m = reinterpret_cast<const char*>(&o.GetTransform());
-        __builtin_prefetch(m + 64);
-        __builtin_prefetch(m + 128);
-        __builtin_prefetch(m + 192);
+        const char* from = reinterpret_cast<const char*>(&o);
+        const char* to = reinterpret_cast<const char*>(&o.GetTransform() + 1);
+        for (const char* line = from; line < to; line += 64) __builtin_prefetch(line);
+        __builtin_prefetch(to - 1);
     }
 }
 
