@@ -1,7 +1,9 @@
 #include "engine/nav/NavWorld.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Parallel.h"
 #include "engine/core/Log.h"
+#include "engine/terrain/Terrain.h"
 #include "engine/terrain/TerrainSystem.h"
 
 #include <recastnavigation/DetourCommon.h>
@@ -664,43 +666,63 @@ void NavWorld::StepAgents(float dt) {
         framesSinceStep = 0;
     }
 
-    // 6. Write positions and turn objects toward their movement.
-    for (size_t i = 0; i < list.size(); ++i) {
-        PrefetchAhead(list, i);
-        NavMeshAgent* a = list[i];
-        if (a->crowdIndex_ < 0) continue;
-        const CrowdAgent* ag = crowd->GetAgent(a->crowdIndex_);
-        if (!ag->active || !ag->valid) {
-            UnplaceAgent(*a);  // lost the mesh; retried in step 1
-            continue;
-        }
+    // 6. Write positions and turn objects toward their movement. Each agent writes only its own
+    //    object, so agents whose objects have no parent (a write reaches only their own subtree)
+    //    are shared out to the workers. Agents under a parent (a write reads the parent's world
+    //    values, which another write may be refreshing) and agents that lost the mesh are done
+    //    afterwards on this thread, in list order - the same for any number of workers.
+    if (ground)
+        for (const Terrain* t : ground->GetTerrains()) (void)t->GetPosition();  // fresh before the workers read them
+    auto write = [&](NavMeshAgent& a, const CrowdAgent& ag) {
         // The velocity stays as the crowd left it until the next step, a re-placement or a
         // SetVelocity: the soldiers reading it every frame need not reach into the crowd.
-        a->velocity_ = ag->vel;
-        a->velocityKnown_ = true;
-        Transform& t = a->GetTransform();
-        if (a->updatePosition_) {
+        a.velocity_ = ag.vel;
+        a.velocityKnown_ = true;
+        Transform& t = a.GetTransform();
+        if (a.updatePosition_) {
             // The crowd's position on step frames, the coasting one in between. Unmoved objects
             // are left alone, so nothing downstream sees a standing soldier as moved.
-            Vec3 p = ag->pos;
-            if (!stepFrame && a->wroteOnce_) p = a->lastWritten_ + Vec3(ag->vel.x, 0.0f, ag->vel.z) * dt;
+            Vec3 p = ag.pos;
+            if (!stepFrame && a.wroteOnce_) p = a.lastWritten_ + Vec3(ag.vel.x, 0.0f, ag.vel.z) * dt;
             if (ground) p.y = GroundHeight(p);
-            if (!a->wroteOnce_ || p != a->lastWritten_) t.SetPosition(p);
-            a->lastWritten_ = p;
-            a->wroteOnce_ = true;
+            if (!a.wroteOnce_ || p != a.lastWritten_) t.SetPosition(p);
+            a.lastWritten_ = p;
+            a.wroteOnce_ = true;
         }
-        if (a->updateRotation_) {
-            const float vx = ag->vel.x, vz = ag->vel.z;
+        if (a.updateRotation_) {
+            const float vx = ag.vel.x, vz = ag.vel.z;
             if (vx * vx + vz * vz > 0.01f) {
                 const Quat rot = t.GetRotation();
                 const Vec3 f = rot * Vec3s::Forward;
                 const float cur = std::atan2(f.x, f.z) * kRad2Deg;
                 const float want = std::atan2(vx, vz) * kRad2Deg;
-                const float next = MoveTowardsAngle(cur, want, a->angularSpeed_ * dt);
+                const float next = MoveTowardsAngle(cur, want, a.angularSpeed_ * dt);
                 const float delta = DeltaAngle(cur, next);
                 if (delta != 0.0f) t.SetRotation(Normalize(AngleAxis(delta, Vec3s::Up) * rot));
             }
         }
+    };
+    enum : uint8_t { kWritten, kLostMesh, kUnderParent };
+    writeLater_.assign(list.size(), kWritten);
+    ParallelFor(list.size(), 128, [&](size_t begin, size_t end, int) {
+        for (size_t i = begin; i < end; ++i) {
+            PrefetchAhead(list, i);
+            NavMeshAgent* a = list[i];
+            if (a->crowdIndex_ < 0) continue;
+            const CrowdAgent* ag = crowd->GetAgent(a->crowdIndex_);
+            if (!ag->active || !ag->valid)
+                writeLater_[i] = kLostMesh;
+            else if (a->GetTransform().GetParent())
+                writeLater_[i] = kUnderParent;
+            else
+                write(*a, *ag);
+        }
+    });
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (writeLater_[i] == kLostMesh)
+            UnplaceAgent(*list[i]);  // lost the mesh; retried in step 1
+        else if (writeLater_[i] == kUnderParent)
+            write(*list[i], *crowd->GetAgent(list[i]->crowdIndex_));
     }
 }
 
