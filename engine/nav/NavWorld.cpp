@@ -634,23 +634,48 @@ void NavWorld::StepAgents(float dt) {
 
     // 2-4, one pass (each touches only its own agent): objects moved by someone else take their
     // agents along; arrival within the stopping distance brakes and holds; agents that started
-    // or stopped walking switch their steering.
+    // or stopped walking switch their steering. Shared out to the workers, except agents to be
+    // placed again (placing changes the crowd) and agents under a parent (reading a child's
+    // position may refresh its parent): those follow on this thread in list order. Placing an
+    // agent again touches no other agent, so the result is the one of a single pass in order.
+    auto settle = [&](NavMeshAgent& a) {
+        if (a.hasDestination_ && a.targetOnMesh_ && !a.arrived_ && !a.stopped_ && a.stoppingDistance_ > 0.0f &&
+            crowd->GetAgent(a.crowdIndex_)->target == CrowdTarget::Valid &&
+            RemainingDistance(a) <= a.stoppingDistance_) {
+            crowd->RequestVelocity(a.crowdIndex_, Vec3(0.0f));
+            a.arrived_ = true;
+        }
+        if (IsStanding(a) != a.standing_) PushParams(a);
+    };
+    enum : uint8_t { kDone, kLater };
+    doLater_.assign(list.size(), kDone);
+    ParallelFor(list.size(), 128, [&](size_t begin, size_t end, int) {
+        for (size_t i = begin; i < end; ++i) {
+            PrefetchAhead(list, i);
+            NavMeshAgent* a = list[i];
+            if (a->crowdIndex_ < 0) continue;
+            const Transform& t = a->GetTransform();
+            if (t.GetParent() ||
+                (a->updatePosition_ && a->wroteOnce_ && LengthSq(t.GetPosition() - a->lastWritten_) > 1e-6f)) {
+                doLater_[i] = kLater;
+                continue;
+            }
+            settle(*a);
+        }
+    });
     placedCount = standingCount = 0;
     for (size_t i = 0; i < list.size(); ++i) {
-        PrefetchAhead(list, i);
         NavMeshAgent* a = list[i];
+        if (doLater_[i] == kLater) {
+            bool placed = true;
+            if (a->updatePosition_ && a->wroteOnce_) {
+                const Vec3 p = a->GetTransform().GetPosition();
+                if (LengthSq(p - a->lastWritten_) > 1e-6f) placed = PlaceAgent(*a, p, AgentVelocity(*a));
+            }
+            if (!placed) continue;
+            settle(*a);
+        }
         if (a->crowdIndex_ < 0) continue;
-        if (a->updatePosition_ && a->wroteOnce_) {
-            const Vec3 p = a->GetTransform().GetPosition();
-            if (LengthSq(p - a->lastWritten_) > 1e-6f && !PlaceAgent(*a, p, AgentVelocity(*a))) continue;
-        }
-        if (a->hasDestination_ && a->targetOnMesh_ && !a->arrived_ && !a->stopped_ && a->stoppingDistance_ > 0.0f &&
-            crowd->GetAgent(a->crowdIndex_)->target == CrowdTarget::Valid &&
-            RemainingDistance(*a) <= a->stoppingDistance_) {
-            crowd->RequestVelocity(a->crowdIndex_, Vec3(0.0f));
-            a->arrived_ = true;
-        }
-        if (IsStanding(*a) != a->standing_) PushParams(*a);
         ++placedCount;
         standingCount += a->standing_ ? 1 : 0;
     }
@@ -703,7 +728,7 @@ void NavWorld::StepAgents(float dt) {
         }
     };
     enum : uint8_t { kWritten, kLostMesh, kUnderParent };
-    writeLater_.assign(list.size(), kWritten);
+    doLater_.assign(list.size(), kWritten);
     ParallelFor(list.size(), 128, [&](size_t begin, size_t end, int) {
         for (size_t i = begin; i < end; ++i) {
             PrefetchAhead(list, i);
@@ -711,17 +736,17 @@ void NavWorld::StepAgents(float dt) {
             if (a->crowdIndex_ < 0) continue;
             const CrowdAgent* ag = crowd->GetAgent(a->crowdIndex_);
             if (!ag->active || !ag->valid)
-                writeLater_[i] = kLostMesh;
+                doLater_[i] = kLostMesh;
             else if (a->GetTransform().GetParent())
-                writeLater_[i] = kUnderParent;
+                doLater_[i] = kUnderParent;
             else
                 write(*a, *ag);
         }
     });
     for (size_t i = 0; i < list.size(); ++i) {
-        if (writeLater_[i] == kLostMesh)
+        if (doLater_[i] == kLostMesh)
             UnplaceAgent(*list[i]);  // lost the mesh; retried in step 1
-        else if (writeLater_[i] == kUnderParent)
+        else if (doLater_[i] == kUnderParent)
             write(*list[i], *crowd->GetAgent(list[i]->crowdIndex_));
     }
 }

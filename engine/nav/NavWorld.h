@@ -136,7 +136,7 @@ private:
     void PrefetchAhead(const std::vector<NavMeshAgent*>& list, size_t i) const;
     std::vector<NavMeshAgent*> agentList_;  // may hold blanks (agentHoles_ of them) until read
     size_t agentHoles_ = 0;
-    std::vector<uint8_t> writeLater_;  // per listed agent: left by the parallel write pass
+    std::vector<uint8_t> doLater_;  // per listed agent: what a parallel pass left for this thread
     void StartNext();
     Bounds CollectArea(const BuildRequest& req) const;
     navbuild::BuildJob MakeJob(const BuildRequest& req, std::shared_ptr<const navbuild::Geometry> geo) const;
