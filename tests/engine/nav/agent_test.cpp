@@ -1,6 +1,8 @@
 // Agents walking on built meshes: arrival around obstacles, crowds, enable/disable, parameters.
 #include "NavTestUtil.h"
 
+#include "engine/core/Parallel.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -124,6 +126,70 @@ std::pair<float, float> HeadOnDeviation(int priorityA, int priorityB) {
     EXPECT_LT(HorizontalDistance(a->GetTransform().GetPosition(), {8, 0, 0.05f}), 0.3f);
     EXPECT_LT(HorizontalDistance(b->GetTransform().GetPosition(), {-8, 0, -0.05f}), 0.3f);
     return {da, db};
+}
+
+// A crowd of 300 crossing a field with `workers` threads: every third agent's object is a child
+// of a squad object, which is moved once while they walk (its agents are carried off and placed
+// again), and some free agents are moved from outside. Returns every agent's position after
+// four seconds, and how far the squad's agents got from where they started.
+struct MixedCrowdWalk {
+    std::vector<Vec3> positions;
+    float squadLeastWalked = 1e9f;
+};
+MixedCrowdWalk WalkMixedCrowd(int workers) {
+    SetWorkerCount(workers);
+    MixedCrowdWalk out;
+    {
+        World w;
+        w.ground->Quad(-40, -30, 40, 30, 0);
+        w.AddGroundSource();
+        EXPECT_TRUE(w.nav.BuildNavMesh(navtest::Box({0, 0, 0}, {40, 5, 30})));
+        GameObject* squad = w.scene.CreateObject("Squad");
+        squad->GetTransform().SetPosition({0.0f, 0.0f, 2.0f});
+        std::vector<NavMeshAgent*> agents;
+        std::vector<Vec3> starts;
+        for (int i = 0; i < 300; ++i) {
+            const Vec3 start{-20.0f + float(i % 15) * 1.6f, 0.0f, -12.0f + float(i / 15) * 1.3f};
+            GameObject* o = w.scene.CreateObject("Agent", i % 3 == 0 ? squad : nullptr);
+            o->GetTransform().SetPosition(start);
+            NavMeshAgent* a = o->AddComponent<NavMeshAgent>();
+            a->SetSpeed(4.0f);
+            a->SetStoppingDistance(0.5f);
+            agents.push_back(a);
+            starts.push_back(start);
+        }
+        for (size_t i = 0; i < agents.size(); ++i) EXPECT_TRUE(agents[i]->SetDestination(starts[i] + Vec3(30.0f, 0.0f, 0.0f)));
+        for (int frame = 0; frame < 240; ++frame) {
+            if (frame == 60) squad->GetTransform().SetPosition({0.0f, 0.0f, 3.0f});
+            if (frame == 90)
+                for (size_t i = 1; i < agents.size(); i += 10) {
+                    Transform& t = agents[i]->GetTransform();
+                    if (!t.GetParent()) t.SetPosition(t.GetPosition() + Vec3(0.0f, 0.0f, 0.4f));
+                }
+            w.scene.Step(1.0f / 60.0f);
+        }
+        for (size_t i = 0; i < agents.size(); ++i) {
+            const Vec3 p = agents[i]->GetTransform().GetPosition();
+            out.positions.push_back(p);
+            if (i % 3 == 0) out.squadLeastWalked = std::min(out.squadLeastWalked, p.x - starts[i].x);
+        }
+    }
+    SetWorkerCount(1);
+    return out;
+}
+
+// The agents' own passes run on the workers for agents whose objects have no parent, and on the
+// calling thread for agents under a parent and agents moved from outside: all of them walk to
+// the same places, bit for bit, as with one thread.
+TEST(NavAgent, WorkersWalkAMixedCrowdAsOneThreadDoes) {
+    const MixedCrowdWalk one = WalkMixedCrowd(1);
+    const MixedCrowdWalk four = WalkMixedCrowd(4);
+    ASSERT_EQ(four.positions.size(), one.positions.size());
+    int differing = 0;
+    for (size_t i = 0; i < one.positions.size(); ++i) differing += one.positions[i] != four.positions[i];
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(one.squadLeastWalked, 3.0f);  // the squad's agents walk too
+    EXPECT_GT(four.squadLeastWalked, 3.0f);
 }
 
 TEST(NavAgent, LessImportantAgentsGiveWay) {
