@@ -647,8 +647,9 @@ void NavWorld::StepAgents(float dt) {
         }
         if (IsStanding(a) != a.standing_) PushParams(a);
     };
-    enum : uint8_t { kDone, kLater };
-    doLater_.assign(list.size(), kDone);
+    // Each agent's outcome is kept in a byte, so that counting them reads no agent again.
+    enum : uint8_t { kOffMesh, kWalking, kStanding, kLater };
+    doLater_.assign(list.size(), kOffMesh);
     ParallelFor(list.size(), 128, [&](size_t begin, size_t end, int) {
         for (size_t i = begin; i < end; ++i) {
             PrefetchAhead(list, i);
@@ -661,23 +662,25 @@ void NavWorld::StepAgents(float dt) {
                 continue;
             }
             settle(*a);
+            doLater_[i] = a->standing_ ? kStanding : kWalking;
         }
     });
     placedCount = standingCount = 0;
     for (size_t i = 0; i < list.size(); ++i) {
-        NavMeshAgent* a = list[i];
-        if (doLater_[i] == kLater) {
+        uint8_t outcome = doLater_[i];
+        if (outcome == kLater) {
+            NavMeshAgent* a = list[i];
             bool placed = true;
             if (a->updatePosition_ && a->wroteOnce_) {
                 const Vec3 p = a->GetTransform().GetPosition();
                 if (LengthSq(p - a->lastWritten_) > 1e-6f) placed = PlaceAgent(*a, p, AgentVelocity(*a));
             }
-            if (!placed) continue;
-            settle(*a);
+            if (placed) settle(*a);
+            outcome = !placed || a->crowdIndex_ < 0 ? kOffMesh : a->standing_ ? kStanding : kWalking;
         }
-        if (a->crowdIndex_ < 0) continue;
+        if (outcome == kOffMesh) continue;
         ++placedCount;
-        standingCount += a->standing_ ? 1 : 0;
+        standingCount += outcome == kStanding ? 1 : 0;
     }
 
     // 5. Steering, avoidance, integration and collision resolution - on every step frame only;
