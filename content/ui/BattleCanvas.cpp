@@ -12,6 +12,7 @@
 #include <algorithm>
 #include "game/audio/TinyScreenCapture.h"
 #include "game/battle/BattleCommands.h"
+#include "game/battle/BattleReportPanel.h"
 #include "game/battle/BattleScreen.h"
 #include "game/battle/FactionController.h"
 #include "game/battle/ModeManager.h"
@@ -64,6 +65,56 @@ vx::Text* AddText(vx::GameObject* parent, const std::string& name, const std::st
     t->alignment = vx::TextAnchor::MiddleCenter;
     t->raycastTarget = false;
     return t;
+}
+
+// The battle report: over the upper part of the question menu, leaving its buttons (on the
+// menu box's lower edge) free. Canvas units, from the panel's edges.
+const vx::Vec2 kReportSize{1800.0f, 590.0f};
+constexpr float kReportLift = 235.0f;  // panel centre above the screen's centre
+const vx::Color kAllyLine{0.35f, 0.62f, 1.0f, 1.0f};
+const vx::Color kEnemyLine{0.95f, 0.33f, 0.25f, 1.0f};
+
+vx::Text* AddBlock(vx::GameObject* parent, const std::string& name, int size, vx::Color color, float left, float bottom,
+                   float right, float top, vx::TextAnchor alignment) {
+    vx::Text* t = AddText(parent, name, "", size, color, {left, bottom}, {-right, -top});
+    t->alignment = alignment;
+    return t;
+}
+
+vx::GameObject* BuildBattleReport(vx::GameObject* parent) {
+    vx::GameObject* panel =
+        vx::UiBuilder::CreateImage(parent, kBattleReportPanel, {0.5f, 0.5f}, kReportSize, {0.0f, kReportLift},
+                                   {0.1f, 0.08f, 0.06f, 1.0f});
+    auto* image = panel->GetComponent<vx::UiImage>();
+    image->cornerRadius = 28.0f;
+    image->outlineWidth = 5.0f;
+    image->outlineColor = kGold;
+    auto* report = panel->AddComponent<BattleReportPanel>();
+    using A = vx::TextAnchor;
+    Localize(AddBlock(panel, "Title", 64, kGold, 30.0f, 500.0f, 30.0f, 8.0f, A::MiddleCenter), "report.title");
+    // Two columns of the fallen, then the chart.
+    Localize(AddBlock(panel, "AllyHeader", 40, kAllyLine, 40.0f, 440.0f, 1230.0f, 90.0f, A::MiddleLeft), "report.allies");
+    Localize(AddBlock(panel, "EnemyHeader", 40, kEnemyLine, 600.0f, 440.0f, 670.0f, 90.0f, A::MiddleLeft), "report.enemies");
+    report->_AllyLines = LocalizeFont(AddBlock(panel, "AllyLines", 32, kLabelColor, 40.0f, 90.0f, 1230.0f, 160.0f, A::UpperLeft));
+    report->_EnemyLines = LocalizeFont(AddBlock(panel, "EnemyLines", 32, kLabelColor, 600.0f, 90.0f, 670.0f, 160.0f, A::UpperLeft));
+    Localize(AddBlock(panel, "ChartHeader", 40, kLabelColor, 1160.0f, 440.0f, 30.0f, 90.0f, A::MiddleCenter), "report.strength");
+    vx::GameObject* plot = vx::UiBuilder::CreateStretched(panel, "StrengthChartArea");
+    plot->GetComponent<vx::RectTransform>()->SetStretch({1200.0f, 100.0f}, {-50.0f, -165.0f});
+    auto* back = plot->AddComponent<vx::UiImage>();
+    back->color = {0.0f, 0.0f, 0.0f, 0.45f};
+    back->raycastTarget = false;
+    vx::GameObject* chartObject = vx::UiBuilder::CreateStretched(plot, "StrengthChart");
+    chartObject->GetComponent<vx::RectTransform>()->SetStretch({8.0f, 8.0f}, {-8.0f, -8.0f});
+    auto* chart = chartObject->AddComponent<vx::UiLineChart>();
+    chart->raycastTarget = false;
+    chart->lineWidth = 5.0f;
+    chart->series = {{{}, kAllyLine}, {{}, kEnemyLine}};
+    report->_Chart = chart;
+    report->_ChartScale = AddBlock(panel, "ChartScale", 26, kLabelColor, 1215.0f, 380.0f, 60.0f, 172.0f, A::UpperLeft);
+    report->_Duration = LocalizeFont(AddBlock(panel, "Duration", 36, kLabelColor, 40.0f, 20.0f, 930.0f, 510.0f, A::MiddleLeft));
+    report->_Kills = LocalizeFont(AddBlock(panel, "FirstPersonKills", 36, kLabelColor, 900.0f, 20.0f, 40.0f, 510.0f, A::MiddleRight));
+    panel->SetActive(false);
+    return panel;
 }
 
 }  // namespace
@@ -186,11 +237,13 @@ BattleScreenObjects AddBattleScreen(vx::Scene& scene, GameController& hub) {
                                                 {{kRestartButton, "battle.try_again", "RestartLevel"},
                                                  {kMenuButton, "common.menu", "BackToMenu"}},
                                                 out.screen);
+    out.battleReport = BuildBattleReport(end);
     if (checker != nullptr) {
         checker->_VictoryVisual = out.victoryBanner;
         checker->_DefeatVisual = out.defeatBanner;
         checker->_LevelAskMenu = out.levelAskMenu;
         checker->_RestartLevelAskMenu = out.restartLevelAskMenu;
+        checker->_BattleReportPanel = out.battleReport;
     }
 
     // The pause, its panels and the options; the graphics settings the options change.

@@ -35,6 +35,7 @@ inline constexpr const char* kRestartLevelAskMenu = "RestartLevelAskMenu";
 inline constexpr const char* kNextLevelButton = "NextLevelButton";
 inline constexpr const char* kRestartButton = "RestartButton";
 inline constexpr const char* kMenuButton = "MenuButton";
+inline constexpr const char* kBattleReportPanel = "BattleReportPanel";
 inline constexpr const char* kNotificationPanel = "NotificationPanel";
 inline constexpr const char* kNotificationText = "NotificationText";
 
@@ -82,17 +83,18 @@ struct BattleScreenObjects {
     vx::GameObject* defeatBanner = nullptr;
     vx::GameObject* levelAskMenu = nullptr;
     vx::GameObject* restartLevelAskMenu = nullptr;
+    vx::GameObject* battleReport = nullptr;  // shown with either question menu
     NotificationPanel notification;
     PauseObjects pause;
 };
 
 // Adds the battle's screen and sounds to a battle scene being built around `hub`: the
 // canvases above wired to the mode manager (_RtsCanvas, and the first-person screen of
-// FpsCanvas.h as _FpsCanvas), the battle-end checker (banners and question menus) and the hub
-// (notification line); the pause with its button and panels (PauseMenu.h); the graphics
-// settings with the strategy camera's post-processing; the screen capture (F12); the whole
-// sound table; the music manager; and an audio listener on the strategy camera when the scene
-// has none.
+// FpsCanvas.h as _FpsCanvas), the battle-end checker (banners, question menus and the battle
+// report) and the hub (notification line); the pause with its button and panels (PauseMenu.h);
+// the graphics settings with the strategy camera's post-processing; the screen capture (F12);
+// the whole sound table; the music manager; and an audio listener on the strategy camera when
+// the scene has none.
 BattleScreenObjects AddBattleScreen(vx::Scene& scene, GameController& hub);
 
 }  // namespace content

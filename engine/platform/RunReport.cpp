@@ -49,6 +49,23 @@ void ReportObject::SetStrings(std::string_view key, const std::vector<std::strin
     Node(node_)[std::string(key)] = std::move(list);
 }
 
+void ReportObject::SetInts(std::string_view key, const std::vector<int64_t>& values) {
+    Json list = Json::array();
+    for (int64_t v : values) list.push_back(v);
+    Node(node_)[std::string(key)] = std::move(list);
+}
+
+void ReportObject::SetNumbers(std::string_view key, const std::vector<double>& values) {
+    Json list = Json::array();
+    for (double v : values) {
+        if (std::isfinite(v))
+            list.push_back(v);
+        else
+            list.push_back(nullptr);
+    }
+    Node(node_)[std::string(key)] = std::move(list);
+}
+
 bool ReportObject::Has(std::string_view key) const { return Node(static_cast<const void*>(node_)).contains(key); }
 
 RunReport::RunReport() : impl_(std::make_unique<Impl>()) {}

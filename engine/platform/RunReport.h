@@ -29,6 +29,9 @@ public:
     void SetBool(std::string_view key, bool value);
     void SetNull(std::string_view key);
     void SetStrings(std::string_view key, const std::vector<std::string>& values);
+    void SetInts(std::string_view key, const std::vector<int64_t>& values);
+    // A list of numbers; NaN and infinities become null.
+    void SetNumbers(std::string_view key, const std::vector<double>& values);
     bool Has(std::string_view key) const;
 
 private:

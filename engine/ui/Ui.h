@@ -5,6 +5,7 @@
 
 #include "engine/ui/Graphic.h"
 #include "engine/ui/KeyboardNavigation.h"
+#include "engine/ui/LineChart.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TouchControls.h"
 #include "engine/ui/UiBuilder.h"

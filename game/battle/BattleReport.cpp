@@ -61,6 +61,28 @@ void FillSide(const FactionController* side, vx::ReportObject out) {
     }
 }
 
+void FillStatistics(const BattleStatistics& stats, double now, vx::ReportObject out) {
+    out.SetNumber("seconds", stats.Duration(now));
+    out.SetInt("first_person_kills", stats.FirstPersonKills());
+    for (const bool allySide : {true, false}) {
+        vx::ReportObject side = out.Object(allySide ? "ally" : "enemy");
+        side.SetInt("fallen", stats.FallenTotal(allySide));
+        vx::ReportObject units = side.Object("units");
+        for (const FallenLine& l : stats.Fallen(allySide)) units.SetInt(l.record != nullptr ? l.record->_Name : "", l.fallen);
+    }
+    std::vector<double> times;
+    std::vector<int64_t> ally, enemy;
+    for (const StrengthSample& s : stats.Strength()) {
+        times.push_back(s.seconds - stats.StartSeconds());
+        ally.push_back(s.ally);
+        enemy.push_back(s.enemy);
+    }
+    vx::ReportObject strength = out.Object("strength");
+    strength.SetNumbers("seconds", times);
+    strength.SetInts("ally", ally);
+    strength.SetInts("enemy", enemy);
+}
+
 }  // namespace
 
 void FillBattleReport(vx::Scene& scene, vx::ReportObject& report) {
@@ -82,6 +104,10 @@ void FillBattleReport(vx::Scene& scene, vx::ReportObject& report) {
     FillSide(hub != nullptr ? hub->_Ally.Get() : nullptr, report.Object("ally"));
     FillSide(hub != nullptr ? hub->_Enemy.Get() : nullptr, report.Object("enemy"));
     report.SetNumber("time_scale", scene.GetTime().timeScale);
+    if (checker != nullptr)
+        FillStatistics(checker->_Statistics, scene.GetTime().time, report.Object("report"));
+    else
+        report.SetNull("report");
 
     // The character in play, else what the last one did.
     std::optional<ModeManager::FirstPersonPlay> play;

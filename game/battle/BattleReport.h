@@ -11,6 +11,11 @@
 //   "fps"     the first-person character in play, else the last one played in the scene:
 //             {"unit": its record's name, "health": its health (when it was left; 0 or less
 //             when it fell), "kills": the enemies it felled}; null before anyone was taken over
+//   "report"  the battle report, as its panel shows it: {"seconds": the battle's duration,
+//             "first_person_kills", "ally"/"enemy": {"fallen": the side's fallen,
+//             "units": {record name: fallen of that type}}, "strength": {"seconds": the sample
+//             times from the battle's start, "ally", "enemy": soldiers alive at those times}};
+//             null in a scene without a battle-end checker
 // Soldiers without a unit record are counted under "".
 
 namespace vx {

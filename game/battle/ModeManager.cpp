@@ -9,6 +9,7 @@
 #include "game/battle/FactionController.h"
 #include "game/battle/Soldier.h"
 #include "game/battle/SoldierRecord.h"
+#include "game/battle/WinLossChecker.h"
 #include "game/battle/Soldier_FPS.h"
 #include "game/cameras/CameraControls.h"
 #include "game/core/AudioManager.h"
@@ -132,6 +133,8 @@ void ModeManager::StartBattle() {
             soldier->LateRegistration();
 
     _GameMode = GameMode::Strategy;
+    if (hub != nullptr)
+        if (WinLossChecker* checker = hub->GetGameObject().GetComponent<WinLossChecker>()) checker->BeginStatistics();
     SetActive(_BuildingCanvas, false);
     SetActive(_RtsCanvas, true);
 

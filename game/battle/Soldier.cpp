@@ -145,6 +145,11 @@ void Soldier::TakeDamage(int32_t pDamage) {
     }
     if (_Health <= 0) {
         _IsAlive = false;
+        // The battle report counts the fallen of each side and type until the battle's end.
+        if (BattleStatistics* stats = WinLossChecker::CurrentStatistics(); stats != nullptr && !stats->HasEnded()) {
+            const GameController* hub = Hub();
+            stats->NoteFallen(hub != nullptr && _FactionController.Get() == hub->_Ally.Get(), _Rank);
+        }
         Die();
     }
 }

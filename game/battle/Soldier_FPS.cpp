@@ -2,6 +2,7 @@
 
 #include "engine/core/Scene.h"
 #include "game/battle/FactionController.h"
+#include "game/battle/WinLossChecker.h"
 #include "game/core/AudioManager.h"
 #include "game/core/GameController.h"
 #include "game/core/Group.h"
@@ -35,7 +36,11 @@ static void ShowHitVisual(const Soldier_FPS& character) {
 
 void Soldier_FPS::CountKill(const Soldier& victim) {
     GameController* hub = GameController::_I.Get();
-    if (hub && victim._FactionController.Get() == hub->_Enemy.Get()) ++kills_;
+    if (!hub || victim._FactionController.Get() != hub->_Enemy.Get()) return;
+    ++kills_;
+    // The battle report counts every character's kills until the battle's end.
+    if (BattleStatistics* stats = WinLossChecker::CurrentStatistics(); stats != nullptr && !stats->HasEnded())
+        stats->NoteFirstPersonKill();
 }
 
 void Soldier_FPS::TakeDamage(int32_t pDamage) {

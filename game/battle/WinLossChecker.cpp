@@ -1,6 +1,7 @@
 #include "game/battle/WinLossChecker.h"
 
 #include "game/battle/BattleReplay.h"
+#include "game/battle/BattleReportPanel.h"
 
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -61,12 +62,42 @@ bool WinLossChecker::HasBattleEnded() {
     return checker != nullptr && checker->_GameEnded;
 }
 
+BattleStatistics* WinLossChecker::CurrentStatistics() {
+    GameController* hub = Hub();
+    if (hub == nullptr) return nullptr;
+    WinLossChecker* checker = hub->GetGameObject().GetComponent<WinLossChecker>();
+    if (checker == nullptr) checker = hub->GetScene().FindObjectOfType<WinLossChecker>(true);
+    return checker != nullptr ? &checker->_Statistics : nullptr;
+}
+
+void WinLossChecker::CountSides(int64_t& ally, int64_t& enemy) const {
+    const GameController* hub = Hub();
+    const FactionController* a = hub != nullptr ? hub->_Ally.Get() : nullptr;
+    const FactionController* e = hub != nullptr ? hub->_Enemy.Get() : nullptr;
+    ally = a != nullptr ? static_cast<int64_t>(a->_FactionSoldiers.size()) : 0;
+    enemy = e != nullptr ? static_cast<int64_t>(e->_FactionSoldiers.size()) : 0;
+}
+
+void WinLossChecker::BeginStatistics() {
+    int64_t ally = 0, enemy = 0;
+    CountSides(ally, enemy);
+    _Statistics.Begin(GetScene().GetTime().time, ally, enemy);
+}
+
 void WinLossChecker::CheckWinAndLoss() {
     GameController* hub = Hub();
     if (hub == nullptr) return;
     // Deployment is not finished yet: an empty side means nothing.
     if (const ModeManager* modes = hub->_ModeManager.Get())
         if (modes->_GameMode == GameMode::Building || modes->_GameMode == GameMode::Sandbox) return;
+
+    // The strength over time. A battle that began without the start button (armies drawn up
+    // in the scene) began with the scene, with the fallen so far still standing.
+    int64_t allyNow = 0, enemyNow = 0;
+    CountSides(allyNow, enemyNow);
+    if (!_Statistics.HasBegun())
+        _Statistics.Begin(0.0, allyNow + _Statistics.FallenTotal(true), enemyNow + _Statistics.FallenTotal(false));
+    _Statistics.Sample(GetScene().GetTime().time, allyNow, enemyNow);
 
     const FactionController* enemy = hub->_Enemy.Get();
     const FactionController* ally = hub->_Ally.Get();
@@ -114,6 +145,9 @@ void WinLossChecker::Victory() {
         Invoke("ShowAd", kAdDelay);
     if (!sandbox) SavedValues::_GamesWon += 1;
     SaveGame::Save();
+    int64_t allyNow = 0, enemyNow = 0;
+    CountSides(allyNow, enemyNow);
+    _Statistics.End(GetScene().GetTime().time, allyNow, enemyNow);
     SaveBattleReplay(GetScene(), true);
 }
 
@@ -130,6 +164,9 @@ void WinLossChecker::Defeat() {
         if (BattleCommands* orders = enemy->GetBattleCommands()) orders->SetCommandVictory();
     Invoke(IsSandbox() ? "BackToSandbox" : "GoToRestartLevelAskMenu", kMenuDelay);
     SaveGame::Save();
+    int64_t allyNow = 0, enemyNow = 0;
+    CountSides(allyNow, enemyNow);
+    _Statistics.End(GetScene().GetTime().time, allyNow, enemyNow);
     SaveBattleReplay(GetScene(), false);
 }
 
@@ -151,12 +188,22 @@ void WinLossChecker::GotoLevelAskMenu() {
     vx::Time::SetTimeScale(0.0f);
     SetActive(_VictoryVisual, false);
     SetActive(_LevelAskMenu, true);
+    ShowBattleReport();
 }
 
 void WinLossChecker::GoToRestartLevelAskMenu() {
     vx::Time::SetTimeScale(0.0f);
     SetActive(_DefeatVisual, false);
     SetActive(_RestartLevelAskMenu, true);
+    ShowBattleReport();
+}
+
+void WinLossChecker::ShowBattleReport() {
+    vx::GameObject* panel = _BattleReportPanel.Get();
+    if (panel == nullptr) return;
+    panel->SetActive(true);
+    if (BattleReportPanel* report = panel->GetComponent<BattleReportPanel>())
+        report->Show(_Statistics, GetScene().GetTime().time);
 }
 
 void WinLossChecker::BackToSandbox() {

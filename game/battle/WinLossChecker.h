@@ -4,9 +4,11 @@
 // the player's side is left. It shows the banner, pays gold, moves the adaptive difficulty,
 // unlocks the next campaign level, counts won games, may schedule an interstitial, saves, and
 // four seconds later opens the level's question menu (campaign) or reloads the sandbox.
+// With the question menu comes the battle report (BattleStatistics, sampled at every check).
 // Once the battle has ended the checker never acts again in its scene.
 
 #include "engine/core/Behaviour.h"
+#include "game/battle/BattleStatistics.h"
 
 class WinLossChecker : public vx::Behaviour {
     // Reachable by name: the steps the checker schedules.
@@ -18,6 +20,8 @@ class WinLossChecker : public vx::Behaviour {
     vx::ObjectRef _LevelAskMenu;         // question menu after a victory
     vx::ObjectRef _RestartLevelAskMenu;  // question menu after a defeat
     bool _GameEnded = false;             // this checker has ended the battle
+    vx::ObjectRef _BattleReportPanel;    // the battle report, shown with the question menu
+    BattleStatistics _Statistics;        // what the report shows
 
     // Gold paid for a victory, and the steps and limits of the difficulty multiplier.
     static constexpr int32_t kVictoryGold = 50;
@@ -43,6 +47,10 @@ class WinLossChecker : public vx::Behaviour {
     // True once the running scene's battle is won or lost: the hub's _GameEnded (set by a
     // victory only) or the _GameEnded of the scene's checker (set by either end).
     static bool HasBattleEnded();
+    // The statistics of the running scene's battle (its checker's); null without a checker.
+    static BattleStatistics* CurrentStatistics();
+    // Starts the statistics with the sides as they stand (the battle begins now).
+    void BeginStatistics();
 
     void Start() override;
 
@@ -50,4 +58,8 @@ private:
     bool IsSandbox() const;
     void Victory();
     void Defeat();
+    // Each side's soldiers alive now.
+    void CountSides(int64_t& ally, int64_t& enemy) const;
+    // Fills and shows the battle report panel, when the scene has one.
+    void ShowBattleReport();
 };
