@@ -192,6 +192,7 @@ vx::AppHooks MakeGameHooks() {
         SaveGame::Load();
         return true;
     };
+    hooks.resetRun = [] { SavedValues::ResetToInitialValues(); };
     hooks.reportFields.push_back(FillBattleReport);
     hooks.reportFields.push_back(FillMenuReport);
     hooks.reportFields.push_back(FillSandboxReport);

@@ -1,5 +1,6 @@
 // vexilla: the game. See README for the options.
 #include "apps/vexilla/GameHooks.h"
+#include "apps/vexilla/ReplayViewer.h"
 #include "content/Content.h"
 #include "content/text/Words.h"
 #include "engine/app/App.h"
@@ -31,7 +32,11 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    // --replay FILE: a kept battle played back with a timeline (its own few options).
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--replay") == 0) return RunReplayViewer(argc, argv);
     vx::AppHooks hooks = MakeGameHooks();
+    hooks.optionHelp.push_back({"--replay FILE", "play a kept battle (Replays/ of the data directory) back with a timeline"});
     hooks.optionHelp.push_back({"--list-texts CODE", "print every localized text in that language (key<TAB>text) and exit"});
     return vx::RunApp(argc, argv, "vexilla", hooks);
 }

@@ -55,6 +55,9 @@ struct AppHooks {
     // directory is set, checked and the preferences are open, before the scene. Returns -1 to go
     // on with the run, else the exit code to end with at once (the command prints its own lines).
     std::function<int(const AppOptions& options)> command;
+    // Called before a timeline starts a recorded run over (Timeline.h): puts the game's
+    // process-wide values back as they were when the process began, so the run begins alike.
+    std::function<void()> resetRun;
     // Called after each frame (for example to stop when a battle ended).
     std::function<bool(Scene& scene)> shouldQuit;
     // Fill the game's fields of the run report (--report) when the run ends, after the

@@ -544,9 +544,19 @@ float InputState::GetAxis(std::string_view name) const {
 // =============================================================================================
 // Input
 
+namespace {
+InputState* gStateInUse = nullptr;
+}  // namespace
+
 InputState& Input::State() {
     static InputState state;
-    return state;
+    return gStateInUse != nullptr ? *gStateInUse : state;
+}
+
+InputState* Input::Use(InputState* state) {
+    InputState* before = gStateInUse != nullptr ? gStateInUse : &State();
+    gStateInUse = state;
+    return before;
 }
 
 }  // namespace vx

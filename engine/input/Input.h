@@ -294,8 +294,13 @@ private:
 
 class Input {
 public:
-    // The process-wide state the window feeds and the game reads.
+    // The process-wide state the window feeds and the game reads: the process's own, or the
+    // one put in its place by Use (a replay feeds its recorded input to the battle's scene and
+    // the viewer's own input to its timeline).
     static InputState& State();
+    // Makes `state` the state read until the next call; null goes back to the process's own.
+    // Returns the state in use before.
+    static InputState* Use(InputState* state);
 
     static bool GetKey(Key k) { return State().GetKey(k); }
     static bool GetKeyDown(Key k) { return State().GetKeyDown(k); }

@@ -579,7 +579,8 @@ void Renderer::GetOutputSize(int& width, int& height) const {
     height = std::max(height, 1);
 }
 
-void Renderer::DrawOverlay(TextureHandle texture, std::span<const OverlayVertex> vertices, std::span<const uint32_t> indices) {
+void Renderer::DrawOverlay(TextureHandle texture, std::span<const OverlayVertex> vertices, std::span<const uint32_t> indices,
+                           bool onTop) {
     if (vertices.empty() || indices.size() < 3) return;
     OverlayBatch b;
     b.texture = texture;
@@ -589,7 +590,7 @@ void Renderer::DrawOverlay(TextureHandle texture, std::span<const OverlayVertex>
     for (size_t t = 0; t + 2 < indices.size(); t += 3)
         if (indices[t] < vertices.size() && indices[t + 1] < vertices.size() && indices[t + 2] < vertices.size())
             b.indices.insert(b.indices.end(), {indices[t], indices[t + 1], indices[t + 2]});
-    if (!b.indices.empty()) overlay_.push_back(std::move(b));
+    if (!b.indices.empty()) (onTop ? topOverlay_ : overlay_).push_back(std::move(b));
 }
 
 void Renderer::Register(Camera* c) { AddUnique(cameras_, c); }
@@ -625,8 +626,16 @@ void Renderer::PostUpdate(float dt) {
     for (ParticleEmitter* e : emitters) e->Simulate(dt);
 }
 
+void Renderer::SetViewOverride(Vec3 position, Quat rotation) {
+    viewOverride_ = true;
+    overridePosition_ = position;
+    overrideRotation_ = rotation;
+}
+
 void Renderer::LateFrame() {
-    if (surface_) {
+    for (OverlayBatch& b : topOverlay_) overlay_.push_back(std::move(b));
+    topOverlay_.clear();
+    if (surface_ && drawing_) {
         if (Render() && offscreenWidth_ == 0) surface_->Present();
     }
     overlay_.clear();
@@ -693,7 +702,9 @@ void Renderer::Prepare(FrameDesc& f) {
 
     // Terrains, their trees and grass (trees and grass join the instanced meshes).
     const std::vector<Terrain*>& terrains = TerrainSystem::ActiveTerrains(GetScene());
-    const Vec3 mainPos = cams.empty() ? Vec3(0.0f) : cams.front()->GetTransform().GetPosition();
+    const Vec3 mainPos = cams.empty()     ? Vec3(0.0f)
+                         : viewOverride_ ? overridePosition_
+                                         : cams.front()->GetTransform().GetPosition();
     const int grassBudget = int(32000.0f * QualitySettings::ParticleFraction(quality));  // tufts
     for (const Terrain* t : terrains) {
         const TerrainData* data = t->GetTerrainData();
@@ -765,6 +776,10 @@ void Renderer::Prepare(FrameDesc& f) {
         v.view = cam->GetViewMatrix();
         v.proj = cam->GetProjectionMatrix(aspect);
         v.position = cam->GetTransform().GetPosition();
+        if (viewOverride_ && cam == cams.front()) {
+            v.view = glm::inverse(TRS(overridePosition_, overrideRotation_, Vec3(1.0f)));
+            v.position = overridePosition_;
+        }
         v.clear = cam->clearFlags;
         v.background = cam->backgroundColor;
         v.farPlane = cam->farClipPlane;

@@ -83,6 +83,17 @@ public:
     void GetOutputSize(int& width, int& height) const;
     // Draws the scene now (as LateFrame does); false when there is no surface or GL failed.
     bool Render();
+
+    // A free view: the frame is drawn from `position` looking along `rotation` instead of from
+    // the first camera's own place (its projection, viewport and clearing stay), leaving the
+    // scene's cameras untouched. For onlookers such as a replay's free camera.
+    void SetViewOverride(Vec3 position, Quat rotation);
+    void ClearViewOverride() { viewOverride_ = false; }
+    // Off: frames are stepped without being drawn (a replay catching up); the overlay queued
+    // for them is dropped.
+    void SetDrawing(bool drawing) { drawing_ = drawing; }
+    bool IsDrawing() const { return drawing_; }
+    bool HasViewOverride() const { return viewOverride_; }
     // Prepares a frame as Render does - every camera's culling, the instance buffers, the sun's
     // shadow casters, sprites - without drawing it, and returns its counts (instances and
     // shadow casters prepared, batches as draw calls). Needs no surface or display: the
@@ -112,8 +123,10 @@ public:
     // Queues a batch of triangles in output pixels (origin bottom-left) for this frame's
     // overlay pass; batches draw in queue order after the 3D scene. The data is copied.
     // A null or stale texture draws the vertex colours alone.
+    // `onTop`: after every batch of the frame, whenever it was queued (the UI of another
+    // scene drawn over this one's, such as a replay's timeline).
     void DrawOverlay(TextureHandle texture, std::span<const OverlayVertex> vertices,
-                     std::span<const uint32_t> indices);
+                     std::span<const uint32_t> indices, bool onTop = false);
     // Batches queued for this frame (cleared after each LateFrame).
     size_t GetQueuedOverlayBatches() const { return overlay_.size(); }
 
@@ -158,6 +171,11 @@ private:
     std::vector<LineRenderer*> lines_;
     std::vector<ParticleEmitter*> emitters_;
     std::vector<OverlayBatch> overlay_;
+    std::vector<OverlayBatch> topOverlay_;  // drawn after overlay_
+    bool viewOverride_ = false;
+    bool drawing_ = true;
+    Vec3 overridePosition_{0.0f};
+    Quat overrideRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     RenderStats stats_;
     uint64_t frameSerial_ = 0;  // identifies this renderer's last drawn frame in the device
 };

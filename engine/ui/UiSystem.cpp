@@ -127,7 +127,7 @@ void UiSystem::OnSceneLoaded() {
 }
 
 Vec2 UiSystem::GetScreenSize() const {
-    if (auto* r = GetScene().GetSystem<Renderer>()) {
+    if (auto* r = overlayTarget_ != nullptr ? overlayTarget_ : GetScene().GetSystem<Renderer>()) {
         int w = 0, h = 0;
         r->GetOutputSize(w, h);
         if (w > 0 && h > 0) return {float(w), float(h)};
@@ -560,7 +560,7 @@ void UiSystem::Draw() {
         // The atlas filled up and was cleared mid-frame: earlier glyphs moved, draw again.
         if (atlas.GetGeneration() == generation) break;
     }
-    Renderer* renderer = GetScene().GetSystem<Renderer>();
+    Renderer* renderer = overlayTarget_ != nullptr ? overlayTarget_ : GetScene().GetSystem<Renderer>();
     if (!renderer || mesh_.GetBatches().empty()) return;
     TextureHandle& tex = AtlasTexture();
     if (tex.IsNull() || !Renderer::IsTextureValid(tex)) {
@@ -573,7 +573,7 @@ void UiSystem::Draw() {
         atlas.ClearDirty();
     }
     for (const UiMeshBuilder::Batch& b : mesh_.GetBatches())
-        renderer->DrawOverlay(b.texture.IsNull() ? tex : b.texture, b.vertices, b.indices);
+        renderer->DrawOverlay(b.texture.IsNull() ? tex : b.texture, b.vertices, b.indices, overlayTarget_ != nullptr);
 }
 
 // ---- registration -----------------------------------------------------------------------------

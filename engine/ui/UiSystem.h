@@ -41,6 +41,7 @@ class Selectable;
 class GameObject;
 class InputField;
 class Scene;
+class Renderer;
 
 // The result of a UI hit test.
 struct UiHit {
@@ -60,6 +61,11 @@ public:
     void PreUpdate(float dt) override;
     void LateFrame() override;
     void OnSceneLoaded() override;
+
+    // Draws this scene's UI into `renderer` (of another scene) over that scene's own UI,
+    // instead of into this scene's renderer; null: back to this scene's. The layout then
+    // follows that renderer's output size.
+    void SetOverlayTarget(Renderer* renderer) { overlayTarget_ = renderer; }
 
     // --- layout and hit tests ---
     // Screen size used for layout: the renderer's output, else the process-wide screen size.
@@ -149,6 +155,7 @@ private:
     // there until the mouse itself moves or presses.
     bool mouseIsTouchEcho_ = false;
     Vec2 touchEchoPosition_{0.0f};
+    Renderer* overlayTarget_ = nullptr;
 };
 
 }  // namespace vx
