@@ -301,6 +301,10 @@ int RunReplayViewer(int argc, char** argv) {
     for (size_t i = 0; i < std::size(kSpeeds); ++i)
         screen.speedButtons[i]->GetComponent<vx::Button>()->AddListener([&, i] { speed = kSpeeds[i]; });
 
+    vx::ScriptTaps viewerTaps;
+    const vx::ScriptTaps::Locate locate = [&viewerUi](const std::string& name, vx::Vec2& at) {
+        return viewerUi.TapPoint(name, at);
+    };
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     std::vector<vx::InputEvent> events;
@@ -315,8 +319,19 @@ int RunReplayViewer(int argc, char** argv) {
         }
         // The viewer's input: the window's, or its script's.
         events.clear();
-        if (scripted)
-            for (vx::InputEvent& e : viewerScript.Poll(viewer.GetTime().unscaledTime + dt)) events.push_back(std::move(e));
+        if (scripted) {
+            for (vx::InputEvent& e : viewerScript.Poll(viewer.GetTime().unscaledTime + dt)) {
+                if (e.type == vx::InputEventType::Click || e.type == vx::InputEventType::Drag)
+                    viewerTaps.Add(e);
+                else
+                    events.push_back(std::move(e));
+            }
+            std::string missing;
+            if (!viewerTaps.Frame(locate, events, missing, dt)) {
+                std::fprintf(stderr, "vexilla: script click: no active object named '%s' on the screen\n", missing.c_str());
+                return 3;
+            }
+        }
         if (window) window->PollEvents(events);
         processInput = vx::Input::Use(&viewerInput);
         viewerInput.BeginFrame(events, dt);
@@ -337,7 +352,7 @@ int RunReplayViewer(int argc, char** argv) {
         viewer.Step(dt);
         vx::Input::Use(processInput);
         const bool quit = viewerInput.quitRequested() || (window && window->IsCloseRequested()) ||
-                          (scripted && args.headless && args.frames < 0 && viewerScript.Finished());
+                          (scripted && args.headless && args.frames < 0 && viewerScript.Finished() && viewerTaps.Idle());
         if (quit) break;
 
         // Where the timeline goes this frame.

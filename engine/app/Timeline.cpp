@@ -32,6 +32,7 @@ Timeline::Timeline(TimelineRecording recording, const AppHooks& hooks, RenderSur
 
 Timeline::~Timeline() {
     InputInUse use(input_);
+    if (scene_) scene_->MakeCurrent();
     scene_.reset();
 }
 
@@ -48,7 +49,12 @@ void Timeline::SetDrawing(bool drawing) {
 
 bool Timeline::Restart(std::string& error) {
     InputInUse use(input_);
-    scene_.reset();  // the old run's objects go before anything of the new one is made
+    // The old run's objects go before anything of the new one is made, in their own scene.
+    if (scene_) scene_->MakeCurrent();
+    scene_.reset();
+    // The start finds no scene, as a run's start does (another scene, such as an onlooker's
+    // own, must not take the start's requests).
+    Scene::ClearCurrent();
 
     // The run begins as it began when recorded: an empty data directory, the seed, the journal,
     // the hooks' start (which may choose the scene and set the game's stored values).

@@ -29,6 +29,7 @@ Scene::~Scene() {
 
 Scene* Scene::Current() { return g_current; }
 void Scene::MakeCurrent() { g_current = this; }
+void Scene::ClearCurrent() { g_current = nullptr; }
 
 // --- objects ----------------------------------------------------------------------------------
 

@@ -41,6 +41,8 @@ public:
     // The scene being stepped (the most recently constructed or stepped one).
     static Scene* Current();
     void MakeCurrent();
+    // No scene is current, as before the first was made (a run about to start over).
+    static void ClearCurrent();
 
     const std::string& GetName() const { return name_; }
     TimeState& GetTime() { return time_; }

@@ -112,4 +112,43 @@ TEST_F(Replays, AReplayThatNoLongerComesOutOrIsDamagedIsRefusedWithOneLine) {
     EXPECT_EQ(r.exitCode, 2) << "a missing file";
 }
 
+TEST_F(Replays, TheGamePlaysAReplayBackWithItsTimelineAndSaysWhenItsEndNoLongerComesOut) {
+    PlayBattle("");
+    ASSERT_TRUE(fs::exists(Kept(1)));
+    // The viewer's own input: fast forward, past the end, a press on the timeline's middle (a
+    // scrub back: the run starts over), then on to the end again.
+    const fs::path viewerScript = Write("viewer.json", R"([{"at": 0.1, "click": "ReplaySpeedButton4"},)"
+                                                           R"( {"at": 3.5, "click": "ReplayTimelineSlider"},)"
+                                                           R"( {"at": 3.6, "click": "TogglePlaybackButton"}])");
+    auto play = [&](const fs::path& file) {
+        return RunBinary(VEXILLA_PATH, "--replay '" + file.string() + "' --headless --frames 500 --script '" +
+                                           viewerScript.string() + "'");
+    };
+    RunResult r = play(Kept(1));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err.find("does not match"), std::string::npos) << r.err;
+
+    nlohmann::json j = nlohmann::json::parse(vxtest::ReadAll(Kept(1)));
+    nlohmann::json otherEnd = j;
+    otherEnd["result"]["ally_alive"] = j["result"]["ally_alive"].get<int>() + 3;
+    r = play(Write("other-end.json", otherEnd.dump()));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("does not match this build"), std::string::npos) << r.err;
+
+    nlohmann::json otherBuild = j;
+    otherBuild["build"] = "vexilla-0";
+    r = play(Write("other-build.json", otherBuild.dump()));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("recorded by build vexilla-0"), std::string::npos) << r.err;
+
+    // A bad replay file, or an option the viewer does not take: one line, exit 2.
+    for (const std::string& args : {std::string("--replay '") + (dir / "missing.json").string() + "'",
+                                    "--replay '" + Write("cut.json", vxtest::ReadAll(Kept(1)).substr(0, 200)).string() + "'",
+                                    "--replay '" + Kept(1).string() + "' --level Level3"}) {
+        r = RunBinary(VEXILLA_PATH, args + " --headless --frames 5");
+        EXPECT_EQ(r.exitCode, 2) << args;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
+    }
+}
+
 }  // namespace
