@@ -19,12 +19,18 @@ std::string SideLines(const BattleStatistics& stats, bool allySide) {
     for (const FallenLine& l : lines) {
         if (!out.empty()) out += "\n";
         const std::string unit = l.record != nullptr ? LocalizedName(*l.record) : std::string("?");
-        out += WordTable::Format("report.unit_line", {unit, WordTable::Plural("report.fallen", l.fallen)});
+        out += BattleReportPanel::FallenLine(unit, l.fallen);
     }
     return out;
 }
 
 }  // namespace
+
+std::string BattleReportPanel::FallenLine(const std::string& unit, int64_t fallen) {
+    const int language = std::max(CurrentLanguage(), 0);
+    return WordTable::Format(std::string("report.fallen.") + WordTable::PluralForm(language, fallen),
+                             {unit, std::to_string(fallen)});
+}
 
 std::string BattleReportPanel::FormatDuration(double seconds) {
     const long long whole = seconds > 0.0 && std::isfinite(seconds) ? static_cast<long long>(std::floor(seconds)) : 0;

@@ -7,6 +7,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Handle.h"
 
+#include <cstdint>
 #include <string>
 
 namespace vx {
@@ -27,6 +28,8 @@ public:
     // Writes the statistics as they stand at scene time `now`.
     void Show(const BattleStatistics& stats, double now);
 
+    // "<unit>: <n> fallen" in the current language (its plural form for n).
+    static std::string FallenLine(const std::string& unit, int64_t fallen);
     // "m:ss" (and "h:mm:ss" from an hour on), whole seconds rounded down.
     static std::string FormatDuration(double seconds);
 };

@@ -81,8 +81,8 @@ TEST_F(BattleReportTest, AfterTheBattleThePanelShowsTheFallenDurationAndStrength
         for (const FallenLine& l : stats.Fallen(ally)) {
             ASSERT_NE(l.record, nullptr);
             EXPECT_EQ(units[l.record->_Name], l.fallen);
-            const std::string line = WordTable::Format(
-                "report.unit_line", {LocalizedName(*l.record), WordTable::Plural("report.fallen", l.fallen)});
+            const std::string line = BattleReportPanel::FallenLine(LocalizedName(*l.record), l.fallen);
+            EXPECT_NE(line.find(std::to_string(l.fallen)), std::string::npos) << line;
             EXPECT_NE(lines.find(line), std::string::npos) << lines << " lacks " << line;
         }
     }
