@@ -94,6 +94,8 @@ TEST_F(FirstPersonApp, AMeleeSoldierWalkingForwardAndStrikingFellsAnEnemy) {
         ASSERT_TRUE(r["fps"].is_object());
         EXPECT_EQ(r["fps"]["unit"], c.unit);
         EXPECT_GE(r["fps"]["kills"].get<int>(), 1) << "the soldier felled nobody";
+        // The battle report counts the kills of the one soldier taken over.
+        EXPECT_EQ(r["report"]["first_person_kills"], r["fps"]["kills"]);
         EXPECT_GT(r["fps"]["health"].get<int>(), 0) << "the soldier fell instead of leaving";
         EXPECT_EQ(r["mode"], "rts") << "Escape did not bring the strategy view back";
         EXPECT_EQ(r["panels"], json::array({"StrategyCanvas", "PauseButtonCanvas"}));
@@ -111,6 +113,7 @@ TEST_F(FirstPersonApp, ABowmanShootingFellsAnEnemy) {
     ASSERT_TRUE(r["fps"].is_object());
     EXPECT_EQ(r["fps"]["unit"], "Hunter");
     EXPECT_GE(r["fps"]["kills"].get<int>(), 1);
+    EXPECT_EQ(r["report"]["first_person_kills"], r["fps"]["kills"]);
 }
 
 }  // namespace
