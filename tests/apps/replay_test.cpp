@@ -2,12 +2,16 @@
 // directory, and vexilla-sim --replay runs it again to the same end as the battle's own report;
 // a replay whose recorded end no longer comes out, or that is damaged, is refused with one line.
 
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
 #include "tests/apps/BinaryRun.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -149,6 +153,37 @@ TEST_F(Replays, TheGamePlaysAReplayBackWithItsTimelineAndSaysWhenItsEndNoLongerC
         EXPECT_EQ(r.exitCode, 2) << args;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
     }
+}
+
+// In a window: the battle drawn with the timeline's bar over it - the chosen speed's plate and
+// the slider's filled part where they belong (at 1280 x 720 the 1920 x 1080 layout at 2/3).
+TEST_F(Replays, TheViewerDrawsTheTimelineOverTheBattle) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display (the suite runs under xvfb-run)";
+    PlayBattle("");
+    ASSERT_TRUE(fs::exists(Kept(1)));
+    const fs::path png = dir / "viewer.png";
+    const RunResult r = RunBinary(VEXILLA_PATH, "--replay '" + Kept(1).string() + "' --frames 240 --screenshot '" +
+                                                    png.string() + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    int w = 0, h = 0, channels = 0;
+    unsigned char* px = stbi_load(png.string().c_str(), &w, &h, &channels, 3);
+    ASSERT_NE(px, nullptr) << stbi_failure_reason();
+    ASSERT_EQ(w, 1280);
+    ASSERT_EQ(h, 720);
+    auto count = [&](int x0, int y0, int x1, int y1, int red, int green, int blue) {
+        int n = 0, total = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x, ++total) {
+                const unsigned char* p = px + (size_t(y) * w + x) * 3;
+                if (std::abs(p[0] - red) < 30 && std::abs(p[1] - green) < 30 && std::abs(p[2] - blue) < 30) ++n;
+            }
+        return double(n) / double(total);
+    };
+    // "1x", the chosen speed, centred 48 pixels above the bottom edge and 429 from the left.
+    EXPECT_GT(count(405, 660, 453, 684, 158, 107, 31), 0.5) << "the chosen speed's plate is not there";
+    // The slider's filled part starts at its left end, 107 pixels below the bar's top.
+    EXPECT_GT(count(45, 611, 75, 615, 230, 190, 80), 0.3) << "the timeline's fill is not there";
+    stbi_image_free(px);
 }
 
 }  // namespace
