@@ -40,6 +40,7 @@ bench: build
 	./$(BUILD_DIR)/bench/battle_bench
 	./$(BUILD_DIR)/bench/sandbox_bench
 	./$(BUILD_DIR)/bench/terrain_nav_bench
+	./$(BUILD_DIR)/bench/replay_bench
 
 # Every reader of outside data under libFuzzer (clang), side by side, FUZZ_SECONDS each (see
 # fuzz/README.md). Not part of `make test`.
