@@ -282,8 +282,8 @@ int RunReplayViewer(int argc, char** argv) {
     bool playing = true;
     float speed = 1.0f;
     double target = 0.0;  // the frame to show, fractional while playing
-    bool scrubbed = false, mismatchTold = false;
-    std::string mismatch;
+    bool scrubbed = false;
+    enum class End { NotReached, AsRecorded, Otherwise } end = End::NotReached;  // the recorded end, checked once
     FreeCamera camera;
     const int64_t frames = timeline.Frames();
     screen.slider->minValue = 0.0f;
@@ -369,9 +369,13 @@ int RunReplayViewer(int argc, char** argv) {
         while (timeline.Frame() < goal) {
             const bool last = timeline.Frame() + 1 == goal;
             timeline.SetDrawing(last);
-            if (renderer = timeline.GetScene()->GetSystem<vx::Renderer>(); renderer && camera.placed)
-                renderer->SetViewOverride(camera.position, camera.Rotation());
-            if (last && renderer) viewerUi.SetOverlayTarget(renderer), viewerUi.LateFrame();
+            renderer = timeline.GetScene()->GetSystem<vx::Renderer>();
+            if (renderer != nullptr && camera.placed) renderer->SetViewOverride(camera.position, camera.Rotation());
+            if (last && renderer != nullptr) {
+                // The timeline over the frame about to be drawn.
+                viewerUi.SetOverlayTarget(renderer);
+                viewerUi.LateFrame();
+            }
             if (!timeline.StepFrame(error)) return fail(args.replay + ": " + error);
             drawn = last;
             if (!last && std::chrono::duration<double>(Clock::now() - start).count() > kCatchUpBudget) break;
@@ -397,22 +401,19 @@ int RunReplayViewer(int argc, char** argv) {
                             BattleReportPanel::FormatDuration(double(frames) * frameSeconds);
         screen.playLabel->text = WordTable::Word(playing ? "replay.pause" : "replay.play");
         for (size_t i = 0; i < std::size(kSpeeds); ++i) Style(screen.speedButtons[i], kSpeeds[i] == speed);
-        if (timeline.Frame() >= frames && mismatch.empty() && run != nullptr) {
+        if (timeline.Frame() >= frames && end == End::NotReached && run != nullptr) {
             // The recorded end must come out again; a replay of another build may not.
             const bool ended = WinLossChecker::HasBattleEnded();
             const GameController* hub = GameController::_I.Get();
             const ReplayResult now = CurrentBattleResult(*run, hub != nullptr && hub->_GameEnded);
-            if (!ended || now != replay.result) mismatch = "replay.mismatch";
-            else mismatch = "-";
-        }
-        if (mismatch == "replay.mismatch" && !mismatchTold) {
-            std::fprintf(stderr, "vexilla: %s does not match this build: the battle does not end as recorded\n",
-                         args.replay.c_str());
-            mismatchTold = true;
+            end = ended && now == replay.result ? End::AsRecorded : End::Otherwise;
+            if (end == End::Otherwise)
+                std::fprintf(stderr, "vexilla: %s does not match this build: the battle does not end as recorded\n",
+                             args.replay.c_str());
         }
         if (timeline.Frame() < goal)
             screen.status->text = WordTable::Format("replay.catching_up", {std::to_string(goal > 0 ? timeline.Frame() * 100 / goal : 100)});
-        else if (mismatch == "replay.mismatch")
+        else if (end == End::Otherwise)
             screen.status->text = WordTable::Word("replay.mismatch");
         else if (otherBuild)
             screen.status->text = WordTable::Word("replay.other_build");
