@@ -408,8 +408,9 @@ int RunReplayViewer(int argc, char** argv) {
             const ReplayResult now = CurrentBattleResult(*run, hub != nullptr && hub->_GameEnded);
             end = ended && now == replay.result ? End::AsRecorded : End::Otherwise;
             if (end == End::Otherwise)
-                std::fprintf(stderr, "vexilla: %s does not match this build: the battle does not end as recorded\n",
-                             args.replay.c_str());
+                std::fprintf(stderr, "vexilla: %s does not match this build: the battle does not end as recorded%s\n",
+                             args.replay.c_str(),
+                             replay.fixedFrames ? "" : " (it was played in a window, whose frames follow the clock)");
         }
         if (timeline.Frame() < goal)
             screen.status->text = WordTable::Format("replay.catching_up", {std::to_string(goal > 0 ? timeline.Frame() * 100 / goal : 100)});
