@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test test-sanitize bench fuzz clean
+.PHONY: all setup configure build run test test-sanitize test-sanitize-engine bench fuzz clean
 
 all: build
 
@@ -35,6 +35,17 @@ test-sanitize: setup
 	  cmake -S . -B $(SAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_SANITIZE=ON; fi
 	@cmake --build $(SAN_DIR) -j $(JOBS)
 	$(SAN_ENV) xvfb-run -a -s "-screen 0 1280x720x24" ctest --test-dir $(SAN_DIR) --output-on-failure -j $(JOBS) --timeout 900
+
+# The engine's suites under the same sanitizers: the readers of outside data (JSON, preferences,
+# gzip, the terrain stream, scripts), the core, the terrain, navigation and animation. A small part
+# of the build, so CI runs it beside the whole suite.
+SAN_ENGINE_SUITES = test_platform test_core test_input test_terrain test_nav test_anim
+test-sanitize-engine: setup
+	@if [ ! -f $(SAN_DIR)/build.ninja ]; then \
+	  cmake -S . -B $(SAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_SANITIZE=ON; fi
+	@cmake --build $(SAN_DIR) -j $(JOBS) --target $(SAN_ENGINE_SUITES)
+	$(SAN_ENV) ctest --test-dir $(SAN_DIR) --output-on-failure -j $(JOBS) --timeout 900 \
+	  -L '^($(shell echo $(SAN_ENGINE_SUITES) | tr ' ' '|'))$$'
 
 bench: build
 	./$(BUILD_DIR)/bench/battle_bench
