@@ -24,6 +24,7 @@
 #include "game/sandbox/SandboxController.h"
 #include "game/sandbox/SandboxSelector.h"
 #include "game/sandbox/SandboxWeatherManager.h"
+#include "game/terrain/TerrainSaving.h"
 
 #include <algorithm>
 #include <cmath>
@@ -352,6 +353,12 @@ bool BuildSandboxScene(vx::Scene& scene, const std::string& sceneName) {
     sandbox->_Water = water;
     sandbox->_SandboxWeatherManager = weather;
     sandbox->_SandboxScenes = SandboxSceneNames();
+    // The terrain is kept beside each saved scene and the autosave.
+    auto* setter = terrain->GetGameObject().AddComponent<Groundwright::TerrainSetter>();
+    setter->_Terrain = terrain;
+    auto* terrainFiles = sandboxObject->AddComponent<Groundwright::TerrainSaving>();
+    terrainFiles->_Terrain = setter;
+    sandbox->_TerrainSaving = terrainFiles;
     auto* selector = sandboxObject->AddComponent<SandboxSelector>();
     selector->_RtsCamera = camera;
     selector->_ClickableLayers = 1u << GetBattleLayers().sandboxItem;

@@ -9,8 +9,4 @@ void ReportTutorialStep(int) {}
 void ShowUnitInfoBox(const Ranks&) {}
 void CloseInfoBox() {}
 
-// No terrain editor yet: the sandbox maps keep their authored ground.
-void SaveSandboxTerrain(const std::string&) {}
-void LoadSandboxTerrain(const std::string&) {}
-
 }  // namespace later

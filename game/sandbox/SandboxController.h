@@ -55,6 +55,10 @@ class Text;
 struct RaycastHit;
 }  // namespace vx
 
+namespace Groundwright {
+class TerrainSaving;
+}
+
 struct SandboxItem;
 class Soldier;
 class Item;
@@ -127,6 +131,7 @@ public:
     vx::Ref<vx::Text> _PlacementHint;      // why the preview stays where it is (water)
     vx::ObjectRef _PlacementHintPanel;     // shown with it
     vx::Ref<vx::Text> _BrushText;          // the formation brush's size
+    vx::Ref<Groundwright::TerrainSaving> _TerrainSaving;  // the map's terrain files; none: the ground is not kept
     vx::Color _GhostColor{0.62f, 0.86f, 1.0f, 1.0f};    // the preview's tint
     vx::Color _RefusedColor{1.0f, 0.32f, 0.26f, 1.0f};  // the preview's tint where it may not go
     int32_t _BrushRows = 1;                // soldiers of a block, front to back
@@ -295,6 +300,8 @@ private:
     void ApplyRecord(vx::GameObject& object, const ItemData& record) const;
     // ---- files ----
     void Notify(const std::string& text);
+    // Brings back the terrain stored under the name, when the map keeps its terrain.
+    void LoadTerrain(const std::string& name);
     bool WriteIndex();
     void LayoutSaveList();
 

@@ -18,7 +18,6 @@
 #include "game/battle/Soldier.h"
 #include "game/cameras/CameraControls.h"
 #include "game/core/GameController.h"
-#include "game/core/ModulesToCome.h"
 #include "game/core/SavedValues.h"
 #include "game/frontend/Localization.h"
 #include "game/core/ScenesController.h"
@@ -27,6 +26,7 @@
 #include "game/sandbox/SandboxWeatherManager.h"
 #include "game/sandbox/SaveButtonPress.h"
 #include "game/sandbox/SharedBattle.h"
+#include "game/terrain/TerrainSaving.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -89,7 +89,11 @@ bool SandboxController::SaveSandboxLevel(const std::string& pNameOfSave, bool au
         Notify("cannot save: " + st.error());
         return false;
     }
-    later::SaveSandboxTerrain(autoSave ? SandboxPaths::kAutoSaveName : pNameOfSave);
+    if (Groundwright::TerrainSaving* ground = _TerrainSaving.Get())
+        if (vx::Status st = ground->OnSave(autoSave ? SandboxPaths::kAutoSaveName : pNameOfSave); !st) {
+            Notify("cannot save the terrain: " + st.error());
+            return false;
+        }
 
     // 5. The text.
     _SaveDataText = JsonHelper::ToJson(_SavingData);
@@ -152,12 +156,20 @@ bool SandboxController::WriteIndex() {
 
 // ---- loading ----------------------------------------------------------------------------------
 
+// A damaged terrain file is said once and leaves the ground as it is; the placed objects of the
+// scene still come back (they are in a file of their own).
+void SandboxController::LoadTerrain(const std::string& name) {
+    Groundwright::TerrainSaving* ground = _TerrainSaving.Get();
+    if (!ground) return;
+    if (vx::Status st = ground->OnLoad(name); !st) Notify("the terrain cannot be loaded, the ground stays as it was: " + st.error());
+}
+
 bool SandboxController::LoadSandboxLevel(bool loadAutoSave) {
     std::string file, terrain;
     if (loadAutoSave) {
         terrain = SandboxPaths::kAutoSaveName;
         if (!Files().Exists(SandboxPaths::kAutoSaveFile)) {
-            later::LoadSandboxTerrain(terrain);
+            LoadTerrain(terrain);
             return false;
         }
         file = SandboxPaths::kAutoSaveFile;
@@ -170,7 +182,7 @@ bool SandboxController::LoadSandboxLevel(bool loadAutoSave) {
         file = SandboxPaths::SaveFile(_NameOfSave);
         terrain = _NameOfSave;
     }
-    later::LoadSandboxTerrain(terrain);
+    LoadTerrain(terrain);
 
     // The whole file is read and checked before anything is placed.
     std::string text;

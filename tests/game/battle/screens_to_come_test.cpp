@@ -1,4 +1,4 @@
-// The screens still to come (tutorial, information boxes, the terrain files)
+// The screens still to come (tutorial, information boxes)
 // are reached through one seam, game/core/ModulesToCome.h. Until they are written, a battle
 // that passes through every one of those calls behaves as a scene without those screens: the
 // camera keeps its control, time keeps running and no gold is paid. A scene in the sandbox mode
