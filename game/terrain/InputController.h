@@ -26,6 +26,8 @@ public:
     InputController& operator=(const InputController&) = delete;
 
     void ListenInputs();
+    // Lets go of a core that is gone (its owner's scene is being torn down).
+    void Detach() { _runtimeTerrain = nullptr; }
     // Whether a stroke is under way.
     bool Stroking() const { return _modifyCommand != nullptr; }
 

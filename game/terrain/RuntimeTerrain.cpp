@@ -161,13 +161,21 @@ vx::Terrain* RuntimeTerrain::CreateTerrainInternal(std::shared_ptr<vx::TerrainDa
     return t;
 }
 
+void RuntimeTerrain::AdoptTerrain(vx::Terrain* terrain) {
+    if (!terrain || std::find(_terrains.begin(), _terrains.end(), terrain) != _terrains.end()) return;
+    _terrains.push_back(terrain);
+    _adopted.push_back(terrain);
+}
+
 void RuntimeTerrain::Clear() {
     for (vx::Terrain* t : _terrains) {
+        if (std::find(_adopted.begin(), _adopted.end(), t) != _adopted.end()) continue;
         vx::GameObject& o = t->GetGameObject();
         o.SetActive(false);  // leaves the terrain system (and its neighbour links) at once
         GetScene().Destroy(&o);
     }
     _terrains.clear();
+    _adopted.clear();
     _targetTerrain = nullptr;
     CommandHistory::Clear();
 }
@@ -175,6 +183,7 @@ void RuntimeTerrain::Clear() {
 void RuntimeTerrain::OnDestroy() {
     // The patches go with this object; drop the pointers so nothing touches them later.
     _terrains.clear();
+    _adopted.clear();
     _targetTerrain = nullptr;
     CommandHistory::Clear();  // its states point into the patches' data
 }
@@ -190,7 +199,7 @@ void RuntimeTerrain::UseBrushAtPointerPosition() {
     const vx::Vec3 pointer = vx::Input::mousePosition();
     _ray = _cam->ScreenPointToRay(vx::Vec2(pointer.x, pointer.y));
     vx::RaycastHit hit;
-    if (!vx::Physics::Raycast(_ray, vx::Physics::kInfinity, vx::kDefaultRaycastLayers, &hit) || !hit.gameObject) return;
+    if (!vx::Physics::Raycast(_ray, vx::Physics::kInfinity, raycastMask & vx::kDefaultRaycastLayers, &hit) || !hit.gameObject) return;
     vx::Terrain* patch = hit.gameObject->GetComponent<vx::Terrain>();
     if (!patch) return;
     UseBrush(patch, hit.point);
@@ -200,8 +209,9 @@ void RuntimeTerrain::UseBrush(vx::Terrain* terrain, vx::Vec3 worldPosition) {
     if (!terrain || !terrain->GetTerrainData()) return;
     _targetTerrain = terrain;
     _hitPoint = worldPosition;
-    _brushRect.x = worldPosition.x - _brushRect.width * 0.5f;
-    _brushRect.y = worldPosition.z - _brushRect.height * 0.5f;
+    const float spacing = SampleSpacing(*terrain);
+    _brushRect.x = worldPosition.x / spacing - _brushRect.width * 0.5f;
+    _brushRect.y = worldPosition.z / spacing - _brushRect.height * 0.5f;
     Modify();
     TryModifyNeighbors(terrain);
     switch (_brushMode) {
@@ -288,16 +298,30 @@ void RuntimeTerrain::ModifyIfOverlaps(vx::Terrain* terrain) {
     Modify();
 }
 
+float RuntimeTerrain::SampleSpacing(const vx::Terrain& t) {
+    const vx::TerrainData* d = t.GetTerrainData();
+    const float s = d ? d->GetSize().x / static_cast<float>(d->GetHeightmapResolution() - 1) : 1.0f;
+    return s > 0.0f ? s : 1.0f;
+}
+
+float RuntimeTerrain::CellSpacing(const vx::Terrain& t) {
+    const vx::TerrainData* d = t.GetTerrainData();
+    const float s = d ? d->GetSize().x / static_cast<float>(d->GetAlphamapResolution()) : 1.0f;
+    return s > 0.0f ? s : 1.0f;
+}
+
 vx::Rect RuntimeTerrain::GetRectByHeightMap(const vx::Terrain& t) {
     const vx::Vec3 pos = t.GetPosition();
     const float res = static_cast<float>(t.GetTerrainData()->GetHeightmapResolution());
-    return {pos.x, pos.z, res, res};
+    const float spacing = SampleSpacing(t);
+    return {pos.x / spacing, pos.z / spacing, res, res};
 }
 
 vx::Rect RuntimeTerrain::GetRectByAlphaMap(const vx::Terrain& t) {
     const vx::Vec3 pos = t.GetPosition();
     const float res = static_cast<float>(t.GetTerrainData()->GetAlphamapResolution());
-    return {pos.x, pos.z, res, res};
+    const float spacing = CellSpacing(t);
+    return {pos.x / spacing, pos.z / spacing, res, res};
 }
 
 vx::Rect RuntimeTerrain::Intersect(vx::Rect a, vx::Rect b) {
@@ -446,7 +470,15 @@ void RuntimeTerrain::ModifyPaint() {
     vx::Terrain& patch = *_targetTerrain;
     vx::TerrainData& data = *patch.GetTerrainData();
     const vx::Rect r = GetRectByAlphaMap(patch);
-    Window win = MapWindow(_brushRect, r, _brushSize);
+    // The brush's centre in the patch's alpha cells (the same place as in its height samples
+    // when both have one world unit each).
+    vx::Rect brush = _brushRect;
+    const float toCells = SampleSpacing(patch) / CellSpacing(patch);
+    if (toCells != 1.0f) {
+        brush.x = (_brushRect.x + _brushRect.width * 0.5f) * toCells - _brushRect.width * 0.5f;
+        brush.y = (_brushRect.y + _brushRect.height * 0.5f) * toCells - _brushRect.height * 0.5f;
+    }
+    Window win = MapWindow(brush, r, _brushSize);
     const int aRes = data.GetAlphamapResolution();
     win.w = std::max(win.w, 0);
     win.h = std::max(win.h, 0);

@@ -6,8 +6,10 @@
 // neighbouring patches stay seamless.
 //
 // Geometry: a patch stands at (posX, 0, posZ) with size (S, S, S); its height footprint is the
-// rectangle (pos.x, pos.z, res, res), one world unit per sample, so two neighbours share one
-// row or column of samples. Brush weights come from a brush image resampled (trilinear) to
+// rectangle (pos.x, pos.z, res, res) in samples, so two neighbours share one row or column of
+// samples. The core's own patches have one world unit per sample; a taken-over terrain whose
+// samples lie farther apart is measured in its own samples (the brush then covers more ground),
+// and its paint in its own alpha cells. Brush weights come from a brush image resampled (trilinear) to
 // brush size x brush size; weight = grayscale / 255 with the grayscale in 0..1.
 //
 // Height writes are delayed (TerrainData::SetHeightsDelayed): the patch's collider and change
@@ -99,6 +101,7 @@ struct TerrainFileData;
 class RuntimeTerrain : public vx::Behaviour {
 public:
     GlobalSettings* settings = nullptr;  // must be set before Init
+    uint32_t raycastMask = 0xFFFFFFFFu;   // what the pointer's ray may hit (the ground's layers)
 
     TerrainEvent<vx::TerrainData*> OnTerrainModificationStart;
     TerrainEvent<vx::Terrain*> OnTerrainCreated;
@@ -111,8 +114,12 @@ public:
     void CreateGrid(int columCount, int rowCount);
     vx::Terrain* CreateTerrain(float posX, float posZ);
     vx::Terrain* CreateTerrainInternal(std::shared_ptr<vx::TerrainData> terrainData, float posX, float posZ);
-    // Destroys every patch and clears the undo history.
+    // Destroys every patch the core made (a taken-over terrain only leaves the grid) and clears
+    // the undo history.
     void Clear();
+    // Edits a terrain the scene already has (a map's ground) as one more patch of the grid; the
+    // core does not destroy it.
+    void AdoptTerrain(vx::Terrain* terrain);
 
     // One application at the pointer: ray from the camera, against the scene's colliders.
     void UseBrushAtPointerPosition();
@@ -172,12 +179,16 @@ private:
     void FixBordersVertical(vx::TerrainData* lower, vx::TerrainData* upper);
     void FixBordersHorizontal(vx::TerrainData* left, vx::TerrainData* right);
     void JoinCorner(vx::Terrain& patch, bool east, bool north);
+    // World units between two height samples, and between two alpha cells, of a patch.
+    static float SampleSpacing(const vx::Terrain& t);
+    static float CellSpacing(const vx::Terrain& t);
     static vx::Rect GetRectByHeightMap(const vx::Terrain& t);
     static vx::Rect GetRectByAlphaMap(const vx::Terrain& t);
     static vx::Rect Intersect(vx::Rect a, vx::Rect b);
     static bool CanPlaceTreeAtPosition(const vx::TerrainData& data, vx::Vec3 position, float spacing);
 
     std::vector<vx::Terrain*> _terrains;
+    std::vector<vx::Terrain*> _adopted;  // of _terrains, the ones the scene owns
     vx::Terrain* _targetTerrain = nullptr;
     float _terrainInitialHeight = 0.0f;
     int32_t _terrainSize = 128;
