@@ -6,6 +6,7 @@
 #include "content/looks/WeatherLook.h"
 #include "content/sandbox/SandboxCatalogue.h"
 #include "content/sandbox/SandboxUi.h"
+#include "content/sandbox/TerrainEditorUi.h"
 #include "content/scenes/BattleScene.h"
 #include "content/templates/SoldierTemplates.h"
 #include "engine/core/Layers.h"
@@ -365,7 +366,8 @@ bool BuildSandboxScene(vx::Scene& scene, const std::string& sceneName) {
     hub->_SandboxController = sandbox;
 
     // The sandbox screen, the way back from the battle, the fade and the scene flow.
-    BuildSandboxUi(scene, *sandbox, modes, weather, catalogue);
+    vx::GameObject* sandboxCanvas = BuildSandboxUi(scene, *sandbox, modes, weather, catalogue);
+    BuildTerrainEditor(scene, *sandbox, *terrain, *setter, *camera, *sandboxCanvas, 1u << kTerrainLayer);
     AddBackToSandboxButton(scene, *modes);
     // The catalogue bar holds the top while building; the speeds come with the battle.
     if (::PauseController* pause = hub->_PauseController.Get()) pause->_TimeScaleWhileBuilding = false;

@@ -44,7 +44,8 @@ void Item::Start() {
 void Item::Pressed() {
     if (ModeManager::CurrentMode() != GlobalEnums::GameMode::Sandbox) return;
     SandboxController* controller = SandboxController::Current();
-    if (controller == nullptr) return;
+    // A resting sandbox (the terrain editor is open) neither edits nor deletes.
+    if (controller == nullptr || !controller->IsEnabled()) return;
     if (controller->_ActualEditMode != EditModeT::None) {
         SetCameraControl(false);
         SetActive(_EditingObjectMarker, true);
@@ -62,7 +63,7 @@ void Item::Pressed() {
 
 void Item::Update() {
     SandboxController* controller = SandboxController::Current();
-    if (controller == nullptr) return;
+    if (controller == nullptr || !controller->IsEnabled()) return;
     // 1. A release anywhere ends the selection.
     if (vx::Input::GetMouseButtonUp(0)) {
         SetCameraControl(true);

@@ -10,6 +10,7 @@
 // gesture moves the camera and the brush rests. The editor opens with the brush.
 
 #include "engine/core/Behaviour.h"
+#include "game/terrain/RuntimeTerrain.h"
 
 #include <memory>
 
@@ -23,7 +24,6 @@ class SandboxController;
 namespace Groundwright {
 
 class InputController;
-class RuntimeTerrain;
 class ViewController;
 
 class SandboxTerrainEditor : public vx::Behaviour {
@@ -34,6 +34,7 @@ public:
     SandboxTerrainEditor();
     ~SandboxTerrainEditor() override;
 
+    GlobalSettings _Settings;               // the map's brushes and paint layers (the core reads them)
     vx::Ref<RuntimeTerrain> runtimeTerrain;
     vx::Ref<ViewController> viewController;
     vx::Ref<vx::Terrain> _Terrain;          // the map's ground

@@ -1,0 +1,282 @@
+#include "content/sandbox/TerrainEditorUi.h"
+
+#include "content/looks/GroundLook.h"
+#include "content/text/Words.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Template.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Image.h"
+#include "engine/terrain/Terrain.h"
+#include "engine/ui/Ui.h"
+#include "game/sandbox/SandboxController.h"
+#include "game/terrain/SandboxTerrainEditor.h"
+#include "game/terrain/TerrainSaving.h"
+#include "game/terrain/ViewController.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace content {
+namespace {
+
+using vx::UiBuilder::CreateElement;
+using vx::UiBuilder::CreateImage;
+using vx::UiBuilder::CreateText;
+using namespace Groundwright;
+
+constexpr const char* kSelectionItemTemplate = "TerrainSelectionItem";
+constexpr const char* kLoadItemTemplate = "TerrainLoadItem";
+
+const vx::Color kPanel{0.10f, 0.09f, 0.07f, 0.90f};
+const vx::Color kPlate{0.86f, 0.80f, 0.66f, 1.0f};
+const vx::Color kInk{0.15f, 0.10f, 0.05f, 1.0f};
+const vx::Color kGold{1.0f, 0.84f, 0.30f, 1.0f};
+const vx::Color kLight{1.0f, 0.95f, 0.85f, 1.0f};
+const vx::Color kRed{0.86f, 0.22f, 0.16f, 1.0f};
+const vx::Color kGreen{0.45f, 0.70f, 0.40f, 1.0f};
+
+vx::Text* Label(vx::GameObject* parent, const char* name, const char* word, int size, vx::Vec2 anchor, vx::Vec2 box,
+                vx::Vec2 pos, vx::Color color, vx::TextAnchor align = vx::TextAnchor::MiddleCenter) {
+    vx::GameObject* o = CreateText(parent, name, "", size, anchor, box, pos);
+    auto* t = o->GetComponent<vx::Text>();
+    t->alignment = align;
+    t->color = color;
+    t->raycastTarget = false;
+    t->wrap = false;
+    return word ? Localize(t, word) : LocalizeFont(t);
+}
+
+vx::GameObject* Plate(vx::GameObject* parent, const std::string& name, const char* word, vx::Vec2 anchor, vx::Vec2 size,
+                      vx::Vec2 pos, vx::Color color = kPlate, int textSize = 30) {
+    vx::GameObject* o = CreateImage(parent, name, anchor, size, pos, color);
+    auto* image = o->GetComponent<vx::UiImage>();
+    image->cornerRadius = 12.0f;
+    image->outlineWidth = 3.0f;
+    image->outlineColor = {0.1f, 0.08f, 0.05f, 0.9f};
+    o->AddComponent<vx::Button>();
+    Label(o, "Text", word, textSize, {0.5f, 0.5f}, size, {0, 0}, color.r + color.g + color.b < 1.5f ? kLight : kInk);
+    return o;
+}
+
+vx::GameObject* Mark(vx::GameObject* button, vx::Vec2 size) {
+    vx::GameObject* h = CreateImage(button, "Highlight", {0.5f, 0.5f}, size + vx::Vec2(14.0f), {0, 0}, {1, 1, 1, 0});
+    auto* image = h->GetComponent<vx::UiImage>();
+    image->outlineWidth = 7.0f;
+    image->outlineColor = kGold;
+    image->cornerRadius = 16.0f;
+    image->raycastTarget = false;
+    h->SetActive(false);
+    return h;
+}
+
+vx::GameObject* Panel(vx::GameObject* canvas, const char* name, vx::Vec2 anchor, vx::Vec2 size, vx::Vec2 pos) {
+    vx::GameObject* p = CreateImage(canvas, name, anchor, size, pos, kPanel);
+    auto* image = p->GetComponent<vx::UiImage>();
+    image->cornerRadius = 18.0f;
+    image->outlineWidth = 3.0f;
+    image->outlineColor = kGold;
+    return p;
+}
+
+void RegisterTemplates() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    // A thumbnail in a frame; the frame's colour shows the selection.
+    vx::TemplateRegistry::Register(kSelectionItemTemplate, [](vx::Scene& scene) {
+        vx::GameObject* o = scene.CreateObject("SelectionItem");
+        auto* rt = o->AddComponent<vx::RectTransform>();
+        rt->anchorMin = rt->anchorMax = {0.0f, 0.5f};
+        rt->pivot = {0.0f, 0.5f};
+        rt->sizeDelta = {92.0f, 92.0f};
+        auto* frame = o->AddComponent<vx::UiImage>();
+        frame->cornerRadius = 10.0f;
+        auto* item = o->AddComponent<SelectionItem>();
+        item->selectButton = o->AddComponent<vx::Button>();
+        vx::GameObject* picture = CreateImage(o, "Image", {0.5f, 0.5f}, {76, 76}, {0, 0});
+        item->image = picture->GetComponent<vx::UiImage>();
+        item->image->cornerRadius = 6.0f;
+        item->image->raycastTarget = false;
+        return o;
+    });
+    // A saved map: its name, then load and delete.
+    vx::TemplateRegistry::Register(kLoadItemTemplate, [](vx::Scene& scene) {
+        vx::GameObject* o = scene.CreateObject("LoadItem");
+        auto* rt = o->AddComponent<vx::RectTransform>();
+        rt->anchorMin = {0.0f, 1.0f};
+        rt->anchorMax = {1.0f, 1.0f};
+        rt->pivot = {0.5f, 1.0f};
+        rt->sizeDelta = {0.0f, 76.0f};
+        auto* image = o->AddComponent<vx::UiImage>();
+        image->color = {0.30f, 0.26f, 0.20f, 1.0f};
+        image->cornerRadius = 10.0f;
+        auto* item = o->AddComponent<LoadItem>();
+        item->nameText = Label(o, "Name", nullptr, 32, {0.0f, 0.5f}, {300, 64}, {170, 0}, kLight, vx::TextAnchor::MiddleLeft);
+        item->loadButton = Plate(o, "LoadButton", "sandbox.load", {1.0f, 0.5f}, {150, 60}, {-250, 0}, kGreen, 26)->GetComponent<vx::Button>();
+        item->removeButton = Plate(o, "RemoveButton", "sandbox.delete", {1.0f, 0.5f}, {150, 60}, {-88, 0}, kRed, 26)->GetComponent<vx::Button>();
+        return o;
+    });
+}
+
+// Brush images, white where the brush is strongest.
+vx::Image SoftBrush(int n) {
+    vx::Image img(n, n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float dx = (x + 0.5f) / n * 2.0f - 1.0f, dy = (y + 0.5f) / n * 2.0f - 1.0f;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            const float w = r >= 1.0f ? 0.0f : 0.5f + 0.5f * std::cos(r * 3.14159265f);
+            const uint8_t v = static_cast<uint8_t>(std::lround(w * 255.0f));
+            img.Set(x, y, {v, v, v, 255});
+        }
+    return img;
+}
+
+vx::Image HardBrush(int n) {
+    vx::Image img(n, n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float dx = (x + 0.5f) / n * 2.0f - 1.0f, dy = (y + 0.5f) / n * 2.0f - 1.0f;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            const float w = std::clamp((1.0f - r) * 8.0f, 0.0f, 1.0f);
+            const uint8_t v = static_cast<uint8_t>(std::lround(w * 255.0f));
+            img.Set(x, y, {v, v, v, 255});
+        }
+    return img;
+}
+
+// A rough brush: the soft one broken by a fixed pattern of ripples.
+vx::Image RoughBrush(int n) {
+    vx::Image img = SoftBrush(n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float ripple = 0.65f + 0.35f * std::sin(x * 0.9f) * std::cos(y * 0.7f + x * 0.3f);
+            const uint8_t v = static_cast<uint8_t>(std::lround(img.Get(x, y).r * std::clamp(ripple, 0.0f, 1.0f)));
+            img.Set(x, y, {v, v, v, 255});
+        }
+    return img;
+}
+
+vx::Slider* Slider(vx::GameObject* parent, const char* name, const char* word, float y) {
+    Label(parent, "Caption", word, 28, {0.0f, 1.0f}, {200, 50}, {120, y}, kLight, vx::TextAnchor::MiddleLeft);
+    vx::GameObject* s = vx::UiBuilder::CreateSlider(parent, name, {0.0f, 1.0f}, {330, 44}, {405, y});
+    return s->GetComponent<vx::Slider>();
+}
+
+}  // namespace
+
+SandboxTerrainEditor* BuildTerrainEditor(vx::Scene& scene, SandboxController& sandbox, vx::Terrain& terrain,
+                                         TerrainSetter& setter, vx::Camera& camera, vx::GameObject& sandboxCanvas,
+                                         unsigned groundMask) {
+    RegisterTemplates();
+    vx::GameObject* root = scene.CreateObject("TerrainEditor");
+    auto* editor = root->AddComponent<SandboxTerrainEditor>();
+    auto* core = root->AddComponent<RuntimeTerrain>();
+    core->raycastMask = groundMask;
+
+    // The settings: three brushes, the map's own paint layers; brushes in the map's height
+    // samples (two world units each). A full-strength stroke raises the ground by about five
+    // units a second.
+    GlobalSettings& s = editor->_Settings;
+    s.size = TerrainSize::Size128;
+    s.brushTextures = {SoftBrush(64), HardBrush(64), RoughBrush(64)};
+    if (const vx::TerrainData* data = terrain.GetTerrainData()) s.paintLayers = data->GetTerrainLayers();
+    s.brushSizeMin = 2;
+    s.brushSizeMax = 48;
+    s.brushSizeDefault = 10;
+    s.brushStrengthDefault = 0.5f;
+    s.flattenHeightMin = 0.0f;
+    s.flattenHeightMax = 128.0f;
+    s.flattenHeightDefault = 16.0f;
+    core->settings = &s;
+    editor->runtimeTerrain = core;
+    editor->_Terrain = &terrain;
+    editor->_Camera = &camera;
+    editor->_Sandbox = &sandbox;
+    editor->_SandboxCanvas = &sandboxCanvas;
+
+    // The sandbox screen's way in.
+    vx::GameObject* open = Plate(&sandboxCanvas, "OpenTerrainEditorButton", "terrain.open", {0.0f, 0.0f}, {170, 118}, {1070, 80});
+    open->GetComponent<vx::Button>()->AddOperation(editor, "OpenTerrainEditor");
+
+    // The editor's screen.
+    vx::GameObject* canvas = vx::UiBuilder::CreateCanvas(scene, kTerrainEditorCanvas, 1);
+    editor->_EditorCanvas = canvas;
+    auto* view = root->AddComponent<ViewController>();
+    editor->viewController = view;
+    view->_terrainSetter = &setter;
+    view->_offeredModes = {BrushMode::RAISE, BrushMode::LOWER, BrushMode::FLATTEN, BrushMode::SMOOTH, BrushMode::PAINT_TEXTURE};
+    for (const char* w : {"terrain.raise", "terrain.lower", "terrain.flatten", "terrain.smooth", "terrain.paint"}) {
+        const LanguageTexts* words = WordTable::Find(w);
+        view->_modeWords.push_back(words ? std::string((*words)[static_cast<size_t>(CurrentLanguage())]) : std::string(w));
+    }
+    for (int i = 0; i < looks::kGroundLayers && i < static_cast<int>(s.paintLayers.size()); ++i)
+        view->_paintLayerTextures.push_back(looks::GroundTexture(looks::GroundLayer(i)));
+
+    vx::GameObject* tools = Plate(canvas, "OpenToolPanelButton", "terrain.tools", {0.0f, 1.0f}, {220, 90}, {300, -70});
+    vx::GameObject* files = Plate(canvas, "OpenSavePanelButton", "terrain.maps", {0.0f, 1.0f}, {220, 90}, {540, -70});
+    view->toolPanelButton = tools->GetComponent<vx::Button>();
+    view->savePanelButton = files->GetComponent<vx::Button>();
+    vx::GameObject* done = Plate(canvas, "CloseTerrainEditorButton", "terrain.done", {1.0f, 0.0f}, {240, 110}, {-150, 85}, kGreen, 36);
+    done->GetComponent<vx::Button>()->AddOperation(editor, "CloseTerrainEditor");
+    vx::GameObject* brush = Plate(canvas, "UseBrushGesturesButton", "terrain.brush", {0.5f, 0.0f}, {220, 100}, {-120, 80});
+    brush->GetComponent<vx::Button>()->AddOperation(editor, "UseBrushGestures");
+    editor->_BrushGestureMark = Mark(brush, {220, 100});
+    vx::GameObject* cam = Plate(canvas, "UseCameraGesturesButton", "terrain.camera", {0.5f, 0.0f}, {220, 100}, {120, 80});
+    cam->GetComponent<vx::Button>()->AddOperation(editor, "UseCameraGestures");
+    editor->_CameraGestureMark = Mark(cam, {220, 100});
+
+    // The tool panel, on the left.
+    vx::GameObject* toolPanel = Panel(canvas, "ToolPanel", {0.0f, 0.5f}, {620, 760}, {340, -20});
+    auto* toolView = toolPanel->AddComponent<ToolPanelView>();
+    view->toolView = toolView;
+    Label(toolPanel, "Title", "terrain.tools", 40, {0.5f, 1.0f}, {580, 60}, {0, -40}, kGold);
+    Label(toolPanel, "BrushCaption", "terrain.brush", 28, {0.0f, 1.0f}, {200, 40}, {120, -100}, kLight, vx::TextAnchor::MiddleLeft);
+    toolView->brushSelectionParent = CreateElement(toolPanel, "BrushSelection", {0.0f, 1.0f}, {560, 96}, {310, -160});
+    toolView->selectionItemTemplate = vx::Template(kSelectionItemTemplate);
+    toolView->itemStep = {104.0f, 0.0f};
+    vx::GameObject* mode = vx::UiBuilder::CreateDropdown(toolPanel, "BrushModeDropdown", {}, {0.0f, 1.0f}, {560, 64}, {310, -250});
+    toolView->modeDropdown = mode->GetComponent<vx::Dropdown>();
+    LocalizeFont(toolView->modeDropdown->captionText.Get());
+    toolView->sizeSlider = Slider(toolPanel, "BrushSizeSlider", "terrain.size", -330);
+    toolView->sizeSlider->wholeNumbers = true;
+    toolView->strengthSlider = Slider(toolPanel, "BrushStrengthSlider", "terrain.strength", -400);
+    vx::GameObject* flatten = CreateElement(toolPanel, "FlattenGroup", {0.0f, 1.0f}, {620, 80}, {310, -480});
+    auto* flattenRect = flatten->GetComponent<vx::RectTransform>();
+    flattenRect->pivot = {0.5f, 0.5f};
+    toolView->flattenGroup = flatten;
+    toolView->flattenSlider = Slider(flatten, "FlattenSlider", "terrain.height", -40);
+    vx::GameObject* paint = CreateElement(toolPanel, "PaintGroup", {0.0f, 1.0f}, {620, 150}, {310, -540});
+    toolView->paintGroup = paint;
+    Label(paint, "Caption", "terrain.layer", 28, {0.0f, 1.0f}, {200, 40}, {120, -20}, kLight, vx::TextAnchor::MiddleLeft);
+    toolView->paintLayerSelectionParent = CreateElement(paint, "PaintLayerSelection", {0.0f, 1.0f}, {560, 96}, {310, -90});
+    vx::GameObject* undo = Plate(toolPanel, "OnUndoButton", "sandbox.undo", {0.5f, 0.0f}, {250, 84}, {-135, 70});
+    vx::GameObject* redo = Plate(toolPanel, "OnRedoButton", "terrain.redo", {0.5f, 0.0f}, {250, 84}, {135, 70});
+    toolView->undoButton = undo->GetComponent<vx::Button>();
+    toolView->redoButton = redo->GetComponent<vx::Button>();
+
+    // The save panel, on the right.
+    vx::GameObject* savePanel = Panel(canvas, "SavePanel", {1.0f, 0.5f}, {700, 760}, {-380, -20});
+    auto* saveView = savePanel->AddComponent<SavePanelView>();
+    view->savePanelView = saveView;
+    Label(savePanel, "Title", "terrain.maps", 40, {0.5f, 1.0f}, {660, 60}, {0, -40}, kGold);
+    vx::GameObject* field = vx::UiBuilder::CreateInputField(savePanel, "TerrainNameField", "", {0.5f, 1.0f}, {420, 80}, {-120, -120});
+    LocalizeChild(field, "terrain.name", "Placeholder");
+    saveView->nameField = field->GetComponent<vx::InputField>();
+    saveView->nameField->contentType = vx::InputContentType::Name;
+    saveView->nameField->characterLimit = 40;
+    vx::GameObject* save = Plate(savePanel, "OnSaveButton", "sandbox.save", {0.5f, 1.0f}, {200, 80}, {220, -120}, kGreen);
+    saveView->saveButton = save->GetComponent<vx::Button>();
+    vx::GameObject* list = vx::UiBuilder::CreateScrollList(savePanel, "MapList", {0.5f, 0.5f}, {640, 450}, {0, -60});
+    if (vx::Transform* content = list->GetTransform().Find("Viewport/Content")) saveView->loadItemHolder = &content->GetGameObject();
+    saveView->loadItemTemplate = vx::Template(kLoadItemTemplate);
+    saveView->itemStep = {0.0f, -84.0f};
+    vx::GameObject* refresh = Plate(savePanel, "ReloadMapFilesButton", "terrain.refresh", {0.5f, 0.0f}, {260, 80}, {0, 60});
+    saveView->refreshButton = refresh->GetComponent<vx::Button>();
+    canvas->SetActive(false);
+    return editor;
+}
+
+}  // namespace content

@@ -1,0 +1,272 @@
+// The terrain editor on a sandbox map, played through its screen: the panels set the brush,
+// strokes reshape the map's ground with placed objects keeping to it, undo and redo, and the
+// ground saved and loaded with the scene (and refused whole when its file is damaged).
+#include "tests/game/sandbox/SandboxFixture.h"
+
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Widgets.h"
+#include "game/cameras/CameraControls.h"
+#include "game/sandbox/Item.h"
+#include "game/terrain/RuntimeTerrain.h"
+#include "game/terrain/SandboxTerrainEditor.h"
+#include "game/terrain/TerrainCommands.h"
+#include "game/terrain/ViewController.h"
+
+#include <gmock/gmock.h>
+
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace Groundwright;
+using ::testing::HasSubstr;
+
+struct Ground {
+    std::vector<float> heights, alpha;
+    vx::Vec3 size{0.0f};
+    bool operator==(const Ground&) const = default;
+};
+
+class TerrainEditor : public SandboxFixture {
+protected:
+    void OpenEditor() {
+        Open("Scene_Sandbox");
+        editor = scene->FindObjectOfType<SandboxTerrainEditor>();
+        ASSERT_NE(editor, nullptr);
+        Click("OpenTerrainEditorButton");
+        ASSERT_TRUE(editor->IsOpen());
+        core = editor->runtimeTerrain.Get();
+        ASSERT_NE(core, nullptr);
+    }
+    vx::Terrain* Map() { return scene->FindObjectOfType<vx::Terrain>(); }
+    Ground Now() {
+        Ground g;
+        const vx::TerrainData* d = Map()->GetTerrainData();
+        const int res = d->GetHeightmapResolution(), aRes = d->GetAlphamapResolution();
+        g.heights = d->GetHeights(0, 0, res, res);
+        g.alpha = d->GetAlphamaps(0, 0, aRes, aRes);
+        g.size = d->GetSize();
+        return g;
+    }
+    // A press and drag on the ground from (x0, z) to (x1, z), in world units.
+    void Stroke(float x0, float x1, float z, int frames = 40) {
+        Drag(Screen(x0, z), Screen(x1, z), frames);
+        Run(0.1f);
+    }
+    // A tap on a slider at a share of its length.
+    void TapSlider(const std::string& name, float share) {
+        vx::GameObject* o = scene->Find(name);
+        ASSERT_NE(o, nullptr) << name;
+        const vx::Vec2 centre = Where(name);
+        const float width = o->GetComponent<vx::RectTransform>()->sizeDelta.x * (720.0f / 1080.0f);
+        Tap(centre + vx::Vec2((share - 0.5f) * width, 0.0f));
+    }
+    void Choose(const std::string& dropdown, int option) {
+        Click(dropdown);
+        Click("Item " + std::to_string(option));
+    }
+    void SaveAs(const std::string& name) {
+        Click("SaveButton");
+        Click("PressNewSaveButton");
+        Type(name);
+        Click("SaveNewLevelPressButton");
+    }
+    void LoadFromList(const std::string& name) {
+        Click("LoadButton");
+        Click("SaveEntry_" + name);
+        const vx::Id before = GameController::_I.GetId();
+        for (int i = 0; i < 300 && GameController::_I.GetId() == before; ++i) Frame();
+        ASSERT_NE(GameController::_I.GetId(), before) << "the map was not loaded";
+        Refresh();
+        Run(0.5f);
+    }
+
+    SandboxTerrainEditor* editor = nullptr;
+    RuntimeTerrain* core = nullptr;
+};
+
+TEST_F(TerrainEditor, ThePanelsSetTheBrush) {
+    OpenEditor();
+    ViewController* view = editor->viewController.Get();
+    ASSERT_NE(view, nullptr);
+    // Both panels start closed; each button opens its own and closes the other.
+    EXPECT_FALSE(view->toolView->GetGameObject().IsActiveSelf());
+    EXPECT_FALSE(view->savePanelView->GetGameObject().IsActiveSelf());
+    Click("OpenSavePanelButton");
+    EXPECT_TRUE(view->savePanelView->GetGameObject().IsActiveSelf());
+    Click("OpenToolPanelButton");
+    EXPECT_TRUE(view->toolView->GetGameObject().IsActiveSelf());
+    EXPECT_FALSE(view->savePanelView->GetGameObject().IsActiveSelf());
+
+    // Brush images: the pressed one is marked and becomes the brush.
+    EXPECT_EQ(core->BrushIndex(), 0);
+    const std::vector<float> soft = RuntimeTerrain::BrushWeights();
+    Click("SetBrushSelectedButton1");
+    EXPECT_EQ(core->BrushIndex(), 1);
+    EXPECT_NE(RuntimeTerrain::BrushWeights(), soft);
+    EXPECT_EQ(view->BrushSelections()[1]->selectButton->GetComponent<vx::Graphic>()->color, vx::Color(0.35f, 0.85f, 0.35f, 1.0f));
+    EXPECT_EQ(view->BrushSelections()[0]->selectButton->GetComponent<vx::Graphic>()->color, vx::Color(1, 1, 1, 1));
+
+    // Size and strength from the sliders' ends and middle.
+    TapSlider("BrushSizeSlider", 1.0f);
+    EXPECT_EQ(core->BrushSize(), editor->_Settings.brushSizeMax);
+    EXPECT_EQ(static_cast<int>(RuntimeTerrain::BrushWeights().size()), editor->_Settings.brushSizeMax * editor->_Settings.brushSizeMax);
+    TapSlider("BrushSizeSlider", 0.0f);
+    EXPECT_EQ(core->BrushSize(), editor->_Settings.brushSizeMin);
+    TapSlider("BrushStrengthSlider", 0.5f);
+    EXPECT_NEAR(core->BrushStrength(), 0.5f, 0.03f);
+
+    // The mode list shows each mode's section only.
+    struct Case {
+        int option;
+        BrushMode mode;
+        bool flatten, paint;
+    };
+    for (const Case& c : {Case{2, BrushMode::FLATTEN, true, false}, Case{4, BrushMode::PAINT_TEXTURE, false, true},
+                          Case{3, BrushMode::SMOOTH, false, false}, Case{1, BrushMode::LOWER, false, false}}) {
+        Choose("BrushModeDropdown", c.option);
+        EXPECT_EQ(core->GetBrushMode(), c.mode) << c.option;
+        EXPECT_EQ(view->toolView->flattenGroup->IsActiveSelf(), c.flatten) << c.option;
+        EXPECT_EQ(view->toolView->paintGroup->IsActiveSelf(), c.paint) << c.option;
+    }
+    Choose("BrushModeDropdown", 2);
+    TapSlider("FlattenSlider", 1.0f);
+    EXPECT_FLOAT_EQ(core->FlattenHeight(), 1.0f);  // the top of the slider is the top of the ground
+
+    // Paint layers: one thumbnail per layer of the map.
+    Choose("BrushModeDropdown", 4);
+    ASSERT_EQ(view->PaintLayerSelections().size(), Map()->GetTerrainData()->GetTerrainLayers().size());
+    Click("SetPaintLayerSelectedButton3");
+    EXPECT_EQ(core->PaintLayerIndex(), 3);
+}
+
+TEST_F(TerrainEditor, AStrokeRaisesTheGroundAndPlacedObjectsKeepToIt) {
+    Open("Scene_Sandbox");
+    vx::GameObject* rock = PlaceFrom("OpenSubmenuButton0", "Sandbox_Rock", -40.0f, 10.0f);
+    ASSERT_NE(rock, nullptr);
+    Run(0.5f);
+    const vx::Vec3 at = rock->GetTransform().GetPosition();
+    const float above = at.y - GroundHeight(at.x, at.z);
+    editor = scene->FindObjectOfType<SandboxTerrainEditor>();
+    Click("OpenTerrainEditorButton");
+    core = editor->runtimeTerrain.Get();
+    EXPECT_TRUE(SavedValues::_IsProEditing);
+    EXPECT_FALSE(hub->_CameraControls->_Control);  // the brush has the gesture
+    const Ground before = Now();
+    const vx::Vec3 camera = vx::Camera::Main()->GetTransform().GetPosition();
+
+    Stroke(at.x - 6.0f, at.x + 6.0f, at.z, 90);
+    const float ground = GroundHeight(at.x, at.z);
+    EXPECT_GT(ground, at.y - above + 1.0f) << "the ground under the rock was not raised";
+    EXPECT_EQ(vx::Camera::Main()->GetTransform().GetPosition(), camera);  // the stroke did not move the camera
+    EXPECT_EQ(CommandHistory::UndoCount(), 1u);
+    Run(1.5f);
+    const vx::Vec3 now = rock->GetTransform().GetPosition();
+    EXPECT_NEAR(now.y - GroundHeight(now.x, now.z), above, 0.05f);
+    EXPECT_FLOAT_EQ(now.x, at.x);
+    EXPECT_FLOAT_EQ(now.z, at.z);
+
+    // Undo and redo through the panel give the grids back exactly.
+    const Ground raised = Now();
+    Click("OpenToolPanelButton");
+    Click("OnUndoButton");
+    EXPECT_EQ(Now(), before);
+    Click("OnRedoButton");
+    EXPECT_EQ(Now(), raised);
+
+    // With the camera gesture the same drag moves the camera and leaves the ground.
+    Click("UseCameraGesturesButton");
+    EXPECT_TRUE(hub->_CameraControls->_Control);
+    Stroke(at.x - 6.0f, at.x + 6.0f, at.z - 20.0f);
+    EXPECT_EQ(Now(), raised);
+    Click("CloseTerrainEditorButton");
+    EXPECT_FALSE(SavedValues::_IsProEditing);
+    EXPECT_TRUE(sandbox->IsEnabled());
+}
+
+TEST_F(TerrainEditor, ASavedSceneBringsBackItsEditedGroundExactly) {
+    OpenEditor();
+    Stroke(-30.0f, -10.0f, 20.0f);
+    // And a track painted in bare earth.
+    Click("OpenToolPanelButton");
+    Choose("BrushModeDropdown", 4);
+    Click("SetPaintLayerSelectedButton3");
+    Stroke(10.0f, 30.0f, -10.0f);
+    Click("CloseTerrainEditorButton");
+    const Ground edited = Now();
+    SaveAs("Hills");
+    ASSERT_TRUE(fs::exists(dataDir / "HillsTERRAIN.txt"));
+    EXPECT_FALSE(fs::exists(dataDir / "Saves/HillsTERRAIN.txt"));
+
+    LoadFromList("Hills");
+    EXPECT_EQ(Now(), edited);
+
+    // The autosave (written when a battle starts) keeps the ground as well, and brings it back.
+    ASSERT_TRUE(sandbox->SaveSandboxLevel("", true));
+    EXPECT_TRUE(fs::exists(dataDir / "AutoSaveTERRAIN.txt"));
+    Open("Scene_Sandbox");
+    ASSERT_NE(Now(), edited);
+    EXPECT_TRUE(sandbox->LoadSandboxLevel(true));
+    EXPECT_EQ(Now(), edited);
+}
+
+TEST_F(TerrainEditor, ADamagedTerrainFileIsSaidOnceAndLeavesTheGround) {
+    OpenEditor();
+    Stroke(-30.0f, -10.0f, 20.0f);
+    Click("CloseTerrainEditorButton");
+    PlaceFrom("OpenSubmenuButton0", "Sandbox_Rock", -40.0f, 10.0f);
+    SaveAs("Hills");
+    const std::string file = (dataDir / "HillsTERRAIN.txt").string();
+    // A cut file and one that is no terrain at all.
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    for (const std::string& damaged : {bytes.substr(0, bytes.size() / 2), std::string("not a terrain")}) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
+        // The map as it is before the load.
+        Open("Scene_Sandbox");
+        const Ground authored = Now();
+        LoadFromList("Hills");
+        EXPECT_EQ(Now(), authored);
+        EXPECT_THAT(hub->_NotificationText->text, HasSubstr("HillsTERRAIN.txt"));
+        EXPECT_THAT(hub->_NotificationText->text, HasSubstr("terrain"));
+        // The placed objects still come back.
+        EXPECT_EQ(Placed<Item>().size(), 1u);
+    }
+}
+
+TEST_F(TerrainEditor, TheSavePanelKeepsMapsOfTheGround) {
+    OpenEditor();
+    Stroke(-30.0f, -10.0f, 20.0f);
+    const Ground ridge = Now();
+    Click("OpenSavePanelButton");
+    Click("TerrainNameField");
+    Type("Ridge");
+    Click("OnSaveButton");
+    ASSERT_TRUE(fs::exists(dataDir / "Ridge.RUNTIMEMAP"));
+    Click("TerrainNameField");
+    Frame({vx::InputEvent::KeyDown(vx::Key::Backspace)});
+    Frame({vx::InputEvent::KeyUp(vx::Key::Backspace)});
+    Type("2");  // "Ridg2", newer: listed first
+    Click("OnSaveButton");
+    ViewController* view = editor->viewController.Get();
+    ASSERT_EQ(view->LoadFileNames().size(), 2u);
+    EXPECT_EQ(view->LoadFileNames()[0], "Ridg2.RUNTIMEMAP");
+
+    // Lowered, then loaded back from the list.
+    Click("UseBrushGesturesButton");
+    Stroke(-30.0f, -10.0f, 20.0f);
+    ASSERT_NE(Now(), ridge);
+    Click("OnLoadButton_Ridge");
+    EXPECT_EQ(Now(), ridge);
+    EXPECT_EQ(CommandHistory::UndoCount(), 0u);  // a loaded map starts a fresh history
+    Click("OnDeleteButton_Ridg2");
+    EXPECT_FALSE(fs::exists(dataDir / "Ridg2.RUNTIMEMAP"));
+    EXPECT_EQ(view->LoadFileNames().size(), 1u);
+}
+
+}  // namespace
