@@ -158,6 +158,9 @@ public:
     // outside 0..1 are clamped and non-finite ones read as 0; a resolution below 2, a null
     // array or a non-positive size clears the collider (with a log line).
     void SetHeightfield(int resolution, Vec3 size, const float* heights01);
+    // Rewrites one block of a grid already set (same resolution and size) in place: the shape
+    // stays, so the cost is the block's. False, changing nothing, when the grid differs.
+    bool UpdateHeightfield(int resolution, Vec3 size, const float* heights01, int x0, int z0, int x1, int z1);
     int GetResolution() const { return resolution_; }
     Vec3 GetSize() const { return size_; }
     // Height in world units above the corner at the grid sample (x, z), 0 outside the grid.

@@ -262,6 +262,35 @@ void TerrainCollider::SetHeightfield(int resolution, Vec3 size, const float* hei
     MarkShapeDirty();
 }
 
+bool TerrainCollider::UpdateHeightfield(int resolution, Vec3 size, const float* heights01, int x0, int z0, int x1, int z1) {
+    if (!heights_ || !heights01 || resolution != resolution_ || size != size_) return false;
+    x0 = std::max(x0, 0);
+    z0 = std::max(z0, 0);
+    x1 = std::min(x1, resolution);
+    z1 = std::min(z1, resolution);
+    std::vector<float>& h = *heights_;  // the shape reads these in place
+    float mn = minHeight_, mx = maxHeight_;
+    for (int z = z0; z < z1; ++z)
+        for (int x = x0; x < x1; ++x) {
+            const size_t i = size_t(z) * size_t(resolution) + size_t(x);
+            const float v = heights01[i];
+            h[i] = (std::isfinite(v) ? Clamp01(v) : 0.0f) * size.y;
+            mn = std::min(mn, h[i]);
+            mx = std::max(mx, h[i]);
+        }
+    if (mn < minHeight_ || mx > maxHeight_) {
+        // The block left the shape's bounds: a new shape over the same heights, with room for
+        // the edit to go on (a tenth of the height range each way) so that it is not remade
+        // every frame of a stroke.
+        const float room = 0.1f * size.y;
+        minHeight_ = mn < minHeight_ ? std::max(mn - room, 0.0f) : minHeight_;
+        maxHeight_ = mx > maxHeight_ ? std::min(mx + room, size.y) : maxHeight_;
+        ReleaseShape();
+        MarkShapeDirty();
+    }
+    return true;
+}
+
 float TerrainCollider::GetSampleHeight(int x, int z) const {
     if (!heights_ || x < 0 || z < 0 || x >= resolution_ || z >= resolution_) return 0.0f;
     return (*heights_)[size_t(z) * size_t(resolution_) + size_t(x)];

@@ -180,9 +180,12 @@ int GrassChunksPerSide(int detailResolution) { return std::clamp(detailResolutio
 
 struct GrassCache {
     uint64_t revision = 0;
+    uint64_t heightsRevision = 0;
+    uint64_t otherRevision = 0;  // revision less the height and paint changes: details, prototypes, size
     const void* data = nullptr;
     int budget = 0;
     float density = -1.0f;
+    float keep = 0.0f;           // share of the tufts drawn
     std::vector<std::shared_ptr<Mesh>> chunks;  // row by row, some empty
 };
 
@@ -211,60 +214,98 @@ void AppendTuft(Mesh& m, Vec3 p, float width, float height, Color color, const s
     }
 }
 
+// The detail cells [first, last) of chunk c along one side.
+void ChunkCells(int c, int per, int res, int& first, int& last) {
+    first = (c * res + per - 1) / per;
+    last = c == per - 1 ? res : ((c + 1) * res + per - 1) / per;
+}
+
+// The tufts of one chunk. Each chunk draws from its own random stream, so one chunk can be
+// rebuilt alone and come out as it would in a whole rebuild.
+std::shared_ptr<Mesh> BuildGrassChunk(const TerrainData& data, int cx, int cz, int per, float keep) {
+    auto mesh = std::make_shared<Mesh>();
+    const int res = data.GetDetailResolution();
+    int x0, x1, z0, z1;
+    ChunkCells(cx, per, res, x0, x1);
+    ChunkCells(cz, per, res, z0, z1);
+    const Vec3 size = data.GetSize();
+    const auto& protos = data.GetDetailPrototypes();
+    for (int l = 0; l < data.GetDetailLayerCount(); ++l) {
+        const std::vector<int> layer = data.GetDetailLayer(x0, z0, x1 - x0, z1 - z0, l);
+        uint32_t rng = 0x2545f491u ^ (uint32_t(cz * per + cx) * 0x9E3779B9u) ^ (uint32_t(l) * 0x85EBCA6Bu);
+        if (rng == 0) rng = 1;
+        const std::function<float()> rand01 = [&rng] {
+            rng ^= rng << 13;
+            rng ^= rng >> 17;
+            rng ^= rng << 5;
+            return float(rng >> 8) * (1.0f / 16777216.0f);
+        };
+        const DetailPrototype proto = size_t(l) < protos.size() ? protos[size_t(l)] : DetailPrototype{};
+        for (int z = z0; z < z1; ++z)
+            for (int x = x0; x < x1; ++x) {
+                const int n = layer[size_t(z - z0) * size_t(x1 - x0) + size_t(x - x0)];
+                for (int k = 0; k < n; ++k) {
+                    if (rand01() >= keep) continue;
+                    const float nx = (float(x) + rand01()) / float(res), nz = (float(z) + rand01()) / float(res);
+                    const Vec3 p(nx * size.x, data.GetInterpolatedHeight(nx, nz) - 0.02f, nz * size.z);
+                    const float w = LerpUnclamped(proto.minWidth, proto.maxWidth, rand01()) * 0.5f;
+                    const float h = LerpUnclamped(proto.minHeight, proto.maxHeight, rand01()) * 0.5f;
+                    const Color c = Color::Lerp(proto.healthyColor, proto.dryColor, rand01());
+                    AppendTuft(*mesh, p, w, h, c, rand01);
+                }
+            }
+    }
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
 const std::vector<std::shared_ptr<Mesh>>* GrassChunks(const Terrain& terrain, int budget) {
     const TerrainData* data = terrain.GetTerrainData();
     if (!data || data->GetDetailLayerCount() == 0) return nullptr;
     const Id id = terrain.GetId();
     GrassCache& cache = GrassCaches()[(uint64_t(id.generation) << 32) | id.index];
     const float density = Clamp01(terrain.detailObjectDensity);
-    if (!cache.chunks.empty() && cache.data == data && cache.revision == data->GetRevision() && cache.budget == budget &&
-        cache.density == density)
-        return &cache.chunks;
-    cache.data = data;
-    cache.revision = data->GetRevision();
-    cache.budget = budget;
-    cache.density = density;
+    const uint64_t other = data->GetRevision() - data->GetHeightsRevision() - data->GetAlphamapRevision();
     const int res = data->GetDetailResolution();
     const int per = GrassChunksPerSide(res);
-    cache.chunks.assign(size_t(per * per), nullptr);
-    for (auto& c : cache.chunks) c = std::make_shared<Mesh>();
-    const Vec3 size = data->GetSize();
-    const auto& protos = data->GetDetailPrototypes();
+    const bool same = !cache.chunks.empty() && cache.data == data && cache.budget == budget && cache.density == density &&
+                      cache.otherRevision == other;
+    if (same && cache.heightsRevision == data->GetHeightsRevision()) {
+        cache.revision = data->GetRevision();  // paint alone moves no tuft
+        return &cache.chunks;
+    }
+    // Only heights changed: the chunks over the changed block of samples follow the ground.
+    GridBlock changed;
+    if (same && data->HeightsChangedSince(cache.heightsRevision, changed)) {
+        const int hres = data->GetHeightmapResolution();
+        auto chunkOf = [&](int sample) {
+            const float n = Clamp01(float(sample) / float(hres - 1));
+            return std::clamp(int(n * float(per)), 0, per - 1);
+        };
+        if (!changed.Empty()) {
+            const int cx0 = std::max(chunkOf(changed.x0 - 1) - 1, 0), cx1 = std::min(chunkOf(changed.x1) + 1, per - 1);
+            const int cz0 = std::max(chunkOf(changed.z0 - 1) - 1, 0), cz1 = std::min(chunkOf(changed.z1) + 1, per - 1);
+            for (int cz = cz0; cz <= cz1; ++cz)
+                for (int cx = cx0; cx <= cx1; ++cx) cache.chunks[size_t(cz * per + cx)] = BuildGrassChunk(*data, cx, cz, per, cache.keep);
+        }
+        cache.heightsRevision = data->GetHeightsRevision();
+        cache.revision = data->GetRevision();
+        return &cache.chunks;
+    }
+    cache.data = data;
+    cache.revision = data->GetRevision();
+    cache.heightsRevision = data->GetHeightsRevision();
+    cache.otherRevision = other;
+    cache.budget = budget;
+    cache.density = density;
     // Count tufts first so the density can be thinned to the budget evenly.
     long total = 0;
-    std::vector<std::vector<int>> layers;
-    for (int l = 0; l < data->GetDetailLayerCount(); ++l) {
-        layers.push_back(data->GetDetailLayer(0, 0, res, res, l));
-        for (int v : layers.back()) total += v;
-    }
-    const float keep = total > 0 ? std::min(1.0f, float(budget) / float(total)) * density : 0.0f;
-    uint32_t rng = 0x2545f491u;
-    const std::function<float()> rand01 = [&rng] {
-        rng ^= rng << 13;
-        rng ^= rng >> 17;
-        rng ^= rng << 5;
-        return float(rng >> 8) * (1.0f / 16777216.0f);
-    };
-    for (size_t l = 0; l < layers.size(); ++l) {
-        const DetailPrototype proto = l < protos.size() ? protos[l] : DetailPrototype{};
-        for (int z = 0; z < res; ++z)
-            for (int x = 0; x < res; ++x) {
-                const int n = layers[l][size_t(z) * size_t(res) + size_t(x)];
-                if (n <= 0) continue;
-                const int chunk = std::min(z * per / res, per - 1) * per + std::min(x * per / res, per - 1);
-                Mesh& m = *cache.chunks[size_t(chunk)];
-                for (int k = 0; k < n; ++k) {
-                    if (rand01() >= keep) continue;
-                    const float nx = (float(x) + rand01()) / float(res), nz = (float(z) + rand01()) / float(res);
-                    const Vec3 p(nx * size.x, data->GetInterpolatedHeight(nx, nz) - 0.02f, nz * size.z);
-                    const float w = LerpUnclamped(proto.minWidth, proto.maxWidth, rand01()) * 0.5f;
-                    const float h = LerpUnclamped(proto.minHeight, proto.maxHeight, rand01()) * 0.5f;
-                    const Color c = Color::Lerp(proto.healthyColor, proto.dryColor, rand01());
-                    AppendTuft(m, p, w, h, c, rand01);
-                }
-            }
-    }
-    for (auto& c : cache.chunks) c->RecalculateBounds();
+    for (int l = 0; l < data->GetDetailLayerCount(); ++l)
+        for (int v : data->GetDetailLayer(0, 0, res, res, l)) total += std::max(v, 0);
+    cache.keep = total > 0 ? std::min(1.0f, float(budget) / float(total)) * density : 0.0f;
+    cache.chunks.assign(size_t(per * per), nullptr);
+    for (int cz = 0; cz < per; ++cz)
+        for (int cx = 0; cx < per; ++cx) cache.chunks[size_t(cz * per + cx)] = BuildGrassChunk(*data, cx, cz, per, cache.keep);
     return &cache.chunks;
 }
 

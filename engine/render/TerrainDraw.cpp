@@ -92,13 +92,45 @@ struct TerrainVertex {
     float uv[2];
 };
 
-void UploadSplat(unsigned& name, const std::vector<float>& alpha, int res, int layers, int firstLayer) {
-    std::vector<uint8_t> px(size_t(res) * size_t(res) * 4, 0);
-    for (int i = 0; i < res * res; ++i)
+TerrainVertex MakeVertex(const TerrainData& data, int x, int z, int res, Vec3 size) {
+    const float nx = float(x) / float(res - 1), nz = float(z) / float(res - 1);
+    const Vec3 n = data.GetInterpolatedNormal(nx, nz);
+    return TerrainVertex{{nx * size.x, data.GetHeight(x, z), nz * size.z}, {n.x, n.y, n.z}, {nx, nz}};
+}
+
+// The vertices of a changed block of samples, one row at a time; the normals of the samples
+// around the block follow their neighbours, so the block grows by one on each side.
+void UpdateVertices(const TerrainData& data, GridBlock b, int res, Vec3 size) {
+    b = {std::max(b.x0 - 1, 0), std::max(b.z0 - 1, 0), std::min(b.x1 + 1, res), std::min(b.z1 + 1, res)};
+    std::vector<TerrainVertex> row(size_t(b.x1 - b.x0));
+    for (int z = b.z0; z < b.z1; ++z) {
+        for (int x = b.x0; x < b.x1; ++x) row[size_t(x - b.x0)] = MakeVertex(data, x, z, res, size);
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr((size_t(z) * size_t(res) + size_t(b.x0)) * sizeof(TerrainVertex)),
+                        GLsizeiptr(row.size() * sizeof(TerrainVertex)), row.data());
+    }
+}
+
+// Paint weights of cells [x0, x1) x [z0, z1) of layers firstLayer..+3 as RGBA bytes.
+std::vector<uint8_t> SplatPixels(const std::vector<float>& alpha, int w, int h, int layers, int firstLayer) {
+    std::vector<uint8_t> px(size_t(w) * size_t(h) * 4, 0);
+    for (int i = 0; i < w * h; ++i)
         for (int c = 0; c < 4; ++c) {
             const int l = firstLayer + c;
             if (l < layers) px[size_t(i) * 4 + size_t(c)] = uint8_t(std::clamp(alpha[size_t(i) * size_t(layers) + size_t(l)], 0.0f, 1.0f) * 255.0f + 0.5f);
         }
+    return px;
+}
+
+void UpdateSplat(unsigned name, const std::vector<float>& alpha, GridBlock b, int layers, int firstLayer) {
+    const std::vector<uint8_t> px = SplatPixels(alpha, b.x1 - b.x0, b.z1 - b.z0, layers, firstLayer);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, b.x0, b.z0, b.x1 - b.x0, b.z1 - b.z0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+}
+
+void UploadSplat(unsigned& name, const std::vector<float>& alpha, int res, int layers, int firstLayer) {
+    const std::vector<uint8_t> px = SplatPixels(alpha, res, res, layers, firstLayer);
     if (!name) glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -126,18 +158,22 @@ int TerrainDrawer::Draw(const Terrain& terrain, unsigned program, Vec3,
         g.revision = 0;
     }
 
-    // Height grid: res x res vertices in the terrain's local frame, rebuilt when heights change.
+    // Height grid: res x res vertices in the terrain's local frame. When only a block of heights
+    // changed since the copy was made, only that block's vertices are rewritten.
+    GridBlock changed;
+    if (g.vao && g.heightsRevision != 0 && g.heightsRevision != data->GetHeightsRevision() &&
+        g.res == data->GetHeightmapResolution() && g.size == data->GetSize() &&
+        data->HeightsChangedSince(g.heightsRevision, changed)) {
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        if (!changed.Empty()) UpdateVertices(*data, changed, g.res, g.size);
+        g.heightsRevision = data->GetHeightsRevision();
+    }
     if (!g.vao || g.heightsRevision == 0 || g.heightsRevision != data->GetHeightsRevision()) {
         const int res = data->GetHeightmapResolution();
         const Vec3 size = data->GetSize();
         std::vector<TerrainVertex> verts(size_t(res) * size_t(res));
         for (int z = 0; z < res; ++z)
-            for (int x = 0; x < res; ++x) {
-                const float nx = float(x) / float(res - 1), nz = float(z) / float(res - 1);
-                const Vec3 n = data->GetInterpolatedNormal(nx, nz);
-                verts[size_t(z) * size_t(res) + size_t(x)] =
-                    TerrainVertex{{nx * size.x, data->GetHeight(x, z), nz * size.z}, {n.x, n.y, n.z}, {nx, nz}};
-            }
+            for (int x = 0; x < res; ++x) verts[size_t(z) * size_t(res) + size_t(x)] = MakeVertex(*data, x, z, res, size);
         // Clockwise seen from above: (x, z), (x, z+1), (x+1, z+1) has Cross pointing up.
         std::vector<uint32_t> idx;
         idx.reserve(size_t(res - 1) * size_t(res - 1) * 6);
@@ -165,11 +201,24 @@ int TerrainDrawer::Draw(const Terrain& terrain, unsigned program, Vec3,
         glBindVertexArray(0);
         g.indexCount = int(idx.size());
         g.heightsRevision = data->GetHeightsRevision();
+        g.res = res;
+        g.size = size;
     }
 
     // Paint weights: two RGBA textures for layers 0-3 and 4-7, rebuilt when the data changes.
     const int layers = std::min(data->GetAlphamapLayers(), 8);
-    if (!g.splat[0] || g.revision == 0 || g.revision != data->GetRevision()) {
+    // Only the changed block of cells, when the textures hold the map as of an earlier revision.
+    if (g.splat[0] && g.revision != 0 && g.revision != data->GetAlphamapRevision() && g.ares == data->GetAlphamapResolution() &&
+        g.layers == data->GetAlphamapLayers() && g.layers > 0 && data->AlphamapsChangedSince(g.revision, changed)) {
+        if (!changed.Empty()) {
+            const std::vector<float> alpha =
+                data->GetAlphamaps(changed.x0, changed.z0, changed.x1 - changed.x0, changed.z1 - changed.z0);
+            UpdateSplat(g.splat[0], alpha, changed, g.layers, 0);
+            UpdateSplat(g.splat[1], alpha, changed, g.layers, 4);
+        }
+        g.revision = data->GetAlphamapRevision();
+    }
+    if (!g.splat[0] || g.revision == 0 || g.revision != data->GetAlphamapRevision()) {
         const int ares = data->GetAlphamapResolution();
         const std::vector<float> alpha = data->GetAlphamaps(0, 0, ares, ares);
         const int stored = std::max(data->GetAlphamapLayers(), 1);
@@ -177,7 +226,9 @@ int TerrainDrawer::Draw(const Terrain& terrain, unsigned program, Vec3,
         if (data->GetAlphamapLayers() == 0) weights.assign(size_t(ares) * size_t(ares), 1.0f);
         UploadSplat(g.splat[0], weights, ares, stored, 0);
         UploadSplat(g.splat[1], weights, ares, stored, 4);
-        g.revision = data->GetRevision();
+        g.revision = data->GetAlphamapRevision();
+        g.ares = ares;
+        g.layers = data->GetAlphamapLayers();
     }
 
     const Vec3 origin = terrain.GetPosition();

@@ -39,7 +39,17 @@ void Terrain::SetTerrainData(std::shared_ptr<TerrainData> data) {
 
 void Terrain::OnDataHeightsChanged() {
     ++changeCount_;  // a size change is seen by the connection check itself
-    if (live_) SyncCollider();
+    if (!live_) return;
+    // Only the changed block, when the collider holds the grid as of the last push.
+    TerrainCollider* collider = data_ ? GetComponent<TerrainCollider>() : nullptr;
+    GridBlock block;
+    if (collider && collider->GetId() == syncedCollider_ && data_->HeightsChangedSince(syncedHeights_, block) &&
+        (block.Empty() || collider->UpdateHeightfield(data_->GetHeightmapResolution(), data_->GetSize(),
+                                                      data_->GetHeightsData(), block.x0, block.z0, block.x1, block.z1))) {
+        syncedHeights_ = data_->GetHeightsRevision();
+        return;
+    }
+    SyncCollider();
 }
 
 void Terrain::SyncCollider() {

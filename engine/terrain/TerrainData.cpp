@@ -34,6 +34,48 @@ bool Clip(int x0, int z0, int w, int h, int resX, int resZ, Span& s) {
 
 }  // namespace
 
+// --- change history ------------------------------------------------------------------------------
+
+void GridBlock::Add(const GridBlock& b) {
+    if (b.Empty()) return;
+    if (Empty()) {
+        *this = b;
+        return;
+    }
+    x0 = std::min(x0, b.x0);
+    z0 = std::min(z0, b.z0);
+    x1 = std::max(x1, b.x1);
+    z1 = std::max(z1, b.z1);
+}
+
+void GridChanges::Note(uint64_t from, uint64_t to, GridBlock block, bool open) {
+    if (open_ && count_ > 0) {
+        Entry& last = entries_[(next_ + kEntries - 1) % kEntries];
+        if (last.to == from) {
+            last.to = to;
+            last.block.Add(block);
+            open_ = open;
+            return;
+        }
+    }
+    entries_[next_] = {from, to, block};
+    next_ = (next_ + 1) % kEntries;
+    count_ = std::min(count_ + 1, kEntries);
+    open_ = open;
+}
+
+bool GridChanges::Since(uint64_t since, uint64_t now, GridBlock& out) const {
+    out = {};
+    if (since >= now) return true;
+    for (size_t i = 0; i < count_; ++i) {
+        const Entry& e = entries_[(next_ + kEntries - 1 - i) % kEntries];
+        if (e.to <= since) break;
+        out.Add(e.block);
+        if (e.from <= since) return true;
+    }
+    return false;  // older than the history
+}
+
 TerrainData::TerrainData() {
     heights_.assign(static_cast<size_t>(res_) * res_, 0.0f);
     alpha_.clear();
@@ -78,6 +120,8 @@ TerrainData& TerrainData::operator=(const TerrainData& o) {
     dResPerPatch_ = o.dResPerPatch_;
     detailPrototypes_ = o.detailPrototypes_;
     details_ = o.details_;
+    ++revision_;
+    AlphaChanged();
     HeightsChanged();
     return *this;
 }
@@ -128,9 +172,10 @@ std::vector<float> TerrainData::GetHeights(int x0, int z0, int w, int h) const {
     return out;
 }
 
-bool TerrainData::WriteHeights(int x0, int z0, int w, int h, const float* values) {
+bool TerrainData::WriteHeights(int x0, int z0, int w, int h, const float* values, GridBlock& written) {
     Span s;
     if (!values || !Clip(x0, z0, w, h, res_, res_, s)) return false;
+    written = {s.xa, s.za, s.xb, s.zb};
     for (int z = s.za; z < s.zb; ++z) {
         const float* src = values + static_cast<size_t>(z - z0) * w + (s.xa - x0);
         float* dst = heights_.data() + static_cast<size_t>(z) * res_;
@@ -140,11 +185,14 @@ bool TerrainData::WriteHeights(int x0, int z0, int w, int h, const float* values
 }
 
 void TerrainData::SetHeights(int x0, int z0, int w, int h, const float* values) {
-    if (WriteHeights(x0, z0, w, h, values)) HeightsChanged();
+    GridBlock written;
+    if (WriteHeights(x0, z0, w, h, values, written)) HeightsChanged(&written);
 }
 
 void TerrainData::SetHeightsDelayed(int x0, int z0, int w, int h, const float* values) {
-    if (!WriteHeights(x0, z0, w, h, values)) return;
+    GridBlock written;
+    if (!WriteHeights(x0, z0, w, h, values, written)) return;
+    heightChanges_.Note(heightsRevision_, heightsRevision_ + 1, written, true);
     ++heightsRevision_;
     ++revision_;
     heightsPending_ = true;
@@ -156,7 +204,9 @@ void TerrainData::SetHeightsDelayed(int x0, int z0, int w, int h, const std::vec
 }
 
 void TerrainData::SyncHeightmap() {
-    if (heightsPending_) HeightsChanged();
+    if (!heightsPending_) return;
+    const GridBlock none;  // the writes are in the open entry already
+    HeightsChanged(&none);
 }
 
 void TerrainData::SetHeights(int x0, int z0, int w, int h, const std::vector<float>& values) {
@@ -201,8 +251,10 @@ float TerrainData::GetSteepness(float nx, float nz) const {
     return Angle(GetInterpolatedNormal(nx, nz), Vec3s::Up);
 }
 
-void TerrainData::HeightsChanged() {
+void TerrainData::HeightsChanged(const GridBlock* block) {
     heightsPending_ = false;
+    heightChanges_.Note(heightsRevision_, heightsRevision_ + 1, block ? *block : GridBlock{0, 0, res_, res_}, false);
+    heightChanges_.Close();
     ++heightsRevision_;
     ++revision_;
     std::vector<Terrain*> observers = observers_;  // an observer may stop observing meanwhile
@@ -211,6 +263,12 @@ void TerrainData::HeightsChanged() {
 
 void TerrainData::AddObserver(Terrain* t) {
     if (std::find(observers_.begin(), observers_.end(), t) == observers_.end()) observers_.push_back(t);
+}
+
+void TerrainData::AlphaChanged(const GridBlock* block) {
+    alphaChanges_.Note(alphaRevision_, alphaRevision_ + 1, block ? *block : GridBlock{0, 0, aRes_, aRes_}, false);
+    ++alphaRevision_;
+    ++revision_;
 }
 
 void TerrainData::RemoveObserver(Terrain* t) {
@@ -227,7 +285,7 @@ void TerrainData::SetAlphamapResolution(int resolution) {
     alpha_.assign(static_cast<size_t>(aRes_) * aRes_ * L, 0.0f);
     if (L)
         for (size_t c = 0; c < static_cast<size_t>(aRes_) * aRes_; ++c) alpha_[c * L] = 1.0f;
-    ++revision_;
+    AlphaChanged();
 }
 
 void TerrainData::SetTerrainLayers(std::vector<TerrainLayer> layers) {
@@ -243,7 +301,7 @@ void TerrainData::SetTerrainLayers(std::vector<TerrainLayer> layers) {
     }
     layers_ = std::move(layers);
     alpha_ = std::move(next);
-    ++revision_;
+    AlphaChanged();
 }
 
 std::vector<float> TerrainData::GetAlphamaps(int x0, int z0, int w, int h) const {
@@ -269,7 +327,8 @@ void TerrainData::SetAlphamaps(int x0, int z0, int w, int h, const float* weight
             float* dst = alpha_.data() + (static_cast<size_t>(z) * aRes_ + x) * L;
             for (size_t l = 0; l < L; ++l) dst[l] = SanitizeHeight(src[l]);
         }
-    ++revision_;
+    const GridBlock written{s.xa, s.za, s.xb, s.zb};
+    AlphaChanged(&written);
 }
 
 void TerrainData::SetAlphamaps(int x0, int z0, int w, int h, const std::vector<float>& weights) {

@@ -23,6 +23,39 @@ namespace vx {
 
 class Terrain;
 
+// A block of samples or cells of a grid, columns [x0, x1) by rows [z0, z1).
+struct GridBlock {
+    int x0 = 0, z0 = 0, x1 = 0, z1 = 0;
+    bool Empty() const { return x0 >= x1 || z0 >= z1; }
+    // Grows to cover `b` too.
+    void Add(const GridBlock& b);
+    bool operator==(const GridBlock&) const = default;
+};
+
+// The recent history of one grid's changes: which block changed between which revisions. A
+// consumer that follows the grid (a collider, a renderer) asks what changed since the revision
+// it last took and updates only that block; a batch of delayed writes is one entry.
+class GridChanges {
+public:
+    // The grid went from revision `from` to `to` with `block` changed. An open entry (delayed
+    // writes not yet told) takes further changes into its block until Close.
+    void Note(uint64_t from, uint64_t to, GridBlock block, bool open);
+    void Close() { open_ = false; }
+    // The union of the blocks changed after `since` (empty when nothing did). False when the
+    // history does not reach back to `since`: take the whole grid then.
+    bool Since(uint64_t since, uint64_t now, GridBlock& out) const;
+
+private:
+    struct Entry {
+        uint64_t from = 0, to = 0;
+        GridBlock block;
+    };
+    static constexpr size_t kEntries = 32;
+    Entry entries_[kEntries];
+    size_t count_ = 0, next_ = 0;
+    bool open_ = false;
+};
+
 // A paint layer: what a weight of 1 in the alpha map shows.
 struct TerrainLayer {
     std::string name;
@@ -162,13 +195,25 @@ public:
     uint64_t GetRevision() const { return revision_; }
     // Bumped by every change of the height grid (values, resolution or size).
     uint64_t GetHeightsRevision() const { return heightsRevision_; }
+    // The height samples changed after heights revision `since` (see GridChanges::Since).
+    bool HeightsChangedSince(uint64_t since, GridBlock& out) const {
+        return heightChanges_.Since(since, heightsRevision_, out);
+    }
+    // Bumped by every change of the alpha map (weights, resolution or layer count).
+    uint64_t GetAlphamapRevision() const { return alphaRevision_; }
+    // The alpha cells changed after alpha map revision `since`.
+    bool AlphamapsChangedSince(uint64_t since, GridBlock& out) const {
+        return alphaChanges_.Since(since, alphaRevision_, out);
+    }
 
 private:
     friend class Terrain;
     void AddObserver(Terrain* t);
     void RemoveObserver(Terrain* t);
-    void HeightsChanged();
-    bool WriteHeights(int x0, int z0, int w, int h, const float* values);
+    // Tells the terrains; `block` is what changed (null: the whole grid).
+    void HeightsChanged(const GridBlock* block = nullptr);
+    void AlphaChanged(const GridBlock* block = nullptr);
+    bool WriteHeights(int x0, int z0, int w, int h, const float* values, GridBlock& written);
     float Sample(int x, int z) const;  // normalised, clamped to the grid
 
     int res_ = 33;
@@ -186,6 +231,8 @@ private:
     std::vector<std::vector<int>> details_;
     uint64_t revision_ = 1;
     uint64_t heightsRevision_ = 1;
+    uint64_t alphaRevision_ = 1;
+    GridChanges heightChanges_, alphaChanges_;
     bool heightsPending_ = false;  // delayed writes not yet told to the terrains
     std::vector<Terrain*> observers_;
 };

@@ -31,7 +31,9 @@ private:
         int indexCount = 0;
         unsigned splat[2] = {0, 0};
         uint64_t heightsRevision = 0;
-        uint64_t revision = 0;
+        uint64_t revision = 0;        // alpha map revision of the paint textures
+        int res = 0, ares = 0, layers = 0;  // grids the copies were made for
+        Vec3 size{0.0f};
         uint64_t lastUsed = 0;
         const void* data = nullptr;  // the TerrainData the copy was made from
     };
