@@ -156,3 +156,56 @@ TEST(TerrainData, CopyKeepsGridsIndependent) {
     a = b;
     EXPECT_FLOAT_EQ(a.GetHeights(0, 0, 1, 1)[0], 0.25f);
 }
+
+// What changed since a revision: delayed writes join one block until they are told, later
+// changes add to it, the history has an end, and a change of the whole grid is the whole grid.
+TEST(TerrainData, ChangedBlocksSinceARevision) {
+    TerrainData d;
+    d.SetHeightmapResolution(33);
+    const float v = 0.5f;
+    const uint64_t r0 = d.GetHeightsRevision();
+    GridBlock b;
+    ASSERT_TRUE(d.HeightsChangedSince(r0, b));
+    EXPECT_TRUE(b.Empty());
+
+    d.SetHeightsDelayed(3, 4, 1, 1, &v);
+    d.SetHeightsDelayed(10, 2, 2, 1, &v);
+    d.SyncHeightmap();
+    ASSERT_TRUE(d.HeightsChangedSince(r0, b));
+    EXPECT_EQ(b, (GridBlock{3, 2, 12, 5}));
+    const uint64_t r1 = d.GetHeightsRevision();
+    d.SetHeights(7, 7, 1, 1, &v);
+    ASSERT_TRUE(d.HeightsChangedSince(r1, b));
+    EXPECT_EQ(b, (GridBlock{7, 7, 8, 8}));
+    ASSERT_TRUE(d.HeightsChangedSince(r0, b));
+    EXPECT_EQ(b, (GridBlock{3, 2, 12, 8}));
+    // A block reaching past the grid is the part inside it.
+    const std::vector<float> four(4, v);
+    d.SetHeights(31, 31, 2, 2, four);
+    ASSERT_TRUE(d.HeightsChangedSince(r1, b));
+    EXPECT_EQ(b, (GridBlock{7, 7, 33, 33}));
+
+    // Many changes later the first revision is out of the history.
+    const uint64_t r2 = d.GetHeightsRevision();
+    for (int i = 0; i < 40; ++i) d.SetHeights(i % 30, 1, 1, 1, &v);
+    EXPECT_FALSE(d.HeightsChangedSince(r0, b));
+    EXPECT_FALSE(d.HeightsChangedSince(r2, b));
+    ASSERT_TRUE(d.HeightsChangedSince(d.GetHeightsRevision() - 1, b));
+    EXPECT_EQ(b, (GridBlock{9, 1, 10, 2}));
+
+    // A new resolution or size changes the whole grid; paint changes no height.
+    const uint64_t r3 = d.GetHeightsRevision();
+    d.SetSize({64, 10, 64});
+    ASSERT_TRUE(d.HeightsChangedSince(r3, b));
+    EXPECT_EQ(b, (GridBlock{0, 0, 33, 33}));
+    const uint64_t r4 = d.GetHeightsRevision();
+    d.SetTerrainLayers({TerrainLayer{"a"}, TerrainLayer{"b"}});
+    d.SetAlphamapResolution(16);
+    const uint64_t a0 = d.GetAlphamapRevision();
+    d.SetAlphamaps(2, 3, 1, 1, std::vector<float>{0.0f, 1.0f});
+    ASSERT_TRUE(d.AlphamapsChangedSince(a0, b));
+    EXPECT_EQ(b, (GridBlock{2, 3, 3, 4}));
+    EXPECT_EQ(d.GetHeightsRevision(), r4);
+    ASSERT_TRUE(d.AlphamapsChangedSince(a0 - 1, b));
+    EXPECT_EQ(b, (GridBlock{0, 0, 16, 16}));  // the new resolution before it
+}

@@ -6,6 +6,7 @@
 
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
 
 #include <gtest/gtest.h>
 
@@ -229,4 +230,38 @@ TEST(Terrain, DelayedHeightWritesReachTheColliderAtTheNextStep) {
     d->SetHeights(2, 2, 1, 1, &b);
     EXPECT_FALSE(d->HasDelayedHeights());
     EXPECT_FLOAT_EQ(collider->GetSampleHeight(1, 1), 5.0f);
+}
+
+// A stroke's blocks reach the collider one by one, also past the heights the collider was made
+// for: rays meet the ground where the data has it, inside and beside each block.
+TEST(Terrain, RaysFollowTheGroundRaisedBlockByBlock) {
+    Scene scene("T");
+    scene.MakeCurrent();
+    auto d = FlatData(33, {32, 10, 32}, 0.2f);
+    GameObject* o = scene.CreateObject("Terrain");
+    Terrain* t = o->AddComponent<Terrain>(d);
+    o->AddComponent<TerrainCollider>();
+    scene.Step(0.02f);
+    for (int step = 0; step < 12; ++step) {
+        const int x = 4 + step;
+        std::vector<float> block(9);
+        for (int i = 0; i < 9; ++i) block[size_t(i)] = std::min(1.0f, 0.25f + 0.07f * float(step) + 0.01f * float(i));
+        d->SetHeightsDelayed(x, 10, 3, 3, block);
+        scene.Step(0.02f);
+        for (Vec3 p : {Vec3(float(x) + 1.0f, 0, 11.0f), Vec3(float(x) + 0.4f, 0, 10.6f), Vec3(25.0f, 0, 25.0f)}) {
+            RaycastHit hit;
+            ASSERT_TRUE(Physics::Raycast({p.x, 50, p.z}, {0, -1, 0}, 100.0f, kDefaultRaycastLayers, &hit)) << step;
+            EXPECT_NEAR(hit.point.y, t->SampleHeight(p), 1e-3f) << "step " << step << " at " << p.x << ", " << p.z;
+        }
+    }
+    // A box dropped on the raised ground comes to rest on it, far above where the ground was
+    // when the collider was made.
+    GameObject* box = scene.CreateObject("Box");
+    box->GetTransform().SetPosition({16.0f, 14.0f, 11.0f});
+    box->AddComponent<BoxCollider>()->SetSize({1, 1, 1});
+    box->AddComponent<Rigidbody>();
+    for (int i = 0; i < 150; ++i) scene.Step(0.02f);
+    const Vec3 at = box->GetTransform().GetPosition();
+    EXPECT_GT(t->SampleHeight({16.0f, 0, 11.0f}), 8.0f);
+    EXPECT_NEAR(at.y, t->SampleHeight(at) + 0.5f, 0.3f);
 }
