@@ -3,9 +3,13 @@
 // the height write sets off besides (the patch's collider) is part of the measure.
 //
 //   terrain_brush_bench --benchmark_filter=BrushStep      RAISE, SMOOTH and PAINT_TEXTURE
+//   terrain_brush_bench --benchmark_filter=BrushFrame     one application and the frame's
+//                                                         upkeep: the collider takes the block
+//                                                         (SyncHeightmap), as each frame does
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/terrain/Terrain.h"
 #include "game/terrain/RuntimeTerrain.h"
 
 #include <benchmark/benchmark.h>
@@ -42,7 +46,40 @@ void BrushStep(benchmark::State& state, BrushMode mode) {
     state.counters["samples"] = static_cast<double>(state.range(0) + 1) * (state.range(0) + 1);
 }
 
+// An application and the upkeep that follows it in the same frame: the delayed heights reach
+// the patch's collider, which rewrites only the changed block.
+void BrushFrame(benchmark::State& state, BrushMode mode) {
+    vx::Log::SetQuiet(true);
+    vx::Scene scene("Scene_Brush_Bench");
+    scene.MakeCurrent();
+    GlobalSettings settings;
+    settings.size = static_cast<TerrainSize>(state.range(0));
+    settings.brushSizeDefault = 65;
+    settings.brushStrengthDefault = 0.5f;
+    settings.brushTextures = {vx::Image(64, 64, vx::Rgba8{255, 255, 255, 255})};
+    settings.paintLayers = {vx::TerrainLayer{"Meadow"}, vx::TerrainLayer{"Track"}};
+    RuntimeTerrain* core = scene.CreateObject("Groundwright")->AddComponent<RuntimeTerrain>();
+    core->settings = &settings;
+    core->Init(nullptr);
+    core->CreateGrid(1, 1);
+    core->SetMode(mode);
+    core->SetPaintLayerIndex(1);
+    scene.Step(0.02f);  // the patch and its collider in the world
+    vx::Terrain* patch = core->Terrains()[0];
+    vx::TerrainData* data = patch->GetTerrainData();
+    const float centre = static_cast<float>(state.range(0)) * 0.5f;
+    float x = 0.0f;
+    for (auto _ : state) {
+        core->UseBrush(patch, {centre + x, 0.0f, centre});
+        data->SyncHeightmap();
+        x = x > 8.0f ? 0.0f : x + 1.0f;
+    }
+    state.counters["samples"] = static_cast<double>(state.range(0) + 1) * (state.range(0) + 1);
+}
+
 void BM_BrushStepRaise(benchmark::State& s) { BrushStep(s, BrushMode::RAISE); }
+void BM_BrushFrameRaise(benchmark::State& s) { BrushFrame(s, BrushMode::RAISE); }
+void BM_BrushFramePaint(benchmark::State& s) { BrushFrame(s, BrushMode::PAINT_TEXTURE); }
 void BM_BrushStepSmooth(benchmark::State& s) { BrushStep(s, BrushMode::SMOOTH); }
 void BM_BrushStepPaint(benchmark::State& s) { BrushStep(s, BrushMode::PAINT_TEXTURE); }
 
@@ -51,4 +88,6 @@ void BM_BrushStepPaint(benchmark::State& s) { BrushStep(s, BrushMode::PAINT_TEXT
 BENCHMARK(BM_BrushStepRaise)->Arg(128)->Arg(512)->Arg(1024)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BrushStepSmooth)->Arg(128)->Arg(512)->Arg(1024)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BrushStepPaint)->Arg(128)->Arg(512)->Arg(1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BrushFrameRaise)->Arg(128)->Arg(512)->Arg(1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BrushFramePaint)->Arg(128)->Arg(512)->Arg(1024)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();
