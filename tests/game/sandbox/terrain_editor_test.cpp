@@ -269,4 +269,19 @@ TEST_F(TerrainEditor, TheSavePanelKeepsMapsOfTheGround) {
     EXPECT_EQ(view->LoadFileNames().size(), 1u);
 }
 
+// The map's grass is drawn as far and as densely as the chosen quality says, after the map's
+// own look has been laid.
+TEST_F(TerrainEditor, TheMapsGrassFollowsTheQuality) {
+    const struct Case {
+        int quality;
+        float distance, density;
+    } cases[] = {{0, 60.0f, 0.05f}, {2, 180.0f, 0.2f}, {4, 250.0f, 0.8f}};
+    for (const Case& c : cases) {
+        SavedValues::_QualityLevel = c.quality;
+        Open("Scene_Sandbox", 0.5f);
+        EXPECT_EQ(Map()->detailObjectDistance, c.distance) << c.quality;
+        EXPECT_EQ(Map()->detailObjectDensity, c.density) << c.quality;
+    }
+}
+
 }  // namespace
