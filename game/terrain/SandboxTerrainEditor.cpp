@@ -45,7 +45,12 @@ void SandboxTerrainEditor::Prepare() {
     core->Init(_Camera.Get());
     core->AdoptTerrain(_Terrain.Get());
     _inputController = std::make_unique<InputController>(core);
-    if (ViewController* view = viewController.Get()) view->Init(core);
+    if (ViewController* view = viewController.Get()) {
+        view->_notify = [](const std::string& text) {
+            if (GameController* hub = GameController::_I.Get()) hub->SetNotification(text);
+        };
+        view->Init(core);
+    }
 }
 
 void SandboxTerrainEditor::OpenTerrainEditor() {

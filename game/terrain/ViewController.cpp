@@ -416,6 +416,7 @@ vx::Status ViewController::OnSave() {
     if (!st) {
         _lastError = "cannot save the map: " + st.error();
         vx::Log::Warning(_lastError);
+        if (_notify) _notify(_lastError);
         return st;
     }
     ReloadMapFiles();
@@ -495,6 +496,7 @@ vx::Status ViewController::OnLoad(const std::string& fileName) {
     if (!st) {
         _lastError = fileName + ": " + st.error();
         vx::Log::Warning("cannot load the map: " + _lastError);
+        if (_notify) _notify("cannot load the map, the ground stays as it was: " + _lastError);
     }
     return st;
 }
@@ -506,6 +508,7 @@ vx::Status ViewController::OnDelete(const std::string& fileName) {
     if (!st) {
         _lastError = st.error();
         vx::Log::Warning("cannot delete the map: " + _lastError);
+        if (_notify) _notify("cannot delete the map: " + _lastError);
     }
     ReloadMapFiles();
     return st;

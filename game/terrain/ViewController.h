@@ -22,6 +22,7 @@
 #include "engine/render/Overlay.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,7 @@ public:
     std::vector<BrushMode> _offeredModes;             // the modes the list offers; empty: all
     std::vector<std::string> _modeWords;              // what the list shows per mode; empty: its name
     std::vector<vx::TextureHandle> _paintLayerTextures;  // thumbnails of the paint layers, when drawn
+    std::function<void(const std::string&)> _notify;  // says a failed save, load or delete to the player
 
     void Init(RuntimeTerrain* editor);
     void ClosePanels();

@@ -267,6 +267,14 @@ TEST_F(TerrainEditor, TheSavePanelKeepsMapsOfTheGround) {
     Click("OnDeleteButton_Ridg2");
     EXPECT_FALSE(fs::exists(dataDir / "Ridg2.RUNTIMEMAP"));
     EXPECT_EQ(view->LoadFileNames().size(), 1u);
+
+    // A damaged map is said to the player and the ground stays.
+    std::ofstream(dataDir / "Ridge.RUNTIMEMAP", std::ios::binary | std::ios::trunc) << "no map";
+    Stroke(-30.0f, -10.0f, 20.0f);
+    const Ground now = Now();
+    Click("OnLoadButton_Ridge");
+    EXPECT_EQ(Now(), now);
+    EXPECT_THAT(hub->_NotificationText->text, HasSubstr("Ridge.RUNTIMEMAP"));
 }
 
 // The map's grass is drawn as far and as densely as the chosen quality says, after the map's
