@@ -789,5 +789,52 @@ TEST(PrepareFrameHeadless, TheSameFrameWithAnyWorkersAndBatchesFollowTheMesh) {
     EXPECT_EQ(renderer.PrepareFrame().drawCalls, before.drawCalls);
 }
 
+
+// A terrain edited block by block (heights, paint and the grass on it following) is drawn just
+// as a fresh copy of its final grids: the blocks the drawing took match the whole.
+TEST_F(RenderFrame, AGroundEditedBlockByBlockDrawsAsAFreshCopyOfIt) {
+    auto data = std::make_shared<TerrainData>();
+    data->SetHeightmapResolution(33);
+    data->SetSize({64, 12, 64});
+    TerrainLayer red, green;
+    red.color = {0.8f, 0.2f, 0.1f, 1};
+    green.color = {0.1f, 0.7f, 0.2f, 1};
+    data->SetTerrainLayers({green, red});
+    data->SetAlphamapResolution(32);
+    data->SetDetailResolution(32, 16);
+    DetailPrototype proto;
+    proto.healthyColor = proto.dryColor = Color{0.9f, 0.9f, 0.2f, 1};
+    data->SetDetailPrototypes({proto});
+    data->SetDetailLayer(0, 0, 32, 32, 0, std::vector<int>(32 * 32, 1));
+    GameObject* t = scene_->CreateObject("Terrain");
+    t->GetTransform().SetPosition({-32, 0, -32});
+    Terrain* terrain = t->AddComponent<Terrain>(data);
+    terrain->detailObjectDistance = 500.0f;
+    camera_->GetTransform().SetPositionAndRotation({0, 70, -30}, LookRotation(Normalize(Vec3(0, -1.6f, 1))));
+    camera_->farClipPlane = 500;
+    const Image flat = Frame();
+    for (int step = 0; step < 6; ++step) {
+        std::vector<float> hill(25);
+        for (int i = 0; i < 25; ++i) hill[size_t(i)] = 0.15f * float(step + 1) + 0.02f * float(i % 5);
+        data->SetHeightsDelayed(6 + 3 * step, 8 + step, 5, 5, hill);
+        std::vector<float> track(4 * 4 * 2);
+        for (int c = 0; c < 16; ++c) track[size_t(c) * 2 + 1] = 1.0f;
+        data->SetAlphamaps(2 + 4 * step, 6, 4, 4, track);
+        data->SyncHeightmap();
+        Frame();
+    }
+    const Image edited = Frame();
+    terrain->SetTerrainData(std::make_shared<TerrainData>(*data));
+    const Image fresh = Frame();
+    int differing = 0, changed = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            differing += edited.Get(x, y) != fresh.Get(x, y);
+            changed += edited.Get(x, y) != flat.Get(x, y);
+        }
+    EXPECT_GT(changed, kW * kH / 20) << "the edits do not show";
+    EXPECT_EQ(differing, 0);
+}
+
 }  // namespace
 }  // namespace vx
