@@ -360,7 +360,8 @@ void Soldier::OnPointerDown(const vx::PointerEvent&) {
         GetScene().Destroy(&GetGameObject());
     }
     SandboxController* sandbox = SandboxController::Current();
-    if (mode == GameMode::Sandbox && sandbox != nullptr) {
+    // A resting sandbox (its terrain editor is open) neither deletes nor edits.
+    if (mode == GameMode::Sandbox && sandbox != nullptr && sandbox->IsEnabled()) {
         if (!sandbox->_ActivBuild) {
             if (hub)
                 if (AudioManager* sounds = hub->_AudioManager.Get()) sounds->CreateDeleteSoldierSound();

@@ -277,6 +277,34 @@ TEST_F(TerrainEditor, TheSavePanelKeepsMapsOfTheGround) {
     EXPECT_THAT(hub->_NotificationText->text, HasSubstr("Ridge.RUNTIMEMAP"));
 }
 
+// With the editor open a press on a placed object neither deletes nor picks it up, whatever the
+// sandbox's own mode was, with either gesture.
+TEST_F(TerrainEditor, PlacedThingsRestWhileTheEditorIsOpen) {
+    Open("Scene_Sandbox");
+    vx::GameObject* rock = PlaceFrom("OpenSubmenuButton0", "Sandbox_Rock", -40.0f, 10.0f);
+    vx::GameObject* man = PlaceFrom("OpenAllyFactionButton", "Soldier_Roman_Legionary", -30.0f, 10.0f);
+    ASSERT_TRUE(rock && man);
+    Click("DeleteSandboxItemButton");
+    ASSERT_FALSE(sandbox->_ActivBuild);
+    Click("OpenTerrainEditorButton");
+    for (const char* gesture : {"UseCameraGesturesButton", "UseBrushGesturesButton"}) {
+        Click(gesture);
+        const vx::ObjectRef r = rock, m = man;
+        const vx::Vec3 at = man->GetTransform().GetPosition();
+        Tap(On(*rock, 0.3f));
+        Tap(On(*man));
+        Run(0.2f);
+        EXPECT_TRUE(r.Get() && !rock->IsBeingDestroyed()) << gesture;
+        ASSERT_TRUE(m.Get() && !man->IsBeingDestroyed()) << gesture;
+        EXPECT_LT(vx::Distance(man->GetTransform().GetPosition() * vx::Vec3(1, 0, 1), at * vx::Vec3(1, 0, 1)), 0.01f) << gesture;
+    }
+    // Back in the sandbox its delete mode works again.
+    Click("CloseTerrainEditorButton");
+    Tap(On(*rock, 0.3f));
+    Run(0.1f);
+    EXPECT_TRUE(rock->IsBeingDestroyed() || Placed<Item>().empty());
+}
+
 // The map's grass is drawn as far and as densely as the chosen quality says, after the map's
 // own look has been laid.
 TEST_F(TerrainEditor, TheMapsGrassFollowsTheQuality) {
