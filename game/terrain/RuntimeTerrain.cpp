@@ -219,7 +219,9 @@ void RuntimeTerrain::UseBrush(vx::Terrain* terrain, vx::Vec3 worldPosition) {
         case BrushMode::LOWER:
         case BrushMode::FLATTEN:
         case BrushMode::SMOOTH: {
-            const vx::Rect b = _brushRect;
+            // In world units (the brush rectangle is in the patch's samples).
+            const vx::Rect b{_brushRect.x * spacing, _brushRect.y * spacing, _brushRect.width * spacing,
+                             _brushRect.height * spacing};
             if (!_hasModifiedArea) {
                 _modifiedArea = b;
                 _hasModifiedArea = true;

@@ -157,8 +157,17 @@ TEST_F(TerrainEditor, AStrokeRaisesTheGroundAndPlacedObjectsKeepToIt) {
     const Ground before = Now();
     const vx::Vec3 camera = vx::Camera::Main()->GetTransform().GetPosition();
 
+    vx::Rect area{0, 0, 0, 0};
+    const int subscription = core->OnGroundChanged.Subscribe([&](vx::Rect r) { area = r; });
     Stroke(at.x - 6.0f, at.x + 6.0f, at.z, 90);
+    core->OnGroundChanged.Unsubscribe(subscription);
     const float ground = GroundHeight(at.x, at.z);
+    // The changed ground, in world units: the stroke's line widened by the brush (10 samples of
+    // about two units each).
+    const float brush = 10.0f * 260.0f / 128.0f;
+    EXPECT_NEAR(area.x, at.x - 6.0f - brush * 0.5f, 1.0f);
+    EXPECT_NEAR(area.width, 12.0f + brush, 2.0f);
+    EXPECT_NEAR(area.y + area.height * 0.5f, at.z, 1.0f);
     EXPECT_GT(ground, at.y - above + 1.0f) << "the ground under the rock was not raised";
     EXPECT_EQ(vx::Camera::Main()->GetTransform().GetPosition(), camera);  // the stroke did not move the camera
     EXPECT_EQ(CommandHistory::UndoCount(), 1u);
