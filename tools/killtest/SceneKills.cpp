@@ -8,6 +8,7 @@
 #include "engine/input/RunJournal.h"
 #include "engine/platform/DataDirectory.h"
 #include "engine/render/Camera.h"
+#include "engine/terrain/Terrain.h"
 #include "engine/ui/UiSystem.h"
 #include "game/battle/BattleReplay.h"
 #include "game/battle/Soldier.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -95,20 +97,16 @@ struct Map {
 
 // ---- the sandbox scene ------------------------------------------------------------------------
 
-// The terrain of a generation: a small grid whose place says the generation.
-Groundwright::TerrainFileData TerrainOf(int32_t g) {
-    Groundwright::TerrainFileData t;
-    Groundwright::TerrainSaveData d;
-    d.posX = float(g);
-    d.posZ = -50.0f;
-    d.mapSizeX = d.mapSizeZ = 100;
-    d.mapSizeY = 20;
-    d.heightDims = {33, 33};
-    d.heightMap.assign(33 * 33, float(g % 100) / 100.0f);
-    d.splatDims = {16, 16, 2};
-    d.splatMap.assign(16 * 16 * 2, 0.5f);
-    t.terrains.push_back(d);
-    return t;
+// The map's ground says the generation in its first row of height samples (the height
+// g / 65536, exact in a float); the rest of the ground stays as the map has it.
+constexpr float kGenerationStep = 1.0f / 65536.0f;
+
+void SetGroundGeneration(Map& m, int32_t g) {
+    vx::Terrain* ground = m.scene->FindObjectOfType<vx::Terrain>();
+    vx::TerrainData* data = ground != nullptr ? ground->GetTerrainData() : nullptr;
+    if (data == nullptr) return;
+    const int res = data->GetHeightmapResolution();
+    data->SetHeights(0, 0, res, 1, std::vector<float>(size_t(res), float(g) * kGenerationStep));
 }
 
 // Every placed object and the camera say the generation: the objects' height, the camera's x.
@@ -125,12 +123,12 @@ void SetGeneration(Map& m, int32_t g) {
         vx::Vec3 p = camera->GetTransform().GetPosition();
         camera->GetTransform().SetPosition(vx::Vec3(float(g), p.y, p.z));
     }
+    SetGroundGeneration(m, g);
 }
 
-// One save of generation g as the game makes it: the terrain first, then the scene's files.
-bool SaveScene(Map& m, const vx::DataDirectory& data, int32_t g) {
+// One save of generation g as the game makes it (the terrain first, then the scene's files).
+bool SaveScene(Map& m, const vx::DataDirectory&, int32_t g) {
     SetGeneration(m, g);
-    if (!Groundwright::SaveTerrainFile(data, kScene, TerrainOf(g))) return false;
     return m.controller->SaveSandboxLevel(kScene, false);
 }
 
@@ -172,11 +170,18 @@ bool ReadScene(const vx::DataDirectory& data, OnDisk& out, std::string& problem)
         problem = "the terrain file does not read" + (ts ? std::string() : ": " + ts.error());
         return false;
     }
-    out.terrain = int32_t(t.terrains.front().posX);
-    if (t.terrains.front() != TerrainOf(out.terrain).terrains.front()) {
-        problem = "the terrain file mixes two saves";
+    const Groundwright::TerrainSaveData& ground = t.terrains.front();
+    const int32_t columns = ground.heightDims[1];
+    if (columns <= 0 || ground.heightMap.size() < size_t(columns)) {
+        problem = "the terrain file holds no height grid";
         return false;
     }
+    out.terrain = int32_t(std::lround(ground.heightMap[0] / kGenerationStep));
+    for (int32_t x = 0; x < columns; ++x)
+        if (ground.heightMap[size_t(x)] != float(out.terrain) * kGenerationStep) {
+            problem = "the terrain file mixes two saves";
+            return false;
+        }
     return true;
 }
 
