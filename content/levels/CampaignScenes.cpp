@@ -9,6 +9,9 @@
 #include "content/looks/Looks.h"
 #include "content/looks/WeatherLook.h"
 #include "content/scenes/BattleScene.h"
+#include "content/ui/BattleCanvas.h"
+#include "content/ui/InfoPanels.h"
+#include "content/ui/TutorialPanel.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -23,6 +26,7 @@
 #include "engine/terrain/Terrain.h"
 #include "engine/terrain/TerrainData.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Ui.h"
 #include "game/audio/AnimationWater.h"
 #include "game/audio/SoundBehaviours.h"
 #include "game/battle/FactionController.h"
@@ -38,6 +42,7 @@
 #include "game/deployment/BuildArray.h"
 #include "game/deployment/BuildSlot.h"
 #include "game/deployment/LevelSetup.h"
+#include "game/deployment/StartBattleLock.h"
 #include "game/sandbox/LevelWeatherManager.h"
 
 #include <algorithm>
@@ -464,6 +469,47 @@ void AddEnemy(vx::Scene& scene, vx::GameObject* parent, const CampaignLevel& lev
     }
 }
 
+// ---- guidance ---------------------------------------------------------------------------------
+
+vx::RectTransform* RectNamed(vx::Scene& scene, const char* name) {
+    vx::GameObject* o = scene.FindIncludingInactive(name);
+    return o ? o->GetComponent<vx::RectTransform>() : nullptr;
+}
+
+// The information boxes with their buttons, the mission badges, and on the first level the
+// tutorial (which removes itself at the start once it has ended).
+void AddGuidance(vx::Scene& scene, GameController& hub, const CampaignUi& ui, const CampaignLevel* requested,
+                 const vx::Terrain* terrain) {
+    InfoController* info = BuildInfoPanels(scene, hub);
+    vx::GameObject* strategy = scene.FindIncludingInactive(kStrategyCanvas);
+    if (ui.deploymentCanvas) {
+        AddMissionBadge(ui.deploymentCanvas, {-170.0f, -65.0f});
+        AddModeInfoButton(ui.deploymentCanvas, info, "Build mode", {-200.0f, -180.0f});
+    }
+    if (strategy) {
+        AddMissionBadge(strategy, {-170.0f, -65.0f});
+        AddModeInfoButton(strategy, info, "Strategy mode", {-200.0f, -180.0f});
+        AddModeInfoButton(strategy, info, "FPS mode", {-200.0f, -286.0f});
+    }
+    if (requested == nullptr || requested->number != 1) return;
+
+    const CampaignSide& side = SavedValues::_Faction == 1 ? requested->barbarians : requested->romans;
+    TutorialTargets targets;
+    targets.startButton = scene.FindIncludingInactive("StartBattleButton");
+    if (targets.startButton)
+        if (const auto* lock = targets.startButton->GetComponent<StartBattleLock>()) targets.lockedPlate = lock->_LockedPlateColor;
+    targets.unitButton = RectNamed(scene, "UnitButton0");
+    targets.attackButton = RectNamed(scene, kAttackButton);
+    targets.holdButton = RectNamed(scene, kHoldButton);
+    const float x = side.gridOrigin.x + 0.5f * float(side.rows - 1) * side.spacing;
+    const float z = side.gridOrigin.y + 0.5f * float(side.columns - 1) * side.spacing;
+    targets.gridPoint = scene.CreateObject("TutorialGridPoint");
+    targets.gridPoint->GetTransform().SetPosition({x, Ground(terrain, x, z), z});
+    const GameController* h = &hub;
+    if (const ModeManager* modes = h->_ModeManager.Get()) targets.camera = modes->_RtsCamera.Get();
+    BuildTutorial(scene, hub, targets);
+}
+
 }  // namespace
 
 // ---- scenes -----------------------------------------------------------------------------------
@@ -521,6 +567,7 @@ bool BuildCampaignScene(vx::Scene& scene, const std::string& sceneName) {
     const CampaignUi ui = BuildCampaignUi(scene, *hub, PlayerArmy());
     const vx::Vec2 screen(static_cast<float>(vx::Camera::ScreenWidth()), static_cast<float>(vx::Camera::ScreenHeight()));
     const float panelTop = DeploymentPanelTop(ui, screen) / screen.y;
+    AddGuidance(scene, *hub, ui, requested, terrain);
 
     // One configuration per hosted level; the objects of the level being started.
     vx::GameObject* levelRoot = scene.CreateObject("Levels");

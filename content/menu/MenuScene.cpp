@@ -14,6 +14,7 @@
 #include "content/sandbox/SandboxScenes.h"
 #include "content/sounds/SoundTemplates.h"
 #include "content/templates/SoldierTemplates.h"
+#include "content/ui/InfoPanels.h"
 #include "content/ui/OptionsPanel.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Scene.h"
@@ -754,6 +755,7 @@ void BuildMenuScene(vx::Scene& scene) {
     for (Army* army : {menu->_UkArmy, menu->_UsArmy})
         if (army)
             for (Ranks* r : army->_AllRanks) records->_AllUnitsRecords.push_back(r);
+    records->_InfoBoxes = ModeInfoBoxes();  // the battle screens' mode boxes
     records->ApplyLanguage();  // the panels below show the records' names in the stored language
     auto* languages = menuObject->AddComponent<LocalizationMenu>();
 

@@ -6,7 +6,7 @@
 #include "game/battle/WinLossChecker.h"
 #include "game/core/AudioManager.h"
 #include "game/core/GameController.h"
-#include "game/core/ModulesToCome.h"
+#include "game/frontend/TutorialController.h"
 
 using Command = GlobalEnums::Command;
 
@@ -49,13 +49,13 @@ void BattleCommands::SetCommandOffensiveUserEvent() {
             if (allies) allies->SoldierSetCommandOffesne(s, true);
             s->SetOffensePosition();
         }
-    later::ReportTutorialStep(8);
+    TutorialController::Report(8);
     PlayClick();
 }
 
 void BattleCommands::SetCommandDefensiveUserEvent() {
     if (WinLossChecker::HasBattleEnded()) return;
-    later::ReportTutorialStep(8);
+    TutorialController::Report(8);
     PlayClick();
     SetCommandDefensive();
 }
@@ -70,7 +70,7 @@ void BattleCommands::SetCommandHoldPosition() {
     }
     if (BattleCommands* opponent = OpponentCommands(); opponent && opponent != this) opponent->SetCommandHoldPosition();
     _ActualCommand = Command::HoldPosition;
-    later::ReportTutorialStep(9);
+    TutorialController::Report(9);
     PlayClick();
 }
 

@@ -14,12 +14,12 @@
 #include "game/cameras/CameraControls.h"
 #include "game/core/AudioManager.h"
 #include "game/core/GameController.h"
-#include "game/core/ModulesToCome.h"
 #include "game/core/Ranks.h"
 #include "game/core/SavedValues.h"
 #include "game/core/ScenesController.h"
 #include "game/deployment/BuildArray.h"
 #include "game/deployment/BuildSlot.h"
+#include "game/frontend/TutorialController.h"
 #include "game/sandbox/SandboxController.h"
 
 #include <algorithm>
@@ -143,7 +143,7 @@ void ModeManager::StartBattle() {
             if (sandbox != nullptr) sandbox->_ActualEditMode = GlobalEnums::EditMode::None;
         }
         else DeleteGrid(_BuildArrayCreator);
-        later::ReportTutorialStep(7);
+        TutorialController::Report(7);
         if (::AudioManager* sounds = hub->_AudioManager.Get())
             AudioManager::PlayAt(sounds->_StartBattle, GetTransform().GetPosition());
     } else if (!_Sandbox) {
@@ -229,7 +229,7 @@ void ModeManager::LeaveFpsMode() {
             s->_IsFPShands = false;
         }
     }
-    if (hub != nullptr) later::ReportTutorialStep(11);
+    if (hub != nullptr) TutorialController::Report(11);
     // Its registration with the side ends with the object.
     character->GetScene().Destroy(&character->GetGameObject());
 }
@@ -259,7 +259,7 @@ Soldier_FPS* ModeManager::CreateFpsCharacter(const vx::Template& rank, int32_t h
     character->_Damage = damage;
     character->_IsFPShands = true;
     if (character->_Rank != nullptr) SavedValues::_FpsSoldierIndex = static_cast<int32_t>(character->_Rank->_Rank);
-    later::ReportTutorialStep(10);
+    TutorialController::Report(10);
     return character;
 }
 

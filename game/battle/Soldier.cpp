@@ -13,12 +13,12 @@
 #include "game/core/AudioManager.h"
 #include "game/core/GameController.h"
 #include "game/core/Group.h"
-#include "game/core/ModulesToCome.h"
 #include "game/core/Ranks.h"
 #include "game/core/ScenesController.h"
 #include "game/deployment/BuildSlot.h"
 #include "game/deployment/BuildingController.h"
 #include "game/deployment/MoneyManager.h"
+#include "game/frontend/TutorialController.h"
 #include "game/sandbox/SandboxController.h"
 #include "engine/input/Input.h"
 
@@ -309,7 +309,7 @@ void Soldier::ChangeIntoSoldier() {
     // without one (or a battle that ended meanwhile) keeps the soldier as it is.
     Soldier_FPS* character = nullptr;
     if (_Rank && !WinLossChecker::HasBattleEnded() && ModeManager::CanCreateFpsCharacter(_Rank->_TemplateForFPS)) {
-        later::ReportTutorialStep(7);
+        TutorialController::Report(7);
         character = modes->CreateFpsCharacter(_Rank->_TemplateForFPS, _Health, _Damage, GetTransform(),
                                               GroupArg{_MyGroup}, _GroupMemberOffset);
     }
@@ -317,6 +317,12 @@ void Soldier::ChangeIntoSoldier() {
         vx::Log::Info("Soldier '" + GetGameObject().GetName() + "': no first-person character" +
                       (_Rank ? " '" + _Rank->_TemplateForFPS.GetName() + "'" : std::string()) +
                       "; it stays in the battle");
+        // The tutorial's first-person steps follow the takeover: a unit type without a
+        // character is taken over and handed back at once.
+        if (!WinLossChecker::HasBattleEnded()) {
+            TutorialController::Report(10);
+            TutorialController::Report(11);
+        }
         HandBackTakeOverPress();
         return;
     }

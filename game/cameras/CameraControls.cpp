@@ -8,8 +8,8 @@
 #include "engine/render/Camera.h"
 #include "game/battle/ModeManager.h"
 #include "game/core/GameController.h"
-#include "game/core/ModulesToCome.h"
 #include "game/core/SavedValues.h"
+#include "game/frontend/TutorialController.h"
 
 #include <algorithm>
 
@@ -156,7 +156,7 @@ void CameraControls::Update() {
 
     // 4. Zoomed out far enough: the home view takes over again.
     if (GetFieldOfView() > kZoomingFov) _IsZooming = false;
-    if (hub && GetFieldOfView() < kZoomingFov) later::ReportTutorialStep(2);
+    if (hub && GetFieldOfView() < kZoomingFov) TutorialController::Report(2);
 
     // 5. Paused, or another screen has the finger.
     if (vx::Time::TimeScale() == 0.0f) return;
@@ -259,7 +259,7 @@ void CameraControls::UpdatePan(GameController* hub, int fingers, float dt) {
                 _MultiplierZ = kRunOutGain * _CheckDelta.y;
                 _mPosDelta.z = vx::Clamp(_mPosDelta.x, -kPanClamp, kPanClamp);
                 _mPosDelta.y = vx::Clamp(_mPosDelta.y, -kPanClamp, kPanClamp);
-                if (hub && (_mPosDelta.x != 0.0f || _mPosDelta.y != 0.0f)) later::ReportTutorialStep(1);
+                if (hub && (_mPosDelta.x != 0.0f || _mPosDelta.y != 0.0f)) TutorialController::Report(1);
 
                 vx::Transform& me = GetTransform();
                 const float fov = GetFieldOfView();

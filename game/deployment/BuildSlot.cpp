@@ -11,11 +11,13 @@
 #include "game/battle/Soldier.h"
 #include "game/core/AudioManager.h"
 #include "game/core/GameController.h"
-#include "game/core/ModulesToCome.h"
 #include "game/core/Ranks.h"
 #include "game/deployment/BuildArray.h"
 #include "game/deployment/BuildingController.h"
 #include "game/deployment/MoneyManager.h"
+#include "game/frontend/TutorialController.h"
+
+#include <algorithm>
 
 namespace {
 constexpr int kTutorialPaintStep = 6;
@@ -102,7 +104,7 @@ void BuildSlot::OnPointerExit(const vx::PointerEvent&) {
     // Paint gesture: after a long press every slot the single finger leaves gets a soldier.
     GameController* hub = GameController::_I.Get();
     if (hub && hub->_BuildPressTimer > kPaintPressTime && FingerCount() == 1) {
-        later::ReportTutorialStep(kTutorialPaintStep);
+        TutorialController::Report(kTutorialPaintStep);
         CreateSoldier();
         hub->_CameraControll = false;
     }
@@ -126,16 +128,23 @@ void BuildSlot::CreateSoldier() {
     ModeManager* modes = hub ? hub->_ModeManager.Get() : nullptr;
     const Ranks* type = controller ? controller->_ActivRank : nullptr;
 
+    // The soldier made here joins its side's list a moment later; it counts at once.
+    size_t joining = 0;
     if (money && modes && type && controller->_ActivSlot && money->GetMoney() >= type->_RecruitmentPrice &&
         type->_Rank != GlobalEnums::Rank::Cannon) {
         if (AudioManager* sounds = hub->_AudioManager.Get())
             AudioManager::PlayAt(sounds->_Pop, GetTransform().GetPosition(), GetTransform().GetRotation());
-        if (Soldier* soldier = modes->CreateSoldier(*type, GetTransform(), _Column, _Row, this))
+        if (Soldier* soldier = modes->CreateSoldier(*type, GetTransform(), _Column, _Row, this)) {
             soldier->MakeSoldierClickable(false);  // taps keep reaching the slots while buying
+            const FactionController* ally = hub->_Ally.Get();
+            if (ally && std::find(ally->_FactionSoldiers.begin(), ally->_FactionSoldiers.end(), vx::Ref<Soldier>(soldier)) ==
+                            ally->_FactionSoldiers.end())
+                joining = 1;
+        }
         money->DecreaseMoney(type->_RecruitmentPrice);
         GetGameObject().SetActive(false);
     }
 
     if (const FactionController* ally = hub ? hub->_Ally.Get() : nullptr)
-        if (ally->_FactionSoldiers.size() > kTutorialPlacedCount) later::ReportTutorialStep(kTutorialPlacedStep);
+        if (ally->_FactionSoldiers.size() + joining > kTutorialPlacedCount) TutorialController::Report(kTutorialPlacedStep);
 }

@@ -8,13 +8,13 @@
 #include "game/core/Army.h"
 #include "game/core/AudioManager.h"
 #include "game/core/GameController.h"
-#include "game/core/ModulesToCome.h"
 #include "game/core/Ranks.h"
 #include "game/core/SavedValues.h"
 #include "game/deployment/ButtonConditionalFormating.h"
 #include "game/deployment/LongClickButton.h"
 #include "game/deployment/Pictures.h"
 #include "game/frontend/Localization.h"
+#include "game/frontend/TutorialController.h"
 
 #include <string>
 
@@ -99,7 +99,7 @@ void BuildingController::SpawnSlotSoldier(int pButtonIndex) {
     if (const Ranks* t = TypeOf(_Army, unit)) {
         _ActivSlot = true;
         _ActivRank = t;
-        if (hub) later::ReportTutorialStep(kTutorialPickStep);
+        if (hub) TutorialController::Report(kTutorialPickStep);
         PlayClick(GetTransform());
     }
     UpdateAllButtons();
@@ -110,7 +110,7 @@ void BuildingController::DeleteSoldier() {
     GameController* hub = GameController::_I.Get();
     if (hub) hub->_SelectedUnitButton = kDeleteButton;
     _ActivSlot = false;
-    if (hub) later::ReportTutorialStep(kTutorialPickStep);
+    if (hub) TutorialController::Report(kTutorialPickStep);
     PlayClick(GetTransform());
     UpdateAllButtons();
 }

@@ -2,7 +2,8 @@
 
 #include "engine/core/Time.h"
 #include "game/core/GameController.h"
-#include "game/core/ModulesToCome.h"
+#include "game/frontend/InfoController.h"
+#include "game/frontend/TutorialController.h"
 
 namespace {
 constexpr int kTutorialInfoStep = 4;
@@ -24,6 +25,6 @@ void LongClickButton::Update() {
     ++openCount_;
     GameController* hub = GameController::_I.Get();
     if (hub == nullptr) return;
-    if (_Ranks) later::ShowUnitInfoBox(*_Ranks);
-    later::ReportTutorialStep(kTutorialInfoStep);
+    if (InfoController* info = hub->_InfoController.Get(); info && _Ranks) info->LightBoxView(*_Ranks);
+    TutorialController::Report(kTutorialInfoStep);
 }

@@ -9,8 +9,8 @@
 #include "game/battle/WinLossChecker.h"
 #include "game/core/AudioManager.h"
 #include "game/core/GameController.h"
-#include "game/core/ModulesToCome.h"
 #include "game/deployment/MoneyManager.h"
+#include "game/frontend/InfoController.h"
 
 #include <cmath>
 #include <iterator>
@@ -177,7 +177,8 @@ void PauseController::DisableAllCanvases() {
     for (const vx::ObjectRef* panel : {&_BuildCanvas, &_RTSCanvas, &_FPSCanvas, &_PauseMenu, &_OptionsMenu,
                                        &_RestartAskMenu, &_QuitAskMenu, &_LevelAskMenu, &_PauseButton})
         SetActive(*panel, false);
-    later::CloseInfoBox();
+    if (GameController* hub = Hub())
+        if (InfoController* info = hub->_InfoController.Get()) info->CloseBox();
 }
 
 void PauseController::PlayClick() {

@@ -1,8 +1,7 @@
-// The screens still to come (tutorial, information boxes)
-// are reached through one seam, game/core/ModulesToCome.h. Until they are written, a battle
-// that passes through every one of those calls behaves as a scene without those screens: the
-// camera keeps its control, time keeps running and no gold is paid. A scene in the sandbox mode
-// without a sandbox controller deletes, turns and hands over no soldier.
+// Scenes without some of the screens: a scene in the sandbox mode without a sandbox controller
+// deletes, turns and hands over no soldier; a battle in a scene without a tutorial and without
+// information boxes goes its course - the steps its screens report reach nothing, the camera
+// keeps its control and time keeps running.
 
 #include "tests/game/battle/BattleFixture.h"
 
@@ -56,9 +55,9 @@ TEST_F(ScreensToCome, WithoutTheSandboxPressesAndDragsLeaveSoldiersAsTheyAre) {
     EXPECT_LT(vx::Distance(soldier->GetTransform().GetForward(), facing), 1e-4f);  // not turned
 }
 
-// A battle from deployment to the question menu, through the tutorial steps and the
-// information box: the game goes on as it does in a scene without those screens.
-TEST_F(ScreensToCome, ABattleRunsItsCourseThroughEveryCallOfTheSeam) {
+// A battle from deployment to the question menu, through the tutorial's steps and the long
+// press on a unit button, in a scene with neither a tutorial nor information boxes.
+TEST_F(ScreensToCome, WithoutTutorialOrInformationBoxesABattleRunsItsCourse) {
     const int32_t gold = SavedValues::_Gold;
     SetMode(GameMode::Building);
     const vx::Ref<Soldier> own = Spawn("roman_legionary", Faction::Ally, {-10, 0, 0}, 90.0f);
@@ -66,7 +65,7 @@ TEST_F(ScreensToCome, ABattleRunsItsCourseThroughEveryCallOfTheSeam) {
     Run(0.1f);
 
     // The long press on a unit button asks for the unit's information box, which would stop
-    // the game; without it time runs on.
+    // the game; without one time runs on.
     auto* button = scene->CreateObject("UnitButton")->AddComponent<LongClickButton>();
     button->_Ranks = own->_Rank;
     button->OnPointerDown(vx::PointerEvent{});
