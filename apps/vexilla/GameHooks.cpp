@@ -9,6 +9,7 @@
 #include "game/battle/BattleReport.h"
 #include "game/core/SaveGame.h"
 #include "game/core/SavedValues.h"
+#include "game/frontend/GuidanceReport.h"
 #include "game/frontend/Localization.h"
 #include "game/frontend/MenuReport.h"
 #include "game/sandbox/SandboxReport.h"
@@ -194,6 +195,7 @@ vx::AppHooks MakeGameHooks() {
     };
     hooks.resetRun = [] { SavedValues::ResetToInitialValues(); };
     hooks.reportFields.push_back(FillBattleReport);
+    hooks.reportFields.push_back(FillGuidanceReport);
     hooks.reportFields.push_back(FillMenuReport);
     hooks.reportFields.push_back(FillSandboxReport);
     return hooks;

@@ -82,7 +82,10 @@ TEST_F(RunReport, ADeploymentShowsTheLevelsPlacedEnemyAndNoWinner) {
     EXPECT_DOUBLE_EQ(r["seconds"].get<double>(), 1.5);
     EXPECT_EQ(r["mode"], "building");
     EXPECT_TRUE(r["winner"].is_null());
-    EXPECT_EQ(r["panels"], json::array({"DeploymentCanvas", "PauseButtonCanvas"}));  // the fade-in is over
+    // The fade-in is over; a new player has the tutorial's hands over the deployment.
+    EXPECT_EQ(r["panels"], json::array({"DeploymentCanvas", "PauseButtonCanvas", "TutorialCanvas"}));
+    EXPECT_EQ(r["tutorial"]["step"], 0);
+    EXPECT_TRUE(r["info_box"].is_null());
     EXPECT_EQ(r["ally"]["alive"], 0);
     EXPECT_EQ(r["enemy"]["alive"], placed);
     ExpectSideIsConsistent(r["ally"], "ally");

@@ -1,0 +1,119 @@
+// The first level's tutorial in the real game binary, headless, played by the repository's
+// script scripts/tutorial.json: a new player is led through every step - the camera dragged and
+// zoomed, a unit chosen and held for its information box, soldiers placed and painted, the
+// battle started, attack and hold ordered, a soldier taken over - to the tutorial's end and on
+// to victory; the next start has no tutorial. The start button stays locked until enough
+// soldiers stand, and R steps forward.
+
+#include "tests/apps/BinaryRun.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+using vxtest::RunResult;
+
+const fs::path kSource = VX_SOURCE_DIR_PATH;
+
+class TutorialApp : public vxtest::TempFolderTest {
+protected:
+    RunResult Run(const std::string& args) {
+        return RunBinary(VEXILLA_PATH, args + " --data-dir '" + (dir / "data").string() + "'");
+    }
+    // Level 1 on the Roman side with a script for `frames` frames; the run report.
+    json Play(const fs::path& script, int frames) {
+        const fs::path report = dir / "report.json";
+        fs::remove(report);
+        const RunResult r = Run("--headless --level Level1 --side romans --frames " + std::to_string(frames) +
+                                " --script '" + script.string() + "' --report '" + report.string() + "'");
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        std::ifstream in(report);
+        return json::parse(in, nullptr, false);
+    }
+    std::map<std::string, std::string> Prefs() {
+        const RunResult r = Run("--print-prefs");
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        std::map<std::string, std::string> m;
+        std::istringstream in(r.out);
+        for (std::string line; std::getline(in, line);)
+            if (auto eq = line.find('='); eq != std::string::npos) m[line.substr(0, eq)] = line.substr(eq + 1);
+        return m;
+    }
+};
+
+std::vector<std::string> Steps(int from, int to) {
+    std::vector<std::string> s;
+    for (int i = from; i <= to; ++i) s.push_back(std::to_string(i));
+    return s;
+}
+
+TEST_F(TutorialApp, TheScriptLeadsANewPlayerThroughEveryStepToTheEndOfTheTutorialAndToVictory) {
+    const fs::path script = kSource / "scripts/tutorial.json";
+    // 14 s in: the soldier taken over 2 s before has ended the tutorial on its own - every step
+    // done, stored, and no battle won yet.
+    json r = Play(script, 14 * 60);
+    ASSERT_TRUE(r.is_object()) << "no run report";
+    EXPECT_EQ(r["mode"], "rts");
+    EXPECT_TRUE(r["winner"].is_null());
+    EXPECT_EQ(r["tutorial"]["done"], json(Steps(1, 12)));
+    EXPECT_EQ(r["tutorial"]["ended"], true);
+    auto p = Prefs();
+    EXPECT_EQ(p["IsTutorialEndedKey"], "1");
+    EXPECT_EQ(p["GamesWonKey"], "0");
+
+    // The whole script, from a new player again: the battle is won.
+    fs::remove_all(dir / "data");
+    r = Play(script, 30 * 60);
+    ASSERT_TRUE(r.is_object());
+    EXPECT_EQ(r["winner"], "ally");
+    EXPECT_EQ(r["tutorial"]["done"], json(Steps(1, 12)));
+    p = Prefs();
+    EXPECT_EQ(p["IsTutorialEndedKey"], "1");
+    EXPECT_EQ(p["GamesWonKey"], "1");
+
+    // Not shown again: the next start of Level 1 has no tutorial and no hands on the screen.
+    const fs::path wait = Write("wait.json", R"([{"at": 1.5, "quit": true}])");
+    r = Play(wait, 200);
+    EXPECT_TRUE(r["tutorial"].is_null()) << r["tutorial"];
+    EXPECT_EQ(r["panels"], json::array({"DeploymentCanvas", "PauseButtonCanvas"}));
+}
+
+TEST_F(TutorialApp, TheStartStaysLockedUntilEnoughSoldiersStandAndRStepsForward) {
+    std::ostringstream s;
+    s << R"([{"at": 1.2, "click": "UnitButton0"},)";
+    for (int c = 0; c < 3; ++c) s << R"( {"at": )" << 1.3 + 0.1 * c << R"(, "click": "BuildSlot_0_)" << c << "\"},";
+    s << R"( {"at": 1.7, "click": "StartBattleButton"},)";
+    // R three times: steps 1 and 2, the chosen unit (3) passed with them, then 4.
+    for (int i = 0; i < 3; ++i)
+        s << R"( {"at": )" << 2.0 + 0.2 * i << R"(, "key_down": "R"}, {"at": )" << 2.1 + 0.2 * i << R"(, "key_up": "R"},)";
+    s << R"( {"at": 3.0, "quit": true}])";
+    const fs::path early = Write("early.json", s.str());
+    json r = Play(early, 400);
+    ASSERT_TRUE(r.is_object());
+    EXPECT_EQ(r["mode"], "building") << "the locked start button started the battle";
+    EXPECT_EQ(r["tutorial"]["step"], 4);
+
+    // Two more soldiers: the fourth (step 5) unlocks the button, the fifth lets the battle
+    // start, and the start goes to step 7.
+    const std::string more = R"(, {"at": 3.0, "click": "BuildSlot_0_3"}, {"at": 3.1, "click": "BuildSlot_0_4"},
+        {"at": 3.4, "click": "StartBattleButton"}, {"at": 4.0, "quit": true}])";
+    std::string text = s.str();
+    text.resize(text.rfind(R"(, {"at": 3.0, "quit": true}])"));
+    r = Play(Write("later.json", text + more), 400);
+    EXPECT_EQ(r["mode"], "rts");
+    EXPECT_EQ(r["tutorial"]["step"], 7);
+    EXPECT_EQ(r["tutorial"]["done"], json::array({"1", "2", "3", "4", "5", "7"}));
+}
+
+}  // namespace
