@@ -40,6 +40,13 @@ vx::Text* Label(vx::GameObject* parent, const char* name, int size, vx::Vec2 pos
     return t;
 }
 
+// Right to left (Arabic), the panels are laid out as in a mirror: picture and caption on the
+// right, the words' column on the left. Localized texts mirror their own alignment; numbers
+// are aligned towards their labels with Near().
+bool RightToLeft() { return IsRightToLeft(CurrentLanguage()); }
+vx::Vec2 Side(vx::Vec2 p) { return RightToLeft() ? vx::Vec2(-p.x, p.y) : p; }
+vx::TextAnchor Near() { return RightToLeft() ? vx::TextAnchor::MiddleRight : vx::TextAnchor::MiddleLeft; }
+
 // A dimmed screen holding a framed box: it catches every tap while it is up. Inactive.
 vx::GameObject* Panel(vx::GameObject* canvas, const char* name, vx::Vec2 size) {
     vx::GameObject* panel = vx::UiBuilder::CreatePanel(canvas, name, {0.0f, 0.0f, 0.0f, 0.6f});
@@ -61,7 +68,7 @@ void CloseButton(vx::GameObject* box, InfoController* info, float y) {
 
 // An illustration frame of the mode panel, inactive until its box is shown.
 vx::GameObject* Illustration(vx::GameObject* box, const char* name) {
-    vx::GameObject* tab = CreateImage(box, name, {0.5f, 0.5f}, {360.0f, 360.0f}, {-430.0f, 40.0f}, kFrame);
+    vx::GameObject* tab = CreateImage(box, name, {0.5f, 0.5f}, {360.0f, 360.0f}, Side({-430.0f, 40.0f}), kFrame);
     auto* image = tab->GetComponent<vx::UiImage>();
     image->cornerRadius = 20.0f;
     image->outlineWidth = 3.0f;
@@ -92,7 +99,7 @@ void DrawBuildIllustration(vx::GameObject* tab) {
             image->outlineColor = kParchment;
             if (filled) Square(slot, "Soldier", {22.0f, 22.0f}, {0.0f, 0.0f}, {0.72f, 0.16f, 0.12f, 1.0f}, 11.0f);
         }
-    Square(tab, "Coin", {54.0f, 54.0f}, {-100.0f, -130.0f}, kGold, 27.0f)->GetComponent<vx::UiImage>()->texture =
+    Square(tab, "Coin", {54.0f, 54.0f}, {-100.0f, -140.0f}, kGold, 27.0f)->GetComponent<vx::UiImage>()->texture =
         menu::MenuIconTexture(menu::MenuIcon::Coin);
 }
 
@@ -164,13 +171,13 @@ InfoController* BuildInfoPanels(vx::Scene& scene, GameController& hub) {
     // ---- the unit panel ---------------------------------------------------------------------
     vx::GameObject* unit = Panel(canvas, kUnitInfoPanel, {1240.0f, 760.0f});
     info->_Lightbox = &unit->GetTransform().GetParent()->GetGameObject();
-    vx::GameObject* frame = Square(unit, "PictureFrame", {400.0f, 400.0f}, {-380.0f, 40.0f}, kFrame, 20.0f);
+    vx::GameObject* frame = Square(unit, "PictureFrame", {400.0f, 400.0f}, Side({-380.0f, 40.0f}), kFrame, 20.0f);
     frame->GetComponent<vx::UiImage>()->outlineWidth = 4.0f;
     frame->GetComponent<vx::UiImage>()->outlineColor = kGold;
     vx::GameObject* picture = Square(frame, "UnitPicture", {372.0f, 372.0f}, {0.0f, 0.0f}, {1, 1, 1, 1}, 16.0f);
     info->_LightboxView = picture->GetComponent<vx::UiImage>();
 
-    info->_RanksName = LocalizeFont(Label(unit, "UnitName", 62, {200.0f, 280.0f}, {760.0f, 90.0f}, kGold,
+    info->_RanksName = LocalizeFont(Label(unit, "UnitName", 62, Side({230.0f, 280.0f}), {720.0f, 90.0f}, kGold,
                                           vx::TextAnchor::MiddleLeft, true));
     const struct {
         const char* name;
@@ -179,23 +186,23 @@ InfoController* BuildInfoPanels(vx::Scene& scene, GameController& hub) {
     } kRows[] = {{"Price", "info.price", 175.0f}, {"Health", "info.health", 105.0f}, {"Damage", "info.damage", 35.0f}};
     vx::Text* values[3] = {};
     for (int i = 0; i < 3; ++i) {
-        vx::Text* label = Label(unit, kRows[i].name, 40, {20.0f, kRows[i].y}, {400.0f, 64.0f}, kParchment,
+        vx::Text* label = Label(unit, kRows[i].name, 40, Side({50.0f, kRows[i].y}), {360.0f, 64.0f}, kParchment,
                                 vx::TextAnchor::MiddleLeft);
         Localize(label, kRows[i].key);
-        values[i] = Label(unit, (std::string(kRows[i].name) + "Value").c_str(), 44, {470.0f, kRows[i].y},
-                          {220.0f, 64.0f}, {1, 1, 1, 1}, vx::TextAnchor::MiddleLeft, true);
+        values[i] = Label(unit, (std::string(kRows[i].name) + "Value").c_str(), 44, Side({510.0f, kRows[i].y}),
+                          {200.0f, 64.0f}, {1, 1, 1, 1}, Near(), true);
     }
-    Square(unit, "Coin", {44.0f, 44.0f}, {340.0f, 175.0f}, kGold, 22.0f)->GetComponent<vx::UiImage>()->texture =
+    Square(unit, "Coin", {44.0f, 44.0f}, Side({375.0f, 175.0f}), kGold, 22.0f)->GetComponent<vx::UiImage>()->texture =
         menu::MenuIconTexture(menu::MenuIcon::Coin);
     info->_GoldNumber = values[0];
     info->_CellTextHealth = values[1];
     info->_CellTextDamage = values[2];
 
-    vx::Text* heading = Label(unit, "BenefitsHeading", 40, {200.0f, -45.0f}, {760.0f, 60.0f}, kGold,
+    vx::Text* heading = Label(unit, "BenefitsHeading", 40, Side({230.0f, -45.0f}), {720.0f, 60.0f}, kGold,
                               vx::TextAnchor::MiddleLeft, true);
     Localize(heading, "info.benefits");
     info->_HeadOfBenefits = &heading->GetGameObject();
-    vx::Text* benefits = Label(unit, "BenefitsText", 34, {200.0f, -150.0f}, {760.0f, 150.0f}, kParchment,
+    vx::Text* benefits = Label(unit, "BenefitsText", 34, Side({230.0f, -150.0f}), {720.0f, 150.0f}, kParchment,
                                vx::TextAnchor::UpperLeft);
     benefits->wrap = true;
     info->_BenefitsText = LocalizeFont(benefits);
@@ -204,9 +211,9 @@ InfoController* BuildInfoPanels(vx::Scene& scene, GameController& hub) {
     // ---- the mode panel ---------------------------------------------------------------------
     vx::GameObject* mode = Panel(canvas, kModeInfoPanel, {1360.0f, 780.0f});
     info->_InfoBox = &mode->GetTransform().GetParent()->GetGameObject();
-    info->_Head = LocalizeFont(Label(mode, "Head", 58, {200.0f, 290.0f}, {860.0f, 90.0f}, kGold,
+    info->_Head = LocalizeFont(Label(mode, "Head", 58, Side({200.0f, 290.0f}), {860.0f, 90.0f}, kGold,
                                      vx::TextAnchor::MiddleLeft, true));
-    vx::Text* content = Label(mode, "Content", 36, {200.0f, 20.0f}, {860.0f, 420.0f}, kParchment, vx::TextAnchor::UpperLeft);
+    vx::Text* content = Label(mode, "Content", 36, Side({200.0f, 20.0f}), {860.0f, 420.0f}, kParchment, vx::TextAnchor::UpperLeft);
     content->wrap = true;
     content->lineSpacing = 1.15f;
     info->_Content = LocalizeFont(content);
@@ -250,9 +257,9 @@ vx::GameObject* AddMissionBadge(vx::GameObject* parent, vx::Vec2 position) {
     vx::GameObject* badge = CreateImage(parent, "MissionBadge", {1.0f, 1.0f}, {300.0f, 90.0f}, position, {0, 0, 0, 0.55f});
     badge->GetComponent<vx::UiImage>()->cornerRadius = 16.0f;
     badge->GetComponent<vx::UiImage>()->raycastTarget = false;
-    Localize(Label(badge, "Caption", 38, {-40.0f, 0.0f}, {200.0f, 80.0f}, kParchment, vx::TextAnchor::MiddleRight),
+    Localize(Label(badge, "Caption", 38, Side({-40.0f, 0.0f}), {200.0f, 80.0f}, kParchment, vx::TextAnchor::MiddleRight),
              "battle.mission");
-    vx::Text* number = Label(badge, "MissionNumber", 46, {100.0f, 0.0f}, {80.0f, 80.0f}, kGold, vx::TextAnchor::MiddleLeft, true);
+    vx::Text* number = Label(badge, "MissionNumber", 46, Side({112.0f, 0.0f}), {80.0f, 80.0f}, kGold, Near(), true);
     badge->AddComponent<MissionText>()->_MissionText = number;
     return badge;
 }

@@ -20,7 +20,7 @@ namespace content {
 namespace {
 
 constexpr int kTutorialOrder = 18;  // over the deployment, battle and pause buttons; under the notification
-const vx::Vec2 kHandSize{150.0f, 150.0f};
+const vx::Vec2 kHandSize{180.0f, 180.0f};
 
 // ---- the hand's picture ------------------------------------------------------------------------
 
@@ -53,7 +53,7 @@ vx::Image PaintHand() {
                     float curled = 1.0f;
                     for (float cx : {0.57f, 0.68f}) curled = std::min(curled, Capsule(p, {cx, 0.46f}, {cx, 0.54f}, 0.058f));
                     const float thumb = Capsule(p, {0.33f, 0.70f}, {0.27f, 0.55f}, 0.06f);
-                    const float cuff = RoundBox(p, {0.54f, 0.86f}, {0.22f, 0.07f}, 0.03f);
+                    const float cuff = RoundBox(p, {0.54f, 0.81f}, {0.22f, 0.06f}, 0.03f);
                     const float hand = std::min({finger, palm, curled, thumb});
                     const float all = std::min(hand, cuff);
                     if (all > 0.0f) continue;
@@ -101,7 +101,7 @@ vx::GameObject* BuildHand(vx::GameObject* canvas, int index, const HandDef& def,
     auto* behaviour = hand->AddComponent<TutorialHand>();
 
     // What to do, under the money display at the top of the screen.
-    vx::GameObject* box = vx::UiBuilder::CreateImage(hand, "Caption", {0.5f, 1.0f}, {1180.0f, 120.0f}, {0.0f, -185.0f},
+    vx::GameObject* box = vx::UiBuilder::CreateImage(hand, "Caption", {0.5f, 1.0f}, {1100.0f, 120.0f}, {0.0f, -185.0f},
                                                      {0.10f, 0.08f, 0.06f, 0.86f});
     auto* plate = box->GetComponent<vx::UiImage>();
     plate->cornerRadius = 22.0f;
@@ -114,7 +114,7 @@ vx::GameObject* BuildHand(vx::GameObject* canvas, int index, const HandDef& def,
     auto* fade = box->AddComponent<CanvasGroupManager>();
     fade->_CanvasGroup = group;
     fade->_FadingSpeed = 3.0f;
-    vx::GameObject* line = vx::UiBuilder::CreateText(box, "Text", "", 40, {0.5f, 0.5f}, {1130.0f, 110.0f});
+    vx::GameObject* line = vx::UiBuilder::CreateText(box, "Text", "", 38, {0.5f, 0.5f}, {1060.0f, 110.0f});
     auto* text = line->GetComponent<vx::Text>();
     text->alignment = vx::TextAnchor::MiddleCenter;
     text->color = {1.0f, 0.95f, 0.84f, 1.0f};
