@@ -31,6 +31,12 @@ void TutorialController::Start() {
 }
 
 void TutorialController::Update() {
+    // Ended elsewhere (a won battle ends it too): the hands go.
+    if (SavedValues::_IsTutorialEnded == 1) {
+        if (!handsGone_) ResetHands();
+        handsGone_ = true;
+        return;
+    }
     if (vx::Input::GetKeyDown(vx::Key::R)) CheckTutorialIndex(_TutorialIndex + 1);
 }
 

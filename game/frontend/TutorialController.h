@@ -16,7 +16,8 @@
 //   reported, whichever step is current then.
 // - A report of the step after the last hand ends the tutorial once every step but the last
 //   two is done: the hands go, _IsTutorialEnded becomes 1 and the progress is saved. A later
-//   start of the scene removes the tutorial object at once.
+//   start of the scene removes the tutorial object at once. Ended otherwise (the first won
+//   battle ends it too), the hands go at the next frame.
 // - R steps forward (reports the step after the current one).
 
 #include "engine/core/Behaviour.h"
@@ -69,4 +70,5 @@ class TutorialController : public vx::Behaviour {
 private:
     void LockStartBattleButton(bool locked);
     bool startLocked_ = false;
+    bool handsGone_ = false;
 };

@@ -8,7 +8,10 @@
 #include "game/core/GameController.h"
 #include "game/battle/Soldier_FPS.h"
 #include "game/deployment/BuildEnemyFormation.h"
+#include "game/frontend/CanvasGroupManager.h"
+#include "game/frontend/InfoController.h"
 #include "game/frontend/LocalizationMenu.h"
+#include "game/frontend/TutorialController.h"
 #include "game/frontend/LockedButtonCheck.h"
 #include "game/frontend/MenuChapterController.h"
 #include "game/frontend/MenuController.h"
@@ -215,6 +218,27 @@ TEST(BindingsTest, OnlyBoundAndScheduledOperationsAreReachableByName) {
         {"FpsGunAnimations", hands, "ShootArrow", true},
         {"FpsGunAnimations", hands, "DeactivateArrows", true},
         {"FpsGunAnimations", hands, "Loose", false},
+    };
+    for (const Reach& c : cases)
+        EXPECT_EQ(c.table->Find(c.name) != nullptr, c.reachable) << c.owner << "::" << c.name;
+}
+
+// The information boxes' buttons, the fading panels' bindings and the tutorial's last step; the
+// steps themselves are reported from code, and the pause closes the boxes from code.
+TEST(BindingsTest, TheGuidanceReachesItsButtonsAndItsScheduledStepOnly) {
+    const vx::OperationTable* info = &InfoController::StaticOperations();
+    const vx::OperationTable* tutorial = &TutorialController::StaticOperations();
+    const vx::OperationTable* fade = &CanvasGroupManager::StaticOperations();
+    const Reach cases[] = {
+        {"InfoController", info, "LightBoxView", true},
+        {"InfoController", info, "CloseLightBoxView", true},
+        {"InfoController", info, "CloseBox", false},
+        {"TutorialController", tutorial, "InvokeCheckTutorialIndex12", true},
+        {"TutorialController", tutorial, "CheckTutorialIndex", false},
+        {"TutorialController", tutorial, "UpdateTutorial", false},
+        {"TutorialController", tutorial, "ResetHands", false},
+        {"CanvasGroupManager", fade, "ShowText", true},
+        {"CanvasGroupManager", fade, "DisappearText", true},
     };
     for (const Reach& c : cases)
         EXPECT_EQ(c.table->Find(c.name) != nullptr, c.reachable) << c.owner << "::" << c.name;

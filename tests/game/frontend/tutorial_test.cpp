@@ -172,6 +172,18 @@ TEST_F(Tutorial, TheStepAfterLeavingFirstPersonComesTwoSecondsLaterAndEndsTheTut
     EXPECT_EQ(scene->FindIncludingInactive("TutorialCanvas"), nullptr);
 }
 
+TEST_F(Tutorial, AWonBattleEndingTheTutorialTakesTheHandsAway) {
+    Build();
+    tutorial->CheckTutorialIndex(1);
+    ASSERT_EQ(Shown(), std::vector<int>{1});
+    SavedValues::_IsTutorialEnded = 1;  // as the battle's end does for a victory
+    Frame();
+    EXPECT_TRUE(Shown().empty());
+    Frame({vx::InputEvent::KeyDown(vx::Key::R)});
+    EXPECT_EQ(tutorial->_TutorialIndex, 1);
+    EXPECT_TRUE(Shown().empty());
+}
+
 TEST_F(Tutorial, TheEndNeedsEveryStepButTheLastTwo) {
     Build();
     // Every step but the long press on a unit button (4): step 12 finds the list incomplete.
