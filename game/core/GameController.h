@@ -9,8 +9,9 @@
 // Reference fields are set by the scene builder; the level setup registers itself as
 // _LevelSetup when it wakes. An empty reference means the scene has no such controller; a
 // scene without a sandbox controller is a campaign level. The hub is the game core's ground
-// floor: it names the other rooms' controllers but never includes them; the advertising
-// manager, which lives above it, is asked by the names of its operations.
+// floor: it names the other rooms' controllers but never includes them. The tutorial and the
+// information boxes are reached through these references; the advertising manager, which lives
+// above it, is asked by the names of its operations.
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Template.h"

@@ -5,11 +5,15 @@
 // to victory; the next start has no tutorial. The start button stays locked until enough
 // soldiers stand, and R steps forward.
 
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
 #include "tests/apps/BinaryRun.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -60,9 +64,9 @@ std::vector<std::string> Steps(int from, int to) {
 
 TEST_F(TutorialApp, TheScriptLeadsANewPlayerThroughEveryStepToTheEndOfTheTutorialAndToVictory) {
     const fs::path script = kSource / "scripts/tutorial.json";
-    // 14 s in: the soldier taken over 2 s before has ended the tutorial on its own - every step
-    // done, stored, and no battle won yet.
-    json r = Play(script, 14 * 60);
+    // 15.5 s in: the soldier taken over and handed back has ended the tutorial on its own two
+    // seconds later - every step done, stored, and no battle won yet.
+    json r = Play(script, 15 * 60 + 30);
     ASSERT_TRUE(r.is_object()) << "no run report";
     EXPECT_EQ(r["mode"], "rts");
     EXPECT_TRUE(r["winner"].is_null());
@@ -114,6 +118,56 @@ TEST_F(TutorialApp, TheStartStaysLockedUntilEnoughSoldiersStandAndRStepsForward)
     EXPECT_EQ(r["mode"], "rts");
     EXPECT_EQ(r["tutorial"]["step"], 7);
     EXPECT_EQ(r["tutorial"]["done"], json::array({"1", "2", "3", "4", "5", "7"}));
+}
+
+// A screenshot's pixels (RGB, top row first).
+struct Shot {
+    int w = 0, h = 0;
+    unsigned char* px = nullptr;
+    ~Shot() { stbi_image_free(px); }
+    // Pixels of the box (top-left x0, y0 to x1, y1) whose colour passes `test`.
+    template <class Test>
+    int Count(int x0, int y0, int x1, int y1, Test test) const {
+        int n = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                const unsigned char* p = px + (size_t(y) * w + x) * 3;
+                n += test(p[0], p[1], p[2]) ? 1 : 0;
+            }
+        return n;
+    }
+};
+
+TEST_F(TutorialApp, AScreenshotShowsTheHandOverTheUnitButtonAndTheUnitsBox) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display (the suite runs under xvfb-run)";
+    const auto skin = [](int r, int g, int b) { return r > 225 && g > 180 && g < 235 && b > 130 && b < 200 && r > g + 15; };
+    const auto gold = [](int r, int g, int b) { return r > 200 && g > 150 && g < 215 && b < 110; };
+    const auto take = [&](const std::string& name, const std::string& events, Shot& shot) {
+        fs::remove_all(dir / "data");
+        const fs::path png = dir / (name + ".png");
+        const RunResult r = Run("--level Level1 --side romans --script '" + Write(name + ".json", events).string() +
+                                "' --screenshot '" + png.string() + "'");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        int channels = 0;
+        shot.px = stbi_load(png.string().c_str(), &shot.w, &shot.h, &channels, 3);
+        ASSERT_NE(shot.px, nullptr) << stbi_failure_reason();
+        ASSERT_EQ(shot.w, 1280);
+        ASSERT_EQ(shot.h, 720);
+    };
+    // R twice: the hand asks for a unit type and stands over the first unit button (its middle
+    // 113 pixels from the left, its top 150 pixels above the bottom edge at 1280 x 720).
+    Shot hand;
+    take("hand", R"([{"at": 1.2, "key_down": "R"}, {"at": 1.3, "key_up": "R"},
+        {"at": 1.4, "key_down": "R"}, {"at": 1.5, "key_up": "R"}, {"at": 2.3, "quit": true}])", hand);
+    EXPECT_GT(hand.Count(50, 430, 176, 572, skin), 1500) << "no hand over the unit button";
+    EXPECT_LT(hand.Count(640, 430, 766, 572, skin), 50) << "skin where no hand should be";
+    // Held, the unit button opens the legionary's box: its name in gold over the dark box.
+    Shot box;
+    take("box", R"([{"at": 1.2, "drag_from": "UnitButton0", "to": [113, 83], "seconds": 1.0}, {"at": 2.6, "quit": true}])", box);
+    EXPECT_GT(box.Count(540, 168, 760, 198, gold), 300) << "no unit name";
+    EXPECT_LT(hand.Count(540, 168, 760, 198, gold), 30);
+    const auto dark = [](int r, int g, int b) { return r < 50 && g < 45 && b < 40; };
+    EXPECT_GT(box.Count(560, 480, 700, 500, dark), 140 * 20 / 2) << "the box is not drawn";
 }
 
 }  // namespace
