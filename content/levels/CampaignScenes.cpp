@@ -477,7 +477,9 @@ vx::RectTransform* RectNamed(vx::Scene& scene, const char* name) {
 }
 
 // The information boxes with their buttons, the mission badges, and on the first level the
-// tutorial (which removes itself at the start once it has ended).
+// tutorial (which removes itself at the start once it has ended). Built after the deployment
+// panel, so that the start button's own lock has kept its authored colours when the tutorial
+// greys it.
 void AddGuidance(vx::Scene& scene, GameController& hub, const CampaignUi& ui, const CampaignLevel* requested,
                  const vx::Terrain* terrain) {
     InfoController* info = BuildInfoPanels(scene, hub);

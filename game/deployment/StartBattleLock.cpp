@@ -10,19 +10,10 @@ std::string StartBattleLock::HintFor(int32_t needed) {
     return WordTable::Plural("deploy.hint", needed);
 }
 
-void StartBattleLock::Awake() { TakeOpenColors(); }
-
 void StartBattleLock::Start() {
-    TakeOpenColors();
-    LateUpdate();
-}
-
-void StartBattleLock::TakeOpenColors() {
-    // Once, as authored: another lock (the tutorial's) may grey the button before this starts.
-    if (colorsTaken_ || !_Plate.Get()) return;
-    colorsTaken_ = true;
-    openPlateColor_ = _Plate.Get()->color;
+    if (const vx::UiImage* plate = _Plate.Get()) openPlateColor_ = plate->color;
     if (const vx::Text* caption = _Caption.Get()) openCaptionColor_ = caption->color;
+    LateUpdate();
 }
 
 void StartBattleLock::LateUpdate() {

@@ -37,14 +37,10 @@ public:
     // Whether the locked look is on now.
     bool IsLocked() const { return shownNeeded_ > 0; }
 
-    void Awake() override;
     void Start() override;
     void LateUpdate() override;
 
 private:
-    // Keeps the button's authored colours (the first time the plate is known).
-    void TakeOpenColors();
-    bool colorsTaken_ = false;
     // Applies the look for `needed` soldiers still missing (0: open).
     void Show(int32_t needed);
 

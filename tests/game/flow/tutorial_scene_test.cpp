@@ -123,6 +123,12 @@ TEST_F(TutorialScene, LevelOneLeadsANewPlayerAndLocksTheStartUntilFourSoldiersSt
     // The start goes from any step (7) once the battle may start (a fifth soldier), and the
     // order buttons report theirs.
     Place(1, 0);
+    // The button looks as authored again, not in the grey it was locked in.
+    const vx::GameObject* start = scene->FindIncludingInactive("StartBattleButton");
+    const vx::Color plate = start->GetComponent<vx::UiImage>()->color;
+    EXPECT_NEAR(plate.r, tutorial->_StartBattleButtonImage.r, 1e-4f);
+    EXPECT_NEAR(plate.g, tutorial->_StartBattleButtonImage.g, 1e-4f);
+    EXPECT_GT(plate.r, plate.g + 0.3f) << "the plate is not the battle button's red";
     EXPECT_TRUE(Click("StartBattleButton"));
     EXPECT_EQ(modes->_GameMode, GameMode::Strategy);
     EXPECT_EQ(tutorial->_TutorialIndex, 7);
