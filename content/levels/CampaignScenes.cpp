@@ -486,12 +486,12 @@ void AddGuidance(vx::Scene& scene, GameController& hub, const CampaignUi& ui, co
     vx::GameObject* strategy = scene.FindIncludingInactive(kStrategyCanvas);
     if (ui.deploymentCanvas) {
         AddMissionBadge(ui.deploymentCanvas, {-170.0f, -65.0f});
-        AddModeInfoButton(ui.deploymentCanvas, info, "Build mode", {-200.0f, -180.0f});
+        AddModeInfoButton(ui.deploymentCanvas, info, "Build mode", {-240.0f, -180.0f});
     }
     if (strategy) {
         AddMissionBadge(strategy, {-170.0f, -65.0f});
-        AddModeInfoButton(strategy, info, "Strategy mode", {-200.0f, -180.0f});
-        AddModeInfoButton(strategy, info, "FPS mode", {-200.0f, -286.0f});
+        AddModeInfoButton(strategy, info, "Strategy mode", {-240.0f, -180.0f});
+        AddModeInfoButton(strategy, info, "FPS mode", {-240.0f, -286.0f});
     }
     if (requested == nullptr || requested->number != 1) return;
 

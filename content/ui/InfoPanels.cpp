@@ -121,7 +121,7 @@ void DrawFpsIllustration(vx::GameObject* tab) {
     ring->GetComponent<vx::UiImage>()->outlineWidth = 6.0f;
     ring->GetComponent<vx::UiImage>()->outlineColor = {1, 1, 1, 0.95f};
     Square(tab, "Dot", {12.0f, 12.0f}, {0.0f, 20.0f}, {1, 1, 1, 1}, 6.0f);
-    Square(tab, "Shield", {180.0f, 90.0f}, {-90.0f, -120.0f}, {0.62f, 0.18f, 0.12f, 1.0f}, 40.0f);
+    Square(tab, "Shield", {150.0f, 80.0f}, {-75.0f, -112.0f}, {0.62f, 0.18f, 0.12f, 1.0f}, 40.0f);
     Square(tab, "Blade", {22.0f, 150.0f}, {110.0f, -90.0f}, {0.86f, 0.88f, 0.92f, 1.0f}, 8.0f);
 }
 
@@ -246,8 +246,8 @@ vx::GameObject* AddModeInfoButton(vx::GameObject* parent, InfoController* info, 
     const char* key = argument == "Build mode" ? "info.build.button"
                       : argument == "Strategy mode" ? "info.strategy.button"
                                                     : "info.fps.button";
-    vx::GameObject* b = vx::UiBuilder::CreateButton(parent, name, "", {1.0f, 1.0f}, {360.0f, 96.0f}, position);
-    StyleBattleButton(b, {0.20f, 0.30f, 0.42f, 0.95f}, 34);
+    vx::GameObject* b = vx::UiBuilder::CreateButton(parent, name, "", {1.0f, 1.0f}, {440.0f, 96.0f}, position);
+    StyleBattleButton(b, {0.20f, 0.30f, 0.42f, 0.95f}, 30);
     LocalizeChild(b, key);
     if (info != nullptr) b->GetComponent<vx::Button>()->AddOperation(info, "LightBoxView", vx::OpArg::String(argument));
     return b;

@@ -101,7 +101,7 @@ vx::GameObject* BuildHand(vx::GameObject* canvas, int index, const HandDef& def,
     auto* behaviour = hand->AddComponent<TutorialHand>();
 
     // What to do, under the money display at the top of the screen.
-    vx::GameObject* box = vx::UiBuilder::CreateImage(hand, "Caption", {0.5f, 1.0f}, {1100.0f, 120.0f}, {0.0f, -185.0f},
+    vx::GameObject* box = vx::UiBuilder::CreateImage(hand, "Caption", {0.5f, 1.0f}, {1000.0f, 120.0f}, {-20.0f, -185.0f},
                                                      {0.10f, 0.08f, 0.06f, 0.86f});
     auto* plate = box->GetComponent<vx::UiImage>();
     plate->cornerRadius = 22.0f;
@@ -114,7 +114,7 @@ vx::GameObject* BuildHand(vx::GameObject* canvas, int index, const HandDef& def,
     auto* fade = box->AddComponent<CanvasGroupManager>();
     fade->_CanvasGroup = group;
     fade->_FadingSpeed = 3.0f;
-    vx::GameObject* line = vx::UiBuilder::CreateText(box, "Text", "", 38, {0.5f, 0.5f}, {1060.0f, 110.0f});
+    vx::GameObject* line = vx::UiBuilder::CreateText(box, "Text", "", 38, {0.5f, 0.5f}, {960.0f, 110.0f});
     auto* text = line->GetComponent<vx::Text>();
     text->alignment = vx::TextAnchor::MiddleCenter;
     text->color = {1.0f, 0.95f, 0.84f, 1.0f};
