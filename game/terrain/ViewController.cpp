@@ -232,7 +232,10 @@ void ViewController::SetupToolPanel() {
         b->AddListener([self] {
             if (ViewController* c = self.Get()) c->OnGenerate();
         });
-    for (auto [field, row] : {std::pair{view->columnField.Get(), false}, std::pair{view->rowField.Get(), true}}) {
+    for (const auto& entry : {std::pair{view->columnField.Get(), false}, std::pair{view->rowField.Get(), true}}) {
+        // Named copies rather than a structured binding: older compilers cannot capture one.
+        auto* field = entry.first;
+        const bool row = entry.second;
         if (!field) continue;
         field->contentType = vx::InputContentType::Alphanumeric;
         field->AddValueChangedListener([self, row](const std::string& text) {
