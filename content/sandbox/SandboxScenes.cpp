@@ -25,6 +25,8 @@
 #include "game/sandbox/SandboxController.h"
 #include "game/sandbox/SandboxSelector.h"
 #include "game/sandbox/SandboxWeatherManager.h"
+#include "game/terrain/LocalNavMeshBuilder.h"
+#include "game/terrain/SandboxTerrainEditor.h"
 #include "game/terrain/TerrainSaving.h"
 
 #include <algorithm>
@@ -313,6 +315,7 @@ bool BuildSandboxScene(vx::Scene& scene, const std::string& sceneName) {
     options.terrainResolution = 129;
     options.terrainLayer = kTerrainLayer;
     options.walkableAbove = map->water - map->walkableDepth;
+    options.navFollowsGround = true;
     BuildBattleScene(scene, options);
 
     GameController* hub = scene.FindObjectOfType<GameController>(true);
@@ -367,7 +370,9 @@ bool BuildSandboxScene(vx::Scene& scene, const std::string& sceneName) {
 
     // The sandbox screen, the way back from the battle, the fade and the scene flow.
     vx::GameObject* sandboxCanvas = BuildSandboxUi(scene, *sandbox, modes, weather, catalogue);
-    BuildTerrainEditor(scene, *sandbox, *terrain, *setter, *camera, *sandboxCanvas, 1u << kTerrainLayer);
+    Groundwright::SandboxTerrainEditor* editor =
+        BuildTerrainEditor(scene, *sandbox, *terrain, *setter, *camera, *sandboxCanvas, 1u << kTerrainLayer);
+    editor->_NavMeshBuilder = scene.FindObjectOfType<LocalNavMeshBuilder>(true);
     AddBackToSandboxButton(scene, *modes);
     // The catalogue bar holds the top while building; the speeds come with the battle.
     if (::PauseController* pause = hub->_PauseController.Get()) pause->_TimeScaleWhileBuilding = false;

@@ -228,6 +228,23 @@ SandboxTerrainEditor* BuildTerrainEditor(vx::Scene& scene, SandboxController& sa
     cam->GetComponent<vx::Button>()->AddOperation(editor, "UseCameraGestures");
     editor->_CameraGestureMark = Mark(cam, {220, 100});
 
+    // The notice of the paths being rebuilt under a changed piece of ground, top centre.
+    vx::GameObject* notice = Panel(canvas, "PathsRebuildNotice", {0.5f, 1.0f}, {560, 110}, {0, -75});
+    notice->GetComponent<vx::UiImage>()->raycastTarget = false;
+    Label(notice, "Text", "terrain.rebuilding", 30, {0.5f, 1.0f}, {520, 50}, {0, -35}, kLight);
+    vx::GameObject* track = CreateImage(notice, "Track", {0.5f, 0.0f}, {480, 22}, {0, 30}, {0.25f, 0.22f, 0.17f, 1.0f});
+    track->GetComponent<vx::UiImage>()->raycastTarget = false;
+    vx::GameObject* bar = CreateImage(track, "Bar", {0.0f, 0.0f}, {0, 0}, {0, 0}, kGold);
+    auto* barRect = bar->GetComponent<vx::RectTransform>();
+    barRect->anchorMin = {0.0f, 0.0f};
+    barRect->anchorMax = {0.0f, 1.0f};
+    barRect->pivot = {0.0f, 0.5f};
+    barRect->sizeDelta = {0.0f, 0.0f};
+    barRect->anchoredPosition = {0.0f, 0.0f};
+    bar->GetComponent<vx::UiImage>()->raycastTarget = false;
+    editor->_RebuildNotice = notice;
+    editor->_RebuildBar = bar;
+
     // The tool panel, on the left.
     vx::GameObject* toolPanel = Panel(canvas, "ToolPanel", {0.0f, 0.5f}, {620, 760}, {340, -20});
     auto* toolView = toolPanel->AddComponent<ToolPanelView>();

@@ -20,6 +20,7 @@
 #include "game/core/GameController.h"
 #include "game/core/SavedValues.h"
 #include "game/deployment/BuildEnemyFormation.h"
+#include "game/terrain/LocalNavMeshBuilder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +35,7 @@ public:
     float halfSize = 120.0f;
     float hillHeight = 3.0f;
     float walkableAbove = -2.0f;
+    vx::Ref<LocalNavMeshBuilder> follower;  // takes the mesh over, when the ground may change
 
     void Awake() override {
         vx::NavSystem& nav = GetScene().GetOrCreateSystem<vx::NavSystem>();
@@ -41,7 +43,9 @@ public:
         const vx::NavBuildSettings settings = BattleNavSettings();
         nav.SetBuildSettings(settings);
         const vx::Vec3 mn(-halfSize, walkableAbove, -halfSize), mx(halfSize, hillHeight + 4.0f, halfSize);
-        nav.BuildNavMesh(settings, vx::Bounds::FromMinMax(mn, mx));
+        const vx::Bounds bounds = vx::Bounds::FromMinMax(mn, mx);
+        if (nav.BuildNavMesh(settings, bounds))
+            if (LocalNavMeshBuilder* builder = follower.Get()) builder->AdoptNavMesh(bounds);
     }
 };
 
@@ -119,6 +123,7 @@ void BuildBattleScene(vx::Scene& scene, const BattleSceneOptions& o) {
     setup->halfSize = half;
     setup->hillHeight = o.hillHeight;
     setup->walkableAbove = o.walkableAbove;
+    if (o.navFollowsGround) setup->follower = setupObject->AddComponent<LocalNavMeshBuilder>();
 
     // The strategy camera over the field, panning along the battle line.
     looks::StrategyCameraDef cameraDef;

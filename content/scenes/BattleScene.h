@@ -28,6 +28,9 @@ struct BattleSceneOptions {
     int terrainResolution = 65;     // height samples per side [17, 513]
     int terrainLayer = 0;           // object layer of the terrain (its collider)
     float walkableAbove = -2.0f;    // ground below this height is cut from the navigation mesh
+    // The navigation mesh follows the ground as it is reshaped: a LocalNavMeshBuilder on the
+    // object "NavigationSetup" takes over the mesh built as the scene loads.
+    bool navFollowsGround = false;
 };
 
 // Builds the battle into `scene` (which should be empty).

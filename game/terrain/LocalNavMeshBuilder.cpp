@@ -10,8 +10,17 @@
 #include <cmath>
 
 void LocalNavMeshBuilder::Start() {
-    _FirstNavmeshCreated = false;
-    Invoke("CreateNavmesh", kFirstBuildDelay);
+    // An adopted mesh is the first one.
+    _FirstNavmeshCreated = _built;
+    if (!_built) Invoke("CreateNavmesh", kFirstBuildDelay);
+}
+
+bool LocalNavMeshBuilder::AdoptNavMesh(const vx::Bounds& bounds) {
+    const vx::NavSystem* nav = GetScene().GetSystem<vx::NavSystem>();
+    if (!nav || !nav->HasNavMesh()) return false;
+    _builtBounds = _adoptedBounds = bounds;
+    _built = _adopted = true;
+    return true;
 }
 
 void LocalNavMeshBuilder::OnEnable() {
@@ -49,6 +58,7 @@ vx::Vec3 LocalNavMeshBuilder::Quantize(vx::Vec3 v, vx::Vec3 quant) {
 }
 
 vx::Bounds LocalNavMeshBuilder::QuantizedBounds() const {
+    if (_adopted) return _adoptedBounds;
     const vx::GameObject* tracked = m_Tracked ? m_Tracked.Get() : &GetGameObject();
     const vx::Vec3 centre = Quantize(tracked->GetTransform().GetPosition(), m_Size * 0.1f);
     return vx::Bounds{centre, m_Size * 0.5f};

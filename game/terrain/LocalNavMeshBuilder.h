@@ -36,13 +36,18 @@ class LocalNavMeshBuilder : public vx::Behaviour {
     void CreateNavmesh();
     // Collects the sources and builds over QuantizedBounds(): now, or on a worker thread.
     void UpdateNavMesh(bool asyncUpdate);
-    // The build volume: m_Size around the tracked position snapped down to 0.1 * m_Size.
+    // The build volume: m_Size around the tracked position snapped down to 0.1 * m_Size (the
+    // adopted volume once a mesh was adopted).
     vx::Bounds QuantizedBounds() const;
     static vx::Vec3 Quantize(vx::Vec3 v, vx::Vec3 quant);
 
     // --- following the ground ---------------------------------------------------------------
     // The editor core whose strokes the mesh follows (none: only undo and redo are followed).
     void SetRuntimeTerrain(Groundwright::RuntimeTerrain* runtimeTerrain);
+    // Takes over the mesh the scene has just built over `bounds` (a map that builds its mesh as
+    // it loads): no first build follows, and rebuilds are clipped to `bounds`. Called before the
+    // builder starts; false without a mesh. Later builds (a re-enable) cover `bounds` too.
+    bool AdoptNavMesh(const vx::Bounds& bounds);
     // Rebuilds, in the background, the mesh tiles under a world x-z rectangle whose heights
     // changed (clipped to the build volume). False without a mesh or when it misses the volume.
     bool RebuildArea(vx::Rect area);
@@ -73,6 +78,8 @@ private:
     int _groundSubscription = 0;
     int _restoreSubscription = 0;
     vx::Bounds _builtBounds;  // volume of the current mesh
+    vx::Bounds _adoptedBounds;
+    bool _adopted = false;    // the volume is the adopted one, not the tracked one
     bool _built = false;
     bool _reporting = false;  // a rebuild was asked for or under way at the last report
 };

@@ -4,6 +4,7 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/terrain/Terrain.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "game/cameras/CameraControls.h"
 #include "game/core/GameController.h"
@@ -11,8 +12,11 @@
 #include "game/sandbox/SandboxController.h"
 #include "game/sandbox/SandboxSelector.h"
 #include "game/terrain/InputController.h"
+#include "game/terrain/LocalNavMeshBuilder.h"
 #include "game/terrain/RuntimeTerrain.h"
 #include "game/terrain/ViewController.h"
+
+#include <algorithm>
 
 namespace Groundwright {
 
@@ -35,6 +39,7 @@ SandboxTerrainEditor::~SandboxTerrainEditor() = default;
 void SandboxTerrainEditor::Start() {
     Prepare();
     SetActive(_EditorCanvas, false);
+    SetActive(_RebuildNotice, false);
 }
 
 void SandboxTerrainEditor::Prepare() {
@@ -51,6 +56,26 @@ void SandboxTerrainEditor::Prepare() {
         };
         view->Init(core);
     }
+    if (LocalNavMeshBuilder* builder = _NavMeshBuilder.Get())
+        _progressSubscription = builder->OnRebuildProgress.Subscribe([this](float p) { ShowRebuild(p); });
+}
+
+void SandboxTerrainEditor::ShowRebuild(float progress) {
+    const bool running = progress < 1.0f || (_NavMeshBuilder && _NavMeshBuilder->IsRebuilding());
+    SetActive(_RebuildNotice, running);
+    if (vx::GameObject* bar = _RebuildBar.Get())
+        if (auto* rect = bar->GetComponent<vx::RectTransform>()) rect->anchorMax.x = std::clamp(progress, 0.0f, 1.0f);
+}
+
+bool SandboxTerrainEditor::RebuildNoticeShown() const {
+    const vx::GameObject* notice = _RebuildNotice.Get();
+    return notice && notice->IsActiveSelf();
+}
+
+float SandboxTerrainEditor::RebuildBarShare() const {
+    const vx::GameObject* bar = _RebuildBar.Get();
+    const auto* rect = bar ? bar->GetComponent<vx::RectTransform>() : nullptr;
+    return rect ? rect->anchorMax.x : 0.0f;
 }
 
 void SandboxTerrainEditor::OpenTerrainEditor() {
@@ -66,6 +91,8 @@ void SandboxTerrainEditor::OpenTerrainEditor() {
         if (auto* selector = sandbox->GetComponent<SandboxSelector>()) selector->SetEnabled(false);
     }
     SavedValues::_IsProEditing = true;
+    // Strokes from now on rebuild the paths under them.
+    if (LocalNavMeshBuilder* builder = _NavMeshBuilder.Get()) builder->SetRuntimeTerrain(runtimeTerrain.Get());
     Gestures(true);
 }
 
@@ -101,6 +128,9 @@ void SandboxTerrainEditor::FixedUpdate() {
 }
 
 void SandboxTerrainEditor::OnDestroy() {
+    if (LocalNavMeshBuilder* builder = _NavMeshBuilder.Get(); builder && _progressSubscription != 0)
+        builder->OnRebuildProgress.Unsubscribe(_progressSubscription);
+    _progressSubscription = 0;
     if (_open) SavedValues::_IsProEditing = false;
     if (_inputController && !runtimeTerrain.Get()) _inputController->Detach();
     _inputController.reset();

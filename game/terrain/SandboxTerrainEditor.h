@@ -8,6 +8,10 @@
 // The gesture switch: with "UseBrushGesturesButton" a press and drag on the ground paints with
 // the brush and the strategy camera keeps still; with "UseCameraGesturesButton" the same
 // gesture moves the camera and the brush rests. The editor opens with the brush.
+//
+// The map's navigation mesh follows the editor: when it opens, the map's LocalNavMeshBuilder is
+// handed the editor's core, so a finished stroke (and undo and redo) rebuilds the paths under it;
+// while a rebuild runs the editor's screen shows a notice with a bar of its progress.
 
 #include "engine/core/Behaviour.h"
 #include "game/terrain/RuntimeTerrain.h"
@@ -20,6 +24,7 @@ class Terrain;
 }  // namespace vx
 
 class SandboxController;
+class LocalNavMeshBuilder;
 
 namespace Groundwright {
 
@@ -43,6 +48,9 @@ public:
     vx::ObjectRef _EditorCanvas;            // the editor's screen
     vx::ObjectRef _SandboxCanvas;           // the sandbox screen it replaces
     vx::ObjectRef _BrushGestureMark, _CameraGestureMark;  // which gesture is on
+    vx::Ref<LocalNavMeshBuilder> _NavMeshBuilder;  // the map's navigation mesh
+    vx::ObjectRef _RebuildNotice;           // shown while the paths are rebuilt
+    vx::ObjectRef _RebuildBar;              // its bar: a RectTransform whose width is the progress
 
     void OpenTerrainEditor();
     void CloseTerrainEditor();
@@ -51,6 +59,9 @@ public:
 
     bool IsOpen() const { return _open; }
     bool BrushGestures() const { return _brush; }
+    // The rebuild notice is up, and the share its bar shows (0..1).
+    bool RebuildNoticeShown() const;
+    float RebuildBarShare() const;
 
     void Start() override;
     void FixedUpdate() override;
@@ -59,11 +70,13 @@ public:
 private:
     void Gestures(bool brush);
     void Prepare();
+    void ShowRebuild(float progress);
 
     std::unique_ptr<InputController> _inputController;
     bool _open = false;
     bool _brush = true;
     bool _prepared = false;
+    int _progressSubscription = 0;
 };
 
 }  // namespace Groundwright

@@ -8,6 +8,11 @@
 #include "engine/ui/Widgets.h"
 #include "game/cameras/CameraControls.h"
 #include "game/sandbox/Item.h"
+#include "engine/nav/Nav.h"
+#include "game/battle/FactionController.h"
+#include "game/battle/Soldier.h"
+#include "game/frontend/Localization.h"
+#include "game/terrain/LocalNavMeshBuilder.h"
 #include "game/terrain/RuntimeTerrain.h"
 #include "game/terrain/SandboxTerrainEditor.h"
 #include "game/terrain/TerrainCommands.h"
@@ -327,6 +332,97 @@ TEST_F(TerrainEditor, TheMapsGrassFollowsTheQuality) {
         EXPECT_EQ(Map()->detailObjectDistance, c.distance) << c.quality;
         EXPECT_EQ(Map()->detailObjectDensity, c.density) << c.quality;
     }
+}
+
+// Soldiers walk on reshaped ground: a hill raised across a soldier's way is laid into the paths
+// in the background while the editor shows a notice of it, and the soldier, sent off by the
+// battle's start, climbs the hill instead of walking through it.
+TEST_F(TerrainEditor, ASoldierWalksOverAHillRaisedAcrossItsWay) {
+    Open("Scene_Sandbox");
+    vx::GameObject* own = PlaceFrom("OpenAllyFactionButton", "Soldier_Roman_Legionary", -36.0f, 8.0f);
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(PlaceFrom("OpenEnemyFactionButton", "Soldier_Barbarian_Tribesman", 40.0f, 8.0f), nullptr);
+    auto* nav = scene->GetSystem<vx::NavSystem>();
+    ASSERT_TRUE(nav && nav->HasNavMesh());
+    const float hillX = -22.0f, hillZ = 8.0f;
+    const float flat = GroundHeight(hillX, hillZ);
+    auto pathHeight = [&](float x, float z) {
+        vx::NavMeshHit hit;
+        EXPECT_TRUE(nav->SamplePosition({x, GroundHeight(x, z), z}, 8.0f, hit));
+        return hit.position.y;
+    };
+    EXPECT_NEAR(pathHeight(hillX, hillZ), flat, 0.4f);
+
+    editor = scene->FindObjectOfType<SandboxTerrainEditor>();
+    ASSERT_NE(editor, nullptr);
+    Click("OpenTerrainEditorButton");
+    ASSERT_TRUE(editor->IsOpen());
+    vx::GameObject* notice = editor->_RebuildNotice.Get();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->IsActiveInHierarchy());
+    auto* caption = notice->GetTransform().Find("Text")->GetGameObject().GetComponent<vx::Text>();
+    EXPECT_EQ(caption->text, WordTable::Find("terrain.rebuilding")->at(size_t(CurrentLanguage())));
+    const int64_t builds = nav->GetLastBuild().count;
+    // A wide brush, and two strokes along the way make a broad hill a few units high.
+    Click("OpenToolPanelButton");
+    TapSlider("BrushSizeSlider", 0.5f);
+    Click("CloseTerrainEditorButton");  // and back, with the panels closed
+    Click("OpenTerrainEditorButton");
+    Drag(Screen(hillX - 3.0f, hillZ), Screen(hillX + 3.0f, hillZ), 90);
+    Drag(Screen(hillX - 3.0f, hillZ), Screen(hillX + 3.0f, hillZ), 90);
+    const float top = GroundHeight(hillX, hillZ);
+    ASSERT_GT(top, flat + 2.0f) << "the strokes raised no hill";
+    // The notice is up while the paths are rebuilt, its bar showing how far, and goes once the
+    // new paths have landed.
+    EXPECT_TRUE(notice->IsActiveInHierarchy());
+    int shown = 0;
+    float share = -1.0f;
+    for (int i = 0; i < 120 && editor->RebuildNoticeShown(); ++i, ++shown) {
+        share = editor->RebuildBarShare();
+        EXPECT_GE(share, 0.0f);
+        EXPECT_LE(share, 1.0f);
+        Frame();
+    }
+    EXPECT_FALSE(editor->RebuildNoticeShown());
+    EXPECT_GT(shown, 0);
+    EXPECT_LE(shown, 2 * LocalNavMeshBuilder::kRebuildLandingFrames);
+    EXPECT_GT(nav->GetLastBuild().count, builds);
+    EXPECT_NEAR(pathHeight(hillX, hillZ), top, 0.8f) << "the paths were not laid over the hill";
+
+    // Undo lays the paths back on the flat ground, redo on the hill again.
+    Click("OpenToolPanelButton");
+    Click("OnUndoButton");
+    EXPECT_TRUE(editor->RebuildNoticeShown());
+    Run(0.5f);
+    EXPECT_FALSE(editor->RebuildNoticeShown());
+    const float undone = GroundHeight(hillX, hillZ);
+    EXPECT_LT(undone, top - 0.5f);
+    EXPECT_NEAR(pathHeight(hillX, hillZ), undone, 0.4f);
+    Click("OnRedoButton");
+    Run(0.5f);
+    ASSERT_NEAR(GroundHeight(hillX, hillZ), top, 0.01f);
+    EXPECT_NEAR(pathHeight(hillX, hillZ), top, 0.8f);
+    Click("CloseTerrainEditorButton");
+
+    // The battle starts and the attack order sends the soldier toward the enemy, over the hill.
+    Click("StartBattleButton");
+    Click("AttackButton");
+    ASSERT_EQ(hub->_Ally->_FactionSoldiers.size(), 1u);
+    const vx::GameObject& soldier = hub->_Ally->_FactionSoldiers.front()->GetGameObject();
+    int onHill = 0;
+    float highest = -1000.0f, worst = 0.0f;
+    for (int i = 0; i < 60 * 20 && soldier.GetTransform().GetPosition().x < hillX + 6.0f; ++i) {
+        Frame();
+        const vx::Vec3 at = soldier.GetTransform().GetPosition();
+        const float ground = GroundHeight(at.x, at.z);
+        if (ground < flat + 1.0f) continue;  // not on the raised part
+        ++onHill;
+        highest = std::max(highest, at.y);
+        worst = std::max(worst, std::fabs(at.y - ground));
+    }
+    EXPECT_GT(onHill, 10) << "the soldier never crossed the hill";
+    EXPECT_LT(worst, 0.5f) << "the soldier's feet left the hill's surface";
+    EXPECT_GT(highest, flat + 1.5f);
 }
 
 }  // namespace
