@@ -176,6 +176,43 @@ TEST_F(TerrainNavTest, TheFirstMeshComesAfterTheStartAndAgainOnReEnabling) {
     EXPECT_EQ(nav->GetLastBuild().count, 3);
 }
 
+// A builder that takes over the mesh a map built as it loaded builds nothing at its start, and
+// clips its rebuilds (and a rebuild on re-enabling) to the adopted volume, not its tracked one.
+TEST_F(TerrainNavTest, AnAdoptedMeshIsNotBuiltAgainAndBoundsTheRebuilds) {
+    vx::GameObject* other = scene->CreateObject("AdoptingBuilder");
+    other->GetTransform().SetPosition({500.0f, 0.0f, 500.0f});  // far from the ground
+    auto* adopting = other->AddComponent<LocalNavMeshBuilder>();
+    builder->SetEnabled(false);
+    const vx::Bounds volume{{100.0f, 0.0f, 100.0f}, {100.0f, 20.0f, 100.0f}};
+    ASSERT_TRUE(nav->BuildNavMesh(volume));
+    ASSERT_TRUE(adopting->AdoptNavMesh(volume));
+    const int64_t builds = nav->GetLastBuild().count;
+    const int tiles = nav->GetTileCount();
+    Run(0.3f);  // past the first build a builder of its own would make
+    EXPECT_EQ(nav->GetLastBuild().count, builds);
+    EXPECT_EQ(adopting->QuantizedBounds().center, volume.center);
+    EXPECT_EQ(adopting->QuantizedBounds().extents, volume.extents);
+
+    // A rebuild inside the volume lands; one wholly outside it is refused.
+    adopting->SetRuntimeTerrain(core);
+    EXPECT_FALSE(adopting->RebuildArea({220.0f, 220.0f, 20.0f, 20.0f}));
+    RaiseHill({100.0f, 0.0f, 100.0f});
+    ASSERT_TRUE(adopting->RebuildArea({90.0f, 90.0f, 20.0f, 20.0f}));
+    ASSERT_TRUE(RunUntilBuilt());
+    EXPECT_EQ(nav->GetLastBuild().count, builds + 1);
+    EXPECT_EQ(nav->GetTileCount(), tiles);
+    vx::NavMeshHit hit;
+    ASSERT_TRUE(nav->SamplePosition({100.0f, 20.0f, 100.0f}, 30.0f, hit));
+    EXPECT_GT(hit.position.y, 3.0f);
+
+    // Re-enabled, it builds the adopted volume again.
+    adopting->SetEnabled(false);
+    EXPECT_FALSE(adopting->AdoptNavMesh(volume));  // no mesh left to take over
+    adopting->SetEnabled(true);
+    EXPECT_TRUE(nav->HasNavMesh());
+    EXPECT_EQ(nav->GetTileCount(), tiles);
+}
+
 TEST_F(TerrainNavTest, QuantizedBoundsSnapTheTrackedCentreDown) {
     builder->m_Size = {80.0f, 20.0f, 80.0f};
     builder->GetTransform().SetPosition({13.0f, 3.9f, -1.0f});
