@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
+#include <unordered_map>
+#include <utility>
 
 using GameMode = GlobalEnums::GameMode;
 
@@ -219,8 +221,16 @@ void FactionController::CollectWithin(vx::Vec3 p, float radius, std::vector<Sold
 }
 
 void FactionController::CreateGroupMemberOffsets() {
-    for (const vx::Ref<Soldier>& ref : _FactionSoldiers)
-        if (Soldier* s = ref.Get()) s->CountGroupMemberOffset();
+    // Every member of a group shares its centre: found once per group, not once per member
+    // (a member count squared, seconds for an army of tens of thousands in one group).
+    std::unordered_map<const Group*, std::pair<bool, vx::Vec3>> centres;
+    for (const vx::Ref<Soldier>& ref : _FactionSoldiers) {
+        Soldier* s = ref.Get();
+        if (!s || !s->_MyGroup) continue;
+        auto [it, fresh] = centres.try_emplace(s->_MyGroup.get());
+        if (fresh) it->second.first = Soldier::GroupCentre(*s->_MyGroup, it->second.second);
+        if (it->second.first) s->SetGroupMemberOffset(it->second.second);
+    }
 }
 
 // --- orders ------------------------------------------------------------------------------------

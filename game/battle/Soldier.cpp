@@ -235,17 +235,22 @@ void Soldier::FindGroup() {
     }
 }
 
-void Soldier::CountGroupMemberOffset() {
-    if (!_MyGroup) return;
+bool Soldier::GroupCentre(const Group& group, vx::Vec3& centre) {
     vx::Vec3 sum{0.0f};
     int count = 0;
-    for (const vx::Ref<Soldier>& ref : _MyGroup->_Members)
+    for (const vx::Ref<Soldier>& ref : group._Members)
         if (Soldier* m = ref.Get()) {
             sum += m->GetPosition();
             ++count;
         }
-    if (count == 0) return;
-    _GroupMemberOffset = sum / static_cast<float>(count) - GetPosition();
+    if (count == 0) return false;
+    centre = sum / static_cast<float>(count);
+    return true;
+}
+
+void Soldier::CountGroupMemberOffset() {
+    vx::Vec3 centre;
+    if (_MyGroup && GroupCentre(*_MyGroup, centre)) SetGroupMemberOffset(centre);
 }
 
 void Soldier::RegisterToGroup(std::shared_ptr<Group> pGroup) {

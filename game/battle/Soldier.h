@@ -116,6 +116,10 @@ public:
     void MakeSoldierClickable(bool pClickable);
     void FindGroup();
     void CountGroupMemberOffset();
+    // Sets the offset from a centre already found for this soldier's group (GroupCentre).
+    void SetGroupMemberOffset(vx::Vec3 centre) { _GroupMemberOffset = centre - GetPosition(); }
+    // The mean position of a group's living members, in member order; false when none lives.
+    static bool GroupCentre(const Group& group, vx::Vec3& centre);
     void RegisterToGroup(std::shared_ptr<Group> pGroup);
     void UnregisterSoldier();
     void SetOffensePosition();

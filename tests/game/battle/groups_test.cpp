@@ -9,6 +9,8 @@
 #include "game/core/GameController.h"
 #include "game/core/Group.h"
 
+#include <cmath>
+
 using Faction = GlobalEnums::Faction;
 
 namespace {
@@ -47,6 +49,32 @@ TEST_F(Groups, ChainsLinkedBySixUnitStepsFormOneGroupEach) {
     EXPECT_NEAR(s[0]->GetPosition().x + s[0]->_GroupMemberOffset.x, centre, 0.05f);
     EXPECT_NEAR(s[3]->GetPosition().x + s[3]->_GroupMemberOffset.x, centre, 0.05f);
     EXPECT_NEAR(s[6]->_GroupMemberOffset.x, 0.0f, 1e-4f);
+}
+
+TEST_F(Groups, TheArmysOffsetsEqualEachSoldiersOwnForEveryGroup) {
+    // Three groups (a chain of three, a pair, a loner); the army finds each group's centre once,
+    // which must give every member exactly what its own count gives.
+    const float xs[] = {0.0f, 5.0f, 10.0f, 20.0f, 25.5f, 40.0f};
+    std::vector<Soldier*> s;
+    for (float x : xs) s.push_back(Spawn("roman_legionary", Faction::Ally, {x - 20.0f, 0, 0}));
+    Run(0.05f);
+    FactionController* ally = hub->_Ally.Get();
+    ally->CreateArmyGroups();
+    ASSERT_EQ(ally->_Groups.size(), 3u);
+    Run(0.1f);
+    for (Soldier* x : s) x->_GroupMemberOffset = vx::Vec3(99.0f);
+    ally->CreateGroupMemberOffsets();
+    std::vector<vx::Vec3> byArmy;
+    for (Soldier* x : s) byArmy.push_back(x->_GroupMemberOffset);
+    for (size_t i = 0; i < s.size(); ++i) {
+        s[i]->_GroupMemberOffset = vx::Vec3(99.0f);
+        s[i]->CountGroupMemberOffset();
+        EXPECT_EQ(byArmy[i], s[i]->_GroupMemberOffset) << "soldier " << i;
+    }
+    EXPECT_NEAR(s[0]->GetPosition().x + byArmy[0].x, s[1]->GetPosition().x + byArmy[1].x, 1e-4f);
+    EXPECT_NEAR(s[3]->GetPosition().x + byArmy[3].x, s[4]->GetPosition().x + byArmy[4].x, 1e-4f);
+    EXPECT_GT(std::fabs(byArmy[0].x + s[0]->GetPosition().x - byArmy[3].x - s[3]->GetPosition().x), 5.0f);
+    EXPECT_EQ(byArmy[5], vx::Vec3(0.0f));
 }
 
 TEST_F(Groups, ASoldierBesideAGroupedOneStaysWithoutAGroup) {
