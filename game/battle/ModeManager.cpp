@@ -34,8 +34,6 @@ constexpr float kFpsRaise = 2.5f;
 constexpr float kFpsLower = 3.0f;
 // At most one corpse per this many seconds.
 constexpr float kCorpseLatch = 0.5f;
-// More than this many own soldiers let the battle start during the tutorial.
-constexpr size_t kTutorialMinimumSoldiers = 4;
 
 GameController* Hub() { return GameController::_I.Get(); }
 
@@ -155,8 +153,9 @@ int32_t ModeManager::SoldiersNeededToStart() const {
     if (SavedValues::_IsTutorialEnded != 0 || _Sandbox) return 0;
     const FactionController* ally = AllySide();
     const size_t ownSoldiers = ally != nullptr ? ally->_FactionSoldiers.size() : 0;
-    if (ownSoldiers > kTutorialMinimumSoldiers) return 0;
-    return static_cast<int32_t>(kTutorialMinimumSoldiers + 1 - ownSoldiers);
+    const size_t wanted = static_cast<size_t>(kSoldiersToStartInTutorial);
+    if (ownSoldiers >= wanted) return 0;
+    return static_cast<int32_t>(wanted - ownSoldiers);
 }
 
 bool ModeManager::CanStartBattle() const {

@@ -60,7 +60,7 @@ class ModeManager : public vx::Behaviour {
 
     // ---- bound to buttons -----------------------------------------------------------------
     // Makes the player's soldiers clickable, forms their groups, auto-saves a sandbox, and
-    // starts the battle when allowed (tutorial ended, sandbox, or more than 4 own soldiers).
+    // starts the battle when allowed (tutorial ended, sandbox, or kSoldiersToStartInTutorial own soldiers).
     void StartBattle();
     // Leaves first person for the strategy view (also the Escape key).
     void EscapeFpsMode();
@@ -68,9 +68,12 @@ class ModeManager : public vx::Behaviour {
     void BackToSandboxMode();
 
     // ---- the start condition --------------------------------------------------------------
+    // Own soldiers the battle needs while the tutorial runs (campaign levels only). The
+    // tutorial unlocks its start button at this count too, and its caption names it.
+    static constexpr int32_t kSoldiersToStartInTutorial = 5;
     // Own soldiers still to deploy before StartBattle may start the battle: 0 once the
-    // tutorial has ended or in the sandbox, else enough for more than 4 registered with the
-    // player's side. The deployment panel shows it on the start button.
+    // tutorial has ended or in the sandbox, else enough for kSoldiersToStartInTutorial
+    // registered with the player's side. The deployment panel shows it on the start button.
     int32_t SoldiersNeededToStart() const;
     // Whether StartBattle would start the battle now: deploying, and no soldier still needed.
     bool CanStartBattle() const;

@@ -22,7 +22,6 @@
 namespace {
 constexpr int kTutorialPaintStep = 6;
 constexpr int kTutorialPlacedStep = 5;
-constexpr size_t kTutorialPlacedCount = 3;
 
 bool Paused() { return vx::Time::TimeScale() <= 0.0f; }
 
@@ -145,6 +144,9 @@ void BuildSlot::CreateSoldier() {
         GetGameObject().SetActive(false);
     }
 
+    // The tutorial's start button opens when the battle may start: with as many soldiers as
+    // the mode manager wants, the one joining now included.
     if (const FactionController* ally = hub ? hub->_Ally.Get() : nullptr)
-        if (ally->_FactionSoldiers.size() + joining > kTutorialPlacedCount) TutorialController::Report(kTutorialPlacedStep);
+        if (ally->_FactionSoldiers.size() + joining >= static_cast<size_t>(ModeManager::kSoldiersToStartInTutorial))
+            TutorialController::Report(kTutorialPlacedStep);
 }

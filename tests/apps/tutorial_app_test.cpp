@@ -108,12 +108,21 @@ TEST_F(TutorialApp, TheStartStaysLockedUntilEnoughSoldiersStandAndRStepsForward)
     EXPECT_EQ(r["mode"], "building") << "the locked start button started the battle";
     EXPECT_EQ(r["tutorial"]["step"], 4);
 
-    // Two more soldiers: the fourth (step 5) unlocks the button, the fifth lets the battle
-    // start, and the start goes to step 7.
-    const std::string more = R"(, {"at": 3.0, "click": "BuildSlot_0_3"}, {"at": 3.1, "click": "BuildSlot_0_4"},
-        {"at": 3.4, "click": "StartBattleButton"}, {"at": 4.0, "quit": true}])";
+    // A fourth soldier: the button stays locked (step 5 not reported) and a press leaves the
+    // deployment on.
     std::string text = s.str();
     text.resize(text.rfind(R"(, {"at": 3.0, "quit": true}])"));
+    const std::string fourth = R"(, {"at": 3.0, "click": "BuildSlot_0_3"},
+        {"at": 3.4, "click": "StartBattleButton"}, {"at": 4.0, "quit": true}])";
+    r = Play(Write("fourth.json", text + fourth), 400);
+    ASSERT_TRUE(r.is_object());
+    EXPECT_EQ(r["mode"], "building");
+    EXPECT_EQ(r["tutorial"]["done"], json::array({"1", "2", "3", "4"}));
+
+    // The fifth soldier reports step 5 and unlocks the button as the battle may start now,
+    // and the start goes to step 7.
+    const std::string more = R"(, {"at": 3.0, "click": "BuildSlot_0_3"}, {"at": 3.1, "click": "BuildSlot_0_4"},
+        {"at": 3.4, "click": "StartBattleButton"}, {"at": 4.0, "quit": true}])";
     r = Play(Write("later.json", text + more), 400);
     EXPECT_EQ(r["mode"], "rts");
     EXPECT_EQ(r["tutorial"]["step"], 7);

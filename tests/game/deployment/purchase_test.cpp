@@ -1,6 +1,7 @@
 // Deployment purchases: unit buttons, taps, the budget, grey icons, delete mode and the paint
 // gesture.
 #include "DeploymentFixture.h"
+#include "game/frontend/TutorialController.h"
 
 namespace {
 
@@ -206,3 +207,47 @@ TEST_F(Deployment, LongPressOnAUnitButtonOpensTheBoxAfterItsHoldTime) {
 }
 
 }  // namespace
+
+// During the tutorial the start button opens on the tap that gives the side as many soldiers
+// as the battle needs - not one earlier - and then a press really starts the battle. A tap
+// that places nothing does not open it either.
+TEST_F(Deployment, TheTutorialOpensTheStartWithTheSoldierCountTheBattleNeeds) {
+    SavedValues::_Faction = 0;
+    SavedValues::_IsTutorialEnded = 0;
+    SavedValues::_UkSlotUnits = {1, 0, 0, 0, 0, 0};
+    BuildDeployment(3, 6);
+    TutorialController* tutorial = nullptr;
+    {
+        vx::Scene::BuildScope build(*scene);
+        vx::GameObject* canvas = vx::UiBuilder::CreateCanvas(*scene, "TutorialCanvas");
+        tutorial = canvas->AddComponent<TutorialController>();
+        tutorial->_ListOfHands.resize(12);
+        vx::GameObject* start = vx::UiBuilder::CreateImage(canvas, "StartBattleButton", {0.5f, 0.5f}, {100, 40});
+        start->AddComponent<vx::Button>();
+        tutorial->_StartBattleButton = start;
+        hub->_TutorialController = tutorial;
+    }
+    const int32_t needed = ModeManager::kSoldiersToStartInTutorial;
+    StartWithMoney(10 * (needed - 1));
+    controller->SpawnSlotSoldier(0);
+    ASSERT_TRUE(tutorial->IsStartBattleButtonLocked());
+
+    for (int c = 0; c < needed - 1; ++c) Tap(grid->GetSlot(0, c));
+    Run(0.05f);
+    ASSERT_EQ(AllySoldierCount(), size_t(needed - 1));
+    EXPECT_TRUE(tutorial->IsStartBattleButtonLocked()) << "open while the battle would not start";
+    EXPECT_FALSE(tutorial->_CheckList[5]);
+    EXPECT_FALSE(modes->CanStartBattle());
+
+    Tap(grid->GetSlot(1, 0));  // no money left: nothing placed
+    EXPECT_TRUE(tutorial->IsStartBattleButtonLocked());
+
+    money->SetMoney(10);
+    Tap(grid->GetSlot(1, 1));
+    EXPECT_FALSE(tutorial->IsStartBattleButtonLocked());
+    EXPECT_TRUE(tutorial->_CheckList[5]);
+    Run(0.05f);
+    EXPECT_TRUE(modes->CanStartBattle());
+    modes->StartBattle();
+    EXPECT_EQ(modes->_GameMode, GlobalEnums::GameMode::Strategy);
+}

@@ -11,6 +11,7 @@
 #include "engine/platform/Preferences.h"
 #include "engine/ui/Ui.h"
 #include "engine/ui/TextShaping.h"
+#include "game/battle/ModeManager.h"
 #include "game/core/SaveGame.h"
 #include "game/core/SavedValues.h"
 #include "game/frontend/Localization.h"
@@ -118,6 +119,23 @@ TEST(BuiltInWords, EveryKeyInEveryLanguage) {
     ASSERT_NE(WordTable::Find("unit.roman_legionary.name"), nullptr);
     for (const auto& [key, texts] : WordTable::All())
         for (int l = 0; l < kLanguageCount; ++l) EXPECT_FALSE(texts[size_t(l)].empty()) << key << " " << kLanguageCodes[size_t(l)];
+}
+
+// The tutorial's placing line names, in every language, the number of soldiers the battle
+// needs before it may start, and no other number.
+TEST(BuiltInWords, TheTutorialsPlacingLineNamesTheSoldiersTheBattleNeeds) {
+    std::string error;
+    ASSERT_TRUE(content::RegisterWords(error)) << error;
+    const LanguageTexts* line = WordTable::Find("tutorial.place");
+    ASSERT_NE(line, nullptr);
+    const std::string wanted = std::to_string(ModeManager::kSoldiersToStartInTutorial);
+    for (int l = 0; l < kLanguageCount; ++l) {
+        const std::string& text = (*line)[size_t(l)];
+        std::string digits;
+        for (char c : text)
+            if (c >= '0' && c <= '9') digits += c;
+        EXPECT_EQ(digits, wanted) << kLanguageCodes[size_t(l)] << ": " << text;
+    }
 }
 
 using LocalizedText = TempDir;
