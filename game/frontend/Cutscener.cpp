@@ -8,6 +8,8 @@ namespace {
 MusicManager* Music(vx::Scene& scene) { return scene.FindObjectOfType<MusicManager>(); }
 }  // namespace
 
+bool Cutscener::IsPlaying(const vx::Scene& scene) { return scene.FindObjectOfType<Cutscener>() != nullptr; }
+
 void Cutscener::Start() {
     if (MusicManager* music = Music(GetScene())) music->_IsPlayingCutscene = true;
 }

@@ -17,5 +17,8 @@ class Cutscener : public vx::Behaviour {
     // deactivates _ObjectsToDeactivate.
     void TriggerPhase();
 
+    // Whether a cutscene of the scene plays now (its cutscener's object is active).
+    static bool IsPlaying(const vx::Scene& scene);
+
     void Start() override;
 };

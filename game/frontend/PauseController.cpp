@@ -10,6 +10,7 @@
 #include "game/core/AudioManager.h"
 #include "game/core/GameController.h"
 #include "game/deployment/MoneyManager.h"
+#include "game/frontend/Cutscener.h"
 #include "game/frontend/InfoController.h"
 
 #include <cmath>
@@ -42,11 +43,14 @@ void PauseController::Start() {
 }
 
 void PauseController::Update() {
-    if (vx::Input::GetKeyDown(vx::Key::Escape) || vx::Input::GetKeyDown(vx::Key::Back)) Back();
+    // A cutscene takes no pause or speed keys: its own taps skip it, and a pause opened now
+    // would lie hidden under it.
+    const bool cutscene = Cutscener::IsPlaying(GetScene());
+    if (!cutscene && (vx::Input::GetKeyDown(vx::Key::Escape) || vx::Input::GetKeyDown(vx::Key::Back))) Back();
     const bool screenShown = Shown(_BuildCanvas) || Shown(_RTSCanvas) || Shown(_FPSCanvas);
     // In first person Space strikes (FpsController), and the unit's status has the speeds' place.
     const bool firstPerson = Shown(_FPSCanvas);
-    if (!WinLossChecker::HasBattleEnded()) {
+    if (!cutscene && !WinLossChecker::HasBattleEnded()) {
         if (vx::Input::GetKeyDown(vx::Key::Space)) {
             if (Shown(_PauseMenu)) ContinueGame();
             else if (screenShown && !firstPerson) PauseGame();

@@ -4,6 +4,8 @@
 #include "tests/game/frontend/ServicesFixture.h"
 
 #include "content/levels/CampaignCutscene.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "game/audio/MusicManager.h"
@@ -82,6 +84,28 @@ TEST_F(Cutscenes, AFlightLeftAloneEndsOnItsOwnForEitherSide) {
         Run(1.2f);
         ExpectDeploymentBack();
     }
+}
+
+// Escape, the back key and Space do not pause under a playing cutscene (nor do the speed keys
+// change its pace); once it is over Escape pauses the deployment as usual.
+TEST_F(Cutscenes, ThePauseKeysWaitForTheEndOfTheCutscene) {
+    Open("Level9", "romans");
+    ASSERT_TRUE(IsShown("Cutscene"));
+    Run(1.0f);
+    for (const vx::Key key : {vx::Key::Escape, vx::Key::Back, vx::Key::Space, vx::Key::RightBracket}) {
+        SCOPED_TRACE(std::string(vx::KeyName(key)));
+        Frame({vx::InputEvent::KeyDown(key)});
+        Frame({vx::InputEvent::KeyUp(key)});
+        EXPECT_FALSE(IsShown("PauseMenu"));
+        EXPECT_FLOAT_EQ(vx::Time::TimeScale(), 1.0f);
+        EXPECT_TRUE(IsShown("Cutscene"));
+    }
+    for (int tap = 0; tap < 4; ++tap) PressScreen();
+    ExpectDeploymentBack();
+    Frame({vx::InputEvent::KeyDown(vx::Key::Escape)});
+    Frame({vx::InputEvent::KeyUp(vx::Key::Escape)});
+    EXPECT_TRUE(IsShown("PauseMenu"));
+    EXPECT_FLOAT_EQ(vx::Time::TimeScale(), 0.0f);
 }
 
 TEST_F(Cutscenes, ALevelWithoutOneDeploysAtOnce) {
