@@ -11,6 +11,8 @@
 //   person keeps its Escape: a second press then pauses), and otherwise the game pauses.
 //   Once the battle is won or lost the keys do nothing here: the question menus after the
 //   battle have their own buttons.
+//   While a cutscene plays the keys (the speed keys too) do nothing here either: the cutscene
+//   is skipped by its own taps, and a pause opened then would lie hidden under it.
 // - The pause button (_PauseButton) is shown with the battle screens and hidden with them.
 // - Every button operation plays the click sound.
 // - The player's game speed: 0.25x, 0.5x, 1x, 2x or 4x (TimeScale, the speed buttons, `[` and
@@ -45,7 +47,8 @@ class PauseController : public vx::Behaviour {
     vx::ObjectRef _PauseButton;      // the button that pauses, shown with the battle screens
     vx::ObjectRef _LastActiveCanvas; // the battle screen to return to
     vx::ObjectRef _TimeScaleBar;     // the speed buttons, shown with the pause button
-    bool _TimeScaleWhileBuilding = true;  // the speeds also beside the building screen
+    bool _TimeScaleWhileBuilding = false; // the speeds also beside the building screen (off: they
+                                          // come with the battle)
     float _TimeScale = 1.0f;         // the player's chosen speed
 
     // ---- bound to the buttons -------------------------------------------------------------------

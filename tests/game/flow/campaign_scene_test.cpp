@@ -32,6 +32,7 @@
 #include "game/deployment/LevelSetup.h"
 #include "game/deployment/MoneyManager.h"
 #include "game/frontend/OptionsMenu.h"
+#include "game/frontend/PauseController.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,23 @@ TEST_F(CampaignSceneTest, OneBattleScreenWhoseOrderButtonsWaitForTheStartOfTheBa
     EXPECT_TRUE(IsShown(content::kStrategyCanvas));
     EXPECT_TRUE(Click(content::kFallBackButton));
     EXPECT_TRUE(Click(content::kAttackButton));
+}
+
+// The speed buttons belong to the battle: beside the deployment only the pause button stands,
+// and the speeds come with the start of the battle (a press on them cannot speed up deploying).
+TEST_F(CampaignSceneTest, TheSpeedButtonsComeWithTheStartOfTheBattleNotWithTheDeployment) {
+    Start("Level3", "romans");
+    RunPastTheFade();
+    ASSERT_TRUE(IsShown("DeploymentCanvas"));
+    EXPECT_TRUE(IsShown(content::kPauseButton));
+    ASSERT_NE(hub->_PauseController->_TimeScaleBar.Get(), nullptr);
+    EXPECT_FALSE(hub->_PauseController->_TimeScaleBar.Get()->IsActiveInHierarchy());
+    EXPECT_FALSE(Click(PauseController::TimeScaleButtonName(4.0f)));
+    ASSERT_TRUE(Click("StartBattleButton"));
+    Run(0.05f);
+    EXPECT_TRUE(hub->_PauseController->_TimeScaleBar.Get()->IsActiveInHierarchy());
+    EXPECT_TRUE(Click(PauseController::TimeScaleButtonName(4.0f)));
+    EXPECT_FLOAT_EQ(vx::Time::TimeScale(), 4.0f);
 }
 
 TEST_F(CampaignSceneTest, TheVictoryMenusNextLevelButtonBuildsTheNextLevelThroughTheSceneFlow) {
