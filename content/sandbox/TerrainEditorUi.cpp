@@ -208,10 +208,17 @@ SandboxTerrainEditor* BuildTerrainEditor(vx::Scene& scene, SandboxController& sa
     editor->viewController = view;
     view->_terrainSetter = &setter;
     view->_offeredModes = {BrushMode::RAISE, BrushMode::LOWER, BrushMode::FLATTEN, BrushMode::SMOOTH, BrushMode::PAINT_TEXTURE};
-    for (const char* w : {"terrain.raise", "terrain.lower", "terrain.flatten", "terrain.smooth", "terrain.paint"}) {
-        const LanguageTexts* words = WordTable::Find(w);
-        view->_modeWords.push_back(words ? std::string((*words)[static_cast<size_t>(CurrentLanguage())]) : std::string(w));
-    }
+    // The words in the language of the moment, each time the tool panel opens.
+    view->_modeWord = [](BrushMode mode) -> std::string {
+        switch (mode) {
+            case BrushMode::RAISE: return WordTable::Word("terrain.raise");
+            case BrushMode::LOWER: return WordTable::Word("terrain.lower");
+            case BrushMode::FLATTEN: return WordTable::Word("terrain.flatten");
+            case BrushMode::SMOOTH: return WordTable::Word("terrain.smooth");
+            case BrushMode::PAINT_TEXTURE: return WordTable::Word("terrain.paint");
+            default: return {};
+        }
+    };
     for (int i = 0; i < looks::kGroundLayers && i < static_cast<int>(s.paintLayers.size()); ++i)
         view->_paintLayerTextures.push_back(looks::GroundTexture(looks::GroundLayer(i)));
 

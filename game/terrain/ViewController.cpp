@@ -17,6 +17,8 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <string>
+#include <utility>
 
 namespace Groundwright {
 
@@ -137,10 +139,23 @@ void ViewController::ClosePanels() {
 void ViewController::ShowPanel(bool tools) {
     ClosePanels();
     if (tools) {
+        NameModes();
         if (ToolPanelView* t = toolView.Get()) t->GetGameObject().SetActive(true);
     } else if (SavePanelView* s = savePanelView.Get()) {
         s->GetGameObject().SetActive(true);
     }
+}
+
+void ViewController::NameModes() {
+    ToolPanelView* t = toolView.Get();
+    vx::Dropdown* d = t ? t->modeDropdown.Get() : nullptr;
+    if (d == nullptr) return;
+    d->options.clear();
+    for (BrushMode mode : _modes) {
+        std::string word = _modeWord ? _modeWord(mode) : std::string();
+        d->options.push_back(word.empty() ? ModeName(mode) : std::move(word));
+    }
+    d->RefreshShownValue();
 }
 
 void ViewController::SetupToolPanel() {
@@ -188,9 +203,7 @@ void ViewController::SetupToolPanel() {
 
     // 4. - 5. The mode and patch size lists.
     if (vx::Dropdown* d = view->modeDropdown.Get()) {
-        d->options.clear();
-        for (size_t i = 0; i < _modes.size(); ++i) d->options.push_back(i < _modeWords.size() ? _modeWords[i] : ModeName(_modes[i]));
-        d->RefreshShownValue();
+        NameModes();
         d->AddListener([self](int index) {
             if (ViewController* c = self.Get()) c->OnModeSelected(index);
         });

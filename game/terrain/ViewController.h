@@ -98,7 +98,9 @@ public:
     // ---- the game's additions -----------------------------------------------------------------
     vx::Ref<TerrainSetter> _terrainSetter;            // set: the map's terrain is edited in place
     std::vector<BrushMode> _offeredModes;             // the modes the list offers; empty: all
-    std::vector<std::string> _modeWords;              // what the list shows per mode; empty: its name
+    // What the list shows for a mode (unset or empty: the mode's name). Asked again each time
+    // the tool panel opens, so the words follow a language chosen since.
+    std::function<std::string(BrushMode)> _modeWord;
     std::vector<vx::TextureHandle> _paintLayerTextures;  // thumbnails of the paint layers, when drawn
     std::function<void(const std::string&)> _notify;  // says a failed save, load or delete to the player
 
@@ -141,6 +143,8 @@ private:
     static void Show(const vx::ObjectRef& o, bool on);
     static void Mark(std::vector<vx::Ref<SelectionItem>>& items, int index);
     void ShowPanel(bool tools);
+    // Fills the mode list with the modes' words (or names) and shows the chosen one's.
+    void NameModes();
 
     vx::Ref<RuntimeTerrain> _runtimeTerrain;
     std::vector<int32_t> _terrainSizes;

@@ -58,6 +58,8 @@ void RegisterItemTemplates() {
     });
 }
 
+std::string ModeWordOf(BrushMode mode) { return mode == BrushMode::RAISE ? "raise" : "smooth"; }
+
 class EditorPanels : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -163,6 +165,31 @@ TEST_F(EditorPanels, TheSetUpShowsTheCoresChoicesAndNoneOfTheFirstValuesReachesI
     view->toolPanelButton->Press();
     EXPECT_TRUE(tv->GetGameObject().IsActiveSelf());
     EXPECT_FALSE(sv->GetGameObject().IsActiveSelf());
+}
+
+// The mode list asks for its words each time the tool panel opens: words changed since (a
+// language chosen in between) show at the next opening, the chosen mode's caption with them;
+// a mode without a word keeps its name.
+TEST_F(EditorPanels, TheModeListTakesItsWordsAgainEachTimeTheToolPanelOpens) {
+    std::string suffix = " (en)";
+    view->_modeWord = [&suffix](BrushMode mode) -> std::string {
+        return mode == BrushMode::RAISE || mode == BrushMode::SMOOTH ? ModeWordOf(mode) + suffix : std::string();
+    };
+    view->toolPanelButton->Press();
+    ASSERT_EQ(tv->modeDropdown->options.size(), 7u);
+    EXPECT_EQ(tv->modeDropdown->options[0], "raise (en)");
+    EXPECT_EQ(tv->modeDropdown->options[1], "LOWER");
+    tv->modeDropdown->SetValue(3);
+    EXPECT_EQ(tv->modeDropdown->captionText->text, "smooth (en)");
+
+    suffix = " (fr)";
+    view->savePanelButton->Press();
+    view->toolPanelButton->Press();
+    EXPECT_EQ(tv->modeDropdown->options[0], "raise (fr)");
+    EXPECT_EQ(tv->modeDropdown->options[3], "smooth (fr)");
+    EXPECT_EQ(tv->modeDropdown->options[2], "FLATTEN");
+    EXPECT_EQ(tv->modeDropdown->GetValue(), 3) << "the chosen mode stays";
+    EXPECT_EQ(tv->modeDropdown->captionText->text, "smooth (fr)");
 }
 
 TEST_F(EditorPanels, ModesShowTheirSectionsOnly) {
