@@ -6,7 +6,6 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/battle/FactionController.h"
 #include "game/battle/ModeManager.h"
 #include "game/battle/Soldier.h"
 #include "game/core/AudioManager.h"
@@ -26,6 +25,13 @@ constexpr int kTutorialPlacedStep = 5;
 bool Paused() { return vx::Time::TimeScale() <= 0.0f; }
 
 int FingerCount() { return vx::Input::State().touchCount(); }
+
+// The player's soldiers standing in the scene, registered with their side or not yet.
+size_t DeployedAllies(const vx::Scene& scene) {
+    size_t n = 0;
+    for (const Soldier* s : scene.FindObjectsOfType<Soldier>()) n += s->_Faction == GlobalEnums::Faction::Ally ? 1 : 0;
+    return n;
+}
 }  // namespace
 
 void BuildSlot::Start() {
@@ -127,26 +133,20 @@ void BuildSlot::CreateSoldier() {
     ModeManager* modes = hub ? hub->_ModeManager.Get() : nullptr;
     const Ranks* type = controller ? controller->_ActivRank : nullptr;
 
-    // The soldier made here joins its side's list a moment later; it counts at once.
-    size_t joining = 0;
     if (money && modes && type && controller->_ActivSlot && money->GetMoney() >= type->_RecruitmentPrice &&
         type->_Rank != GlobalEnums::Rank::Cannon) {
         if (AudioManager* sounds = hub->_AudioManager.Get())
             AudioManager::PlayAt(sounds->_Pop, GetTransform().GetPosition(), GetTransform().GetRotation());
-        if (Soldier* soldier = modes->CreateSoldier(*type, GetTransform(), _Column, _Row, this)) {
+        if (Soldier* soldier = modes->CreateSoldier(*type, GetTransform(), _Column, _Row, this))
             soldier->MakeSoldierClickable(false);  // taps keep reaching the slots while buying
-            const FactionController* ally = hub->_Ally.Get();
-            if (ally && std::find(ally->_FactionSoldiers.begin(), ally->_FactionSoldiers.end(), vx::Ref<Soldier>(soldier)) ==
-                            ally->_FactionSoldiers.end())
-                joining = 1;
-        }
         money->DecreaseMoney(type->_RecruitmentPrice);
         GetGameObject().SetActive(false);
     }
 
     // The tutorial's start button opens when the battle may start: with as many soldiers as
-    // the mode manager wants, the one joining now included.
-    if (const FactionController* ally = hub ? hub->_Ally.Get() : nullptr)
-        if (ally->_FactionSoldiers.size() + joining >= static_cast<size_t>(ModeManager::kSoldiersToStartInTutorial))
-            TutorialController::Report(kTutorialPlacedStep);
+    // the mode manager wants. A soldier joins its side's list some frames after it is placed,
+    // so every one standing on the field counts, those still joining too.
+    if (hub != nullptr && hub->_TutorialController.Get() != nullptr &&
+        DeployedAllies(GetScene()) >= static_cast<size_t>(ModeManager::kSoldiersToStartInTutorial))
+        TutorialController::Report(kTutorialPlacedStep);
 }

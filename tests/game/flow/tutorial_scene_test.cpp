@@ -88,7 +88,7 @@ protected:
     ModeManager* modes = nullptr;
 };
 
-TEST_F(TutorialScene, LevelOneLeadsANewPlayerAndLocksTheStartUntilFourSoldiersStand) {
+TEST_F(TutorialScene, LevelOneLeadsANewPlayerAndLocksTheStartUntilFiveSoldiersStand) {
     Start("Level1");
     Run(1.2f);
     TutorialController* tutorial = hub->_TutorialController.Get();
@@ -104,11 +104,12 @@ TEST_F(TutorialScene, LevelOneLeadsANewPlayerAndLocksTheStartUntilFourSoldiersSt
     EXPECT_TRUE(Click("UnitButton0"));
     EXPECT_EQ(tutorial->_TutorialIndex, 0);
     EXPECT_TRUE(tutorial->_CheckList[3]);
-    // Three soldiers leave the start locked; the fourth unlocks it while the hand still asks
-    // for the camera.
-    for (int c = 0; c < 3; ++c) Place(0, c);
+    // Four soldiers leave the start locked - the battle would not start with them; the fifth
+    // unlocks it while the hand still asks for the camera.
+    for (int c = 0; c < 4; ++c) Place(0, c);
     EXPECT_TRUE(tutorial->IsStartBattleButtonLocked());
-    Place(0, 3);
+    EXPECT_FALSE(modes->CanStartBattle());
+    Place(0, 4);
     EXPECT_FALSE(tutorial->IsStartBattleButtonLocked());
     EXPECT_EQ(HandsShown(), std::vector<int>{0});
 
@@ -120,9 +121,9 @@ TEST_F(TutorialScene, LevelOneLeadsANewPlayerAndLocksTheStartUntilFourSoldiersSt
     EXPECT_EQ(tutorial->_TutorialIndex, 3);
     EXPECT_EQ(HandsShown(), std::vector<int>{3});
 
-    // The start goes from any step (7) once the battle may start (a fifth soldier), and the
-    // order buttons report theirs.
-    Place(1, 0);
+    // The start goes from any step (7) now that the battle may start, and the order buttons
+    // report theirs.
+    EXPECT_TRUE(modes->CanStartBattle());
     // The button looks as authored again, not in the grey it was locked in.
     const vx::GameObject* start = scene->FindIncludingInactive("StartBattleButton");
     const vx::Color plate = start->GetComponent<vx::UiImage>()->color;
