@@ -169,7 +169,8 @@ TEST(TerrainData, ChangedBlocksSinceARevision) {
     EXPECT_TRUE(b.Empty());
 
     d.SetHeightsDelayed(3, 4, 1, 1, &v);
-    d.SetHeightsDelayed(10, 2, 2, 1, &v);
+    const float two[2] = {v, v};
+    d.SetHeightsDelayed(10, 2, 2, 1, two);
     d.SyncHeightmap();
     ASSERT_TRUE(d.HeightsChangedSince(r0, b));
     EXPECT_EQ(b, (GridBlock{3, 2, 12, 5}));
