@@ -6,6 +6,7 @@
 #include "content/menu/MenuScene.h"
 #include "content/menu/RateGameScene.h"
 #include "content/sandbox/SandboxScenes.h"
+#include "content/sandbox/TerrainEditorUi.h"
 #include "content/scenes/BattleScene.h"
 #include "content/scenes/SkirmishScene.h"
 #include "content/scenes/SpectatorScene.h"
@@ -26,6 +27,7 @@ bool RegisterContent(std::string& error) {
     RegisterBarracksScene();
     RegisterMenuScene();
     RegisterRateGameScene();
+    RegisterTerrainEditorScene();
     static bool scenes = false;
     if (!scenes) {
         scenes = true;

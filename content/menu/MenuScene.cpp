@@ -12,6 +12,7 @@
 #include "content/menu/MenuIcons.h"
 #include "content/text/Words.h"
 #include "content/sandbox/SandboxScenes.h"
+#include "content/sandbox/TerrainEditorUi.h"
 #include "content/sounds/SoundTemplates.h"
 #include "content/templates/SoldierTemplates.h"
 #include "content/ui/InfoPanels.h"
@@ -689,6 +690,9 @@ vx::GameObject* BuildSandboxMapMenu(vx::GameObject* canvas, MenuController& menu
         Label(board, (std::string(m.button) + "Note").c_str(), m.note, 28, {0.5f, 0.5f}, {760.0f, 40.0f},
               {0.0f, m.y - 112.0f}, kMuted);
     }
+    // The terrain editor's own scene, beside the maps.
+    MenuButton(panel, "TerrainEditorButton", "menu.terrain_editor", {0.0f, 0.5f}, {420.0f, 120.0f}, {1130.0f, -250.0f},
+               kPlain, &flow, "SceneLoad", vx::OpArg::String(kTerrainEditorScene));
     return panel;
 }
 

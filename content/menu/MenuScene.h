@@ -14,7 +14,7 @@
 //   5 SandboxArmyMenu ChooseArmyForSandboxButton0 (Romans), ChooseArmyForSandboxButton1 (tribes),
 //                     GoToMainMenuButton
 //   6 SandboxMapMenu  SandboxButton (the river valley), SandboxCoastButton (the coast),
-//                     OpenSubmenuButton5 (back)
+//                     TerrainEditorButton (the terrain editor), OpenSubmenuButton5 (back)
 //   LanguageMenu      LanguageButton0..LanguageButton13 (first start only)
 // Every panel is walked with the arrow keys and Return; Escape backs out.
 

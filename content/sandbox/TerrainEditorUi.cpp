@@ -10,6 +10,14 @@
 #include "engine/ui/Ui.h"
 #include "game/sandbox/SandboxController.h"
 #include "game/terrain/SandboxTerrainEditor.h"
+#include "game/terrain/CameraController.h"
+#include "game/terrain/Groundwright_Demo.h"
+#include "game/core/ScenesController.h"
+#include "content/levels/CampaignUi.h"
+#include "content/menu/MenuScene.h"
+#include "engine/render/Light.h"
+#include "engine/render/Renderer.h"
+#include "engine/audio/AudioSource.h"
 #include "game/terrain/TerrainSaving.h"
 #include "game/terrain/ViewController.h"
 
@@ -165,6 +173,75 @@ vx::Slider* Slider(vx::GameObject* parent, const char* name, const char* word, f
     return s->GetComponent<vx::Slider>();
 }
 
+// The two panels on `canvas`; `grid` adds the new grid's fields (columns, rows, patch size)
+// and its Generate button to the tool panel.
+void BuildPanels(vx::GameObject* canvas, ViewController* view, bool grid) {
+    // The tool panel, on the left.
+    vx::GameObject* toolPanel = Panel(canvas, "ToolPanel", {0.0f, 0.5f}, {620, 760}, {340, -20});
+    auto* toolView = toolPanel->AddComponent<ToolPanelView>();
+    view->toolView = toolView;
+    Label(toolPanel, "Title", "terrain.tools", 40, {0.5f, 1.0f}, {580, 60}, {0, -40}, kGold);
+    Label(toolPanel, "BrushCaption", "terrain.brush", 28, {0.0f, 1.0f}, {200, 40}, {120, -100}, kLight, vx::TextAnchor::MiddleLeft);
+    toolView->brushSelectionParent = CreateElement(toolPanel, "BrushSelection", {0.0f, 1.0f}, {560, 96}, {310, -160});
+    toolView->selectionItemTemplate = vx::Template(kSelectionItemTemplate);
+    toolView->itemStep = {104.0f, 0.0f};
+    vx::GameObject* mode = vx::UiBuilder::CreateDropdown(toolPanel, "BrushModeDropdown", {}, {0.0f, 1.0f}, {560, 64}, {310, -250});
+    toolView->modeDropdown = mode->GetComponent<vx::Dropdown>();
+    LocalizeFont(toolView->modeDropdown->captionText.Get());
+    toolView->sizeSlider = Slider(toolPanel, "BrushSizeSlider", "terrain.size", -330);
+    toolView->sizeSlider->wholeNumbers = true;
+    toolView->strengthSlider = Slider(toolPanel, "BrushStrengthSlider", "terrain.strength", -400);
+    vx::GameObject* flatten = CreateElement(toolPanel, "FlattenGroup", {0.0f, 1.0f}, {620, 80}, {310, -480});
+    auto* flattenRect = flatten->GetComponent<vx::RectTransform>();
+    flattenRect->pivot = {0.5f, 0.5f};
+    toolView->flattenGroup = flatten;
+    toolView->flattenSlider = Slider(flatten, "FlattenSlider", "terrain.height", -40);
+    vx::GameObject* paint = CreateElement(toolPanel, "PaintGroup", {0.0f, 1.0f}, {620, 150}, {310, -540});
+    toolView->paintGroup = paint;
+    Label(paint, "Caption", "terrain.layer", 28, {0.0f, 1.0f}, {200, 40}, {120, -20}, kLight, vx::TextAnchor::MiddleLeft);
+    toolView->paintLayerSelectionParent = CreateElement(paint, "PaintLayerSelection", {0.0f, 1.0f}, {560, 96}, {310, -90});
+    vx::GameObject* undo = Plate(toolPanel, "OnUndoButton", "sandbox.undo", {0.5f, 0.0f}, {250, 84}, {-135, 70});
+    vx::GameObject* redo = Plate(toolPanel, "OnRedoButton", "terrain.redo", {0.5f, 0.0f}, {250, 84}, {135, 70});
+    toolView->undoButton = undo->GetComponent<vx::Button>();
+    toolView->redoButton = redo->GetComponent<vx::Button>();
+
+    // The save panel, on the right.
+    vx::GameObject* savePanel = Panel(canvas, "SavePanel", {1.0f, 0.5f}, {700, 760}, {-380, -20});
+    auto* saveView = savePanel->AddComponent<SavePanelView>();
+    view->savePanelView = saveView;
+    Label(savePanel, "Title", "terrain.maps", 40, {0.5f, 1.0f}, {660, 60}, {0, -40}, kGold);
+    vx::GameObject* field = vx::UiBuilder::CreateInputField(savePanel, "TerrainNameField", "", {0.5f, 1.0f}, {420, 80}, {-120, -120});
+    LocalizeChild(field, "terrain.name", "Placeholder");
+    saveView->nameField = field->GetComponent<vx::InputField>();
+    saveView->nameField->contentType = vx::InputContentType::Name;
+    saveView->nameField->characterLimit = 40;
+    vx::GameObject* save = Plate(savePanel, "OnSaveButton", "sandbox.save", {0.5f, 1.0f}, {200, 80}, {220, -120}, kGreen);
+    saveView->saveButton = save->GetComponent<vx::Button>();
+    vx::GameObject* list = vx::UiBuilder::CreateScrollList(savePanel, "MapList", {0.5f, 0.5f}, {640, 450}, {0, -60});
+    if (vx::Transform* content = list->GetTransform().Find("Viewport/Content")) saveView->loadItemHolder = &content->GetGameObject();
+    saveView->loadItemTemplate = vx::Template(kLoadItemTemplate);
+    saveView->itemStep = {0.0f, -84.0f};
+    vx::GameObject* refresh = Plate(savePanel, "ReloadMapFilesButton", "terrain.refresh", {0.5f, 0.0f}, {260, 80}, {0, 60});
+    saveView->refreshButton = refresh->GetComponent<vx::Button>();
+    if (!grid) return;
+    vx::GameObject* gridGroup = CreateElement(toolPanel, "GridGroup", {0.0f, 1.0f}, {620, 170}, {310, -600});
+    Label(gridGroup, "ColumnsCaption", "terrain.columns", 28, {0.0f, 1.0f}, {130, 40}, {85, -25}, kLight, vx::TextAnchor::MiddleLeft);
+    vx::GameObject* columns = vx::UiBuilder::CreateInputField(gridGroup, "ColumnCountField", "", {0.0f, 1.0f}, {110, 60}, {215, -25});
+    Label(gridGroup, "RowsCaption", "terrain.rows", 28, {0.0f, 1.0f}, {130, 40}, {365, -25}, kLight, vx::TextAnchor::MiddleLeft);
+    vx::GameObject* rows = vx::UiBuilder::CreateInputField(gridGroup, "RowCountField", "", {0.0f, 1.0f}, {110, 60}, {495, -25});
+    toolView->columnField = columns->GetComponent<vx::InputField>();
+    toolView->rowField = rows->GetComponent<vx::InputField>();
+    for (vx::InputField* f : {toolView->columnField.Get(), toolView->rowField.Get()}) {
+        f->contentType = vx::InputContentType::IntegerNumber;
+        f->characterLimit = 2;
+    }
+    Label(gridGroup, "PatchCaption", "terrain.patch", 28, {0.0f, 1.0f}, {220, 40}, {130, -100}, kLight, vx::TextAnchor::MiddleLeft);
+    vx::GameObject* sizes = vx::UiBuilder::CreateDropdown(gridGroup, "PatchSizeDropdown", {}, {0.0f, 1.0f}, {150, 60}, {325, -100});
+    toolView->terrainSizeDropdown = sizes->GetComponent<vx::Dropdown>();
+    vx::GameObject* generate = Plate(gridGroup, "OnGenerateButton", "terrain.generate", {0.0f, 1.0f}, {170, 64}, {505, -100}, kGreen, 26);
+    toolView->generateButton = generate->GetComponent<vx::Button>();
+}
+
 }  // namespace
 
 SandboxTerrainEditor* BuildTerrainEditor(vx::Scene& scene, SandboxController& sandbox, vx::Terrain& terrain,
@@ -252,55 +329,92 @@ SandboxTerrainEditor* BuildTerrainEditor(vx::Scene& scene, SandboxController& sa
     editor->_RebuildNotice = notice;
     editor->_RebuildBar = bar;
 
-    // The tool panel, on the left.
-    vx::GameObject* toolPanel = Panel(canvas, "ToolPanel", {0.0f, 0.5f}, {620, 760}, {340, -20});
-    auto* toolView = toolPanel->AddComponent<ToolPanelView>();
-    view->toolView = toolView;
-    Label(toolPanel, "Title", "terrain.tools", 40, {0.5f, 1.0f}, {580, 60}, {0, -40}, kGold);
-    Label(toolPanel, "BrushCaption", "terrain.brush", 28, {0.0f, 1.0f}, {200, 40}, {120, -100}, kLight, vx::TextAnchor::MiddleLeft);
-    toolView->brushSelectionParent = CreateElement(toolPanel, "BrushSelection", {0.0f, 1.0f}, {560, 96}, {310, -160});
-    toolView->selectionItemTemplate = vx::Template(kSelectionItemTemplate);
-    toolView->itemStep = {104.0f, 0.0f};
-    vx::GameObject* mode = vx::UiBuilder::CreateDropdown(toolPanel, "BrushModeDropdown", {}, {0.0f, 1.0f}, {560, 64}, {310, -250});
-    toolView->modeDropdown = mode->GetComponent<vx::Dropdown>();
-    LocalizeFont(toolView->modeDropdown->captionText.Get());
-    toolView->sizeSlider = Slider(toolPanel, "BrushSizeSlider", "terrain.size", -330);
-    toolView->sizeSlider->wholeNumbers = true;
-    toolView->strengthSlider = Slider(toolPanel, "BrushStrengthSlider", "terrain.strength", -400);
-    vx::GameObject* flatten = CreateElement(toolPanel, "FlattenGroup", {0.0f, 1.0f}, {620, 80}, {310, -480});
-    auto* flattenRect = flatten->GetComponent<vx::RectTransform>();
-    flattenRect->pivot = {0.5f, 0.5f};
-    toolView->flattenGroup = flatten;
-    toolView->flattenSlider = Slider(flatten, "FlattenSlider", "terrain.height", -40);
-    vx::GameObject* paint = CreateElement(toolPanel, "PaintGroup", {0.0f, 1.0f}, {620, 150}, {310, -540});
-    toolView->paintGroup = paint;
-    Label(paint, "Caption", "terrain.layer", 28, {0.0f, 1.0f}, {200, 40}, {120, -20}, kLight, vx::TextAnchor::MiddleLeft);
-    toolView->paintLayerSelectionParent = CreateElement(paint, "PaintLayerSelection", {0.0f, 1.0f}, {560, 96}, {310, -90});
-    vx::GameObject* undo = Plate(toolPanel, "OnUndoButton", "sandbox.undo", {0.5f, 0.0f}, {250, 84}, {-135, 70});
-    vx::GameObject* redo = Plate(toolPanel, "OnRedoButton", "terrain.redo", {0.5f, 0.0f}, {250, 84}, {135, 70});
-    toolView->undoButton = undo->GetComponent<vx::Button>();
-    toolView->redoButton = redo->GetComponent<vx::Button>();
-
-    // The save panel, on the right.
-    vx::GameObject* savePanel = Panel(canvas, "SavePanel", {1.0f, 0.5f}, {700, 760}, {-380, -20});
-    auto* saveView = savePanel->AddComponent<SavePanelView>();
-    view->savePanelView = saveView;
-    Label(savePanel, "Title", "terrain.maps", 40, {0.5f, 1.0f}, {660, 60}, {0, -40}, kGold);
-    vx::GameObject* field = vx::UiBuilder::CreateInputField(savePanel, "TerrainNameField", "", {0.5f, 1.0f}, {420, 80}, {-120, -120});
-    LocalizeChild(field, "terrain.name", "Placeholder");
-    saveView->nameField = field->GetComponent<vx::InputField>();
-    saveView->nameField->contentType = vx::InputContentType::Name;
-    saveView->nameField->characterLimit = 40;
-    vx::GameObject* save = Plate(savePanel, "OnSaveButton", "sandbox.save", {0.5f, 1.0f}, {200, 80}, {220, -120}, kGreen);
-    saveView->saveButton = save->GetComponent<vx::Button>();
-    vx::GameObject* list = vx::UiBuilder::CreateScrollList(savePanel, "MapList", {0.5f, 0.5f}, {640, 450}, {0, -60});
-    if (vx::Transform* content = list->GetTransform().Find("Viewport/Content")) saveView->loadItemHolder = &content->GetGameObject();
-    saveView->loadItemTemplate = vx::Template(kLoadItemTemplate);
-    saveView->itemStep = {0.0f, -84.0f};
-    vx::GameObject* refresh = Plate(savePanel, "ReloadMapFilesButton", "terrain.refresh", {0.5f, 0.0f}, {260, 80}, {0, 60});
-    saveView->refreshButton = refresh->GetComponent<vx::Button>();
+    BuildPanels(canvas, view, false);
     canvas->SetActive(false);
     return editor;
+}
+
+void BuildTerrainEditorScene(vx::Scene& scene) {
+    vx::Scene::BuildScope scope(scene);
+    RegisterTemplates();
+
+    // Daylight over an open field.
+    vx::RenderSettings& look = scene.GetOrCreateSystem<vx::Renderer>().Settings();
+    look.sky.topColor = {0.30f, 0.48f, 0.78f, 1.0f};
+    look.sky.horizonColor = {0.78f, 0.84f, 0.90f, 1.0f};
+    look.sky.bottomColor = {0.45f, 0.42f, 0.36f, 1.0f};
+    look.ambientColor = {0.45f, 0.46f, 0.50f, 1.0f};
+    look.shadowDistance = 300.0f;
+    vx::GameObject* sun = scene.CreateObject("Sun");
+    sun->GetTransform().SetRotation(vx::LookRotation(vx::Normalize(vx::Vec3(0.45f, -0.75f, 0.50f))));
+    auto* light = sun->AddComponent<vx::Light>();
+    light->color = {1.0f, 0.95f, 0.85f, 1.0f};
+    light->intensity = 1.1f;
+
+    // The settings: a start grid of 2 x 2 patches of 128, three brushes; brushes in height samples.
+    vx::GameObject* root = scene.CreateObject("TerrainEditor");
+    auto* demo = root->AddComponent<Groundwright_Demo>();
+    GlobalSettings& s = demo->settings;
+    s.size = TerrainSize::Size128;
+    s.startColumnCount = 2;
+    s.startRowCount = 2;
+    s.brushTextures = {SoftBrush(64), HardBrush(64), RoughBrush(64)};
+    s.brushSizeMin = 2;
+    s.brushSizeMax = 64;
+    s.brushSizeDefault = 16;
+    s.brushStrengthDefault = 0.5f;
+    s.flattenHeightMin = 0.0f;
+    s.flattenHeightMax = 128.0f;
+    s.flattenHeightDefault = 16.0f;
+    auto* core = root->AddComponent<RuntimeTerrain>();
+    demo->runtimeTerrain = core;
+
+    // The camera rig over the middle of the start grid, the camera up and back along its zoom line.
+    vx::GameObject* rig = scene.CreateObject("CameraRig");
+    const float middle = 0.5f * static_cast<float>(s.startColumnCount) * static_cast<float>(s.size);
+    rig->GetTransform().SetPosition({middle, 0.0f, 0.5f * static_cast<float>(s.startRowCount) * static_cast<float>(s.size)});
+    vx::GameObject* cameraObject = scene.CreateObject("Main Camera");
+    cameraObject->SetTag("MainCamera");
+    cameraObject->GetTransform().SetParent(&rig->GetTransform(), false);
+    cameraObject->GetTransform().SetLocalPosition({0.0f, 110.0f, -110.0f});
+    cameraObject->GetTransform().SetLocalRotation(vx::Euler(45.0f, 0.0f, 0.0f));
+    auto* camera = cameraObject->AddComponent<vx::Camera>();
+    camera->fieldOfView = 50.0f;
+    camera->nearClipPlane = 0.5f;
+    camera->farClipPlane = 2000.0f;
+    camera->clearFlags = vx::CameraClear::Skybox;
+    cameraObject->AddComponent<vx::AudioListener>();
+    auto* cameraController = root->AddComponent<CameraController>();
+    cameraController->camHolder = rig;
+    demo->cameraController = cameraController;
+    demo->mainCamera = camera;
+
+    // The screen: the two panel buttons, the panels and the way back to the menu.
+    vx::GameObject* canvas = vx::UiBuilder::CreateCanvas(scene, kTerrainEditorCanvas, 1);
+    auto* view = root->AddComponent<ViewController>();
+    demo->viewController = view;
+    view->_offeredModes = {BrushMode::RAISE, BrushMode::LOWER, BrushMode::FLATTEN, BrushMode::SMOOTH};
+    for (const char* w : {"terrain.raise", "terrain.lower", "terrain.flatten", "terrain.smooth"}) {
+        const LanguageTexts* words = WordTable::Find(w);
+        view->_modeWords.push_back(words ? std::string((*words)[static_cast<size_t>(CurrentLanguage())]) : std::string(w));
+    }
+    vx::GameObject* tools = Plate(canvas, "OpenToolPanelButton", "terrain.tools", {0.0f, 1.0f}, {220, 90}, {140, -70});
+    vx::GameObject* files = Plate(canvas, "OpenSavePanelButton", "terrain.maps", {0.0f, 1.0f}, {220, 90}, {380, -70});
+    view->toolPanelButton = tools->GetComponent<vx::Button>();
+    view->savePanelButton = files->GetComponent<vx::Button>();
+    BuildPanels(canvas, view, true);
+
+    BuildFadePanel(scene);
+    auto* flow = scene.CreateObject("ScenesController")->AddComponent<ScenesController>();
+    vx::GameObject* back = Plate(canvas, "MenuButton", "common.menu", {1.0f, 1.0f}, {220, 90}, {-140, -70}, kRed);
+    back->GetComponent<vx::Button>()->AddOperation(flow, "SceneLoad", vx::OpArg::String(kMenuScene));
+}
+
+void RegisterTerrainEditorScene() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    vx::SceneRegistry::Register(kTerrainEditorScene, BuildTerrainEditorScene);
 }
 
 }  // namespace content

@@ -29,11 +29,20 @@ class TerrainSetter;
 namespace content {
 
 inline constexpr const char* kTerrainEditorCanvas = "TerrainEditorCanvas";
+inline constexpr const char* kTerrainEditorScene = "Scene_TerrainEditor";
 
 // Builds the editor over the map's terrain, its screen and the sandbox screen's button that
 // opens it. `groundMask` is what the brush's ray may hit.
 Groundwright::SandboxTerrainEditor* BuildTerrainEditor(vx::Scene& scene, SandboxController& sandbox, vx::Terrain& terrain,
                                                        Groundwright::TerrainSetter& setter, vx::Camera& camera,
                                                        vx::GameObject& sandboxCanvas, unsigned groundMask);
+
+// The terrain editor's own scene "Scene_TerrainEditor": a grid of new flat patches named
+// "Terrain_<n>", the editor camera on its rig, the two panels (the tool panel with the new
+// grid's "ColumnCountField", "RowCountField", "PatchSizeDropdown" and "OnGenerateButton") and
+// "MenuButton" (top right) back to the menu.
+void BuildTerrainEditorScene(vx::Scene& scene);
+// Registers "Scene_TerrainEditor" (idempotent).
+void RegisterTerrainEditorScene();
 
 }  // namespace content

@@ -294,9 +294,11 @@ int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& 
     auto last = Clock::now();
     // Play in a window is paced to the display; fixed frames never wait.
     std::unique_ptr<FramePacer> pacer;
-    if (window && !fixedFrames)
-        pacer = std::make_unique<FramePacer>(FramePacer::SystemClock(),
-                                             FramePacer::IntervalFor(window->GetRefreshRate(), window->IsVsyncOn()));
+    double displayInterval = 0.0;
+    if (window && !fixedFrames) {
+        displayInterval = FramePacer::IntervalFor(window->GetRefreshRate(), window->IsVsyncOn());
+        pacer = std::make_unique<FramePacer>(FramePacer::SystemClock(), displayInterval);
+    }
     FrameTimeDisplay& frameTimes = scene.GetOrCreateSystem<FrameTimeDisplay>();
     auto frameStart = Clock::now();
     double lastWork = 0.0;
@@ -373,7 +375,12 @@ int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& 
         ++framesRun;
         secondsRun += dt;
         lastWork = std::chrono::duration<double>(Clock::now() - frameStart).count();
-        if (pacer) pacer->EndFrame();
+        if (pacer) {
+            // A scene may ask for its own frame rate; 0 goes back to the display's.
+            const int fps = Application::TargetFrameRate();
+            pacer->SetInterval(fps > 0 ? 1.0 / fps : displayInterval);
+            pacer->EndFrame();
+        }
         if (input.quitRequested() || Application::IsQuitRequested() || (window && window->IsCloseRequested())) break;
         if (hooks.shouldQuit && hooks.shouldQuit(scene)) break;
         // A headless script run without a frame count is over once its last event was played.

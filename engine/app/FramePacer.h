@@ -29,6 +29,7 @@ public:
     // Ends a frame: sleeps what is left of its interval. Returns the seconds slept.
     double EndFrame();
     double GetInterval() const { return interval_; }
+    void SetInterval(double interval) { interval_ = interval > 0.0 ? interval : 0.0; }
 
     // The interval for a display of `refreshHz` (0: unknown, taken as 60): one refresh when
     // the frames are not already paced by vsync; with vsync on, a cap a little above the

@@ -11,4 +11,9 @@ bool IsQuitRequested();
 // Forgets an earlier Quit (the app loop at its start, tests).
 void ResetQuit();
 
+// Asks for a number of frames per second for play in a window (0: follow the display). Runs
+// that step fixed frames are not paced and ignore it.
+void SetTargetFrameRate(int framesPerSecond);
+int TargetFrameRate();
+
 }  // namespace vx::Application

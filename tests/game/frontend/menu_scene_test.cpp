@@ -400,3 +400,20 @@ TEST_F(Menu, TheSandboxMapsLoadWithTheArmyChosen) {
 }
 
 }  // namespace
+
+// The terrain editor's card beside the sandbox maps loads the editor's scene, whose menu button
+// leads back.
+TEST_F(Menu, TheTerrainEditorButtonLoadsTheEditorScene) {
+    EnterReturning();
+    Tap("OpenSubmenuButton5");
+    Tap("ChooseArmyForSandboxButton0");
+    ASSERT_TRUE(IsShown("TerrainEditorButton"));
+    Tap("TerrainEditorButton");
+    for (int i = 0; i < 240 && scene->GetName() == "Scene_Menu"; ++i) Frame();
+    ASSERT_EQ(scene->GetName(), "Scene_TerrainEditor");
+    Run(1.2f);
+    ASSERT_NE(scene->Find("Terrain_1"), nullptr);
+    Tap("MenuButton");
+    for (int i = 0; i < 240 && scene->GetName() == "Scene_TerrainEditor"; ++i) Frame();
+    EXPECT_EQ(scene->GetName(), "Scene_Menu");
+}
