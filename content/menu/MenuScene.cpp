@@ -690,8 +690,8 @@ vx::GameObject* BuildSandboxMapMenu(vx::GameObject* canvas, MenuController& menu
         Label(board, (std::string(m.button) + "Note").c_str(), m.note, 28, {0.5f, 0.5f}, {760.0f, 40.0f},
               {0.0f, m.y - 112.0f}, kMuted);
     }
-    // The terrain editor's own scene, beside the maps.
-    MenuButton(panel, "TerrainEditorButton", "menu.terrain_editor", {0.0f, 0.5f}, {420.0f, 120.0f}, {1130.0f, -250.0f},
+    // The terrain editor's own scene, under the maps.
+    MenuButton(panel, "TerrainEditorButton", "menu.terrain_editor", {0.0f, 0.5f}, {620.0f, 110.0f}, {470.0f, -420.0f},
                kPlain, &flow, "SceneLoad", vx::OpArg::String(kTerrainEditorScene));
     return panel;
 }

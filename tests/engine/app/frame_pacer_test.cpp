@@ -3,6 +3,7 @@
 // display.
 
 #include "engine/app/FramePacer.h"
+#include "engine/core/Application.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,22 @@ TEST(FramePacer, ASlowFrameIsNotMadeUpWithABurstOfQuickOnes) {
     clock.now += 0.004;  // the next frame still waits its whole interval, counted from the slow one's end
     EXPECT_NEAR(pacer.EndFrame(), kSixty - 0.004, 1e-9);
     EXPECT_EQ(clock.sleeps.size(), 1u);
+}
+
+// A scene's own frame rate: the next frame waits the new interval; the request is kept until
+// it is withdrawn, and nonsense withdraws it.
+TEST(FramePacer, ANewIntervalPacesTheNextFrame) {
+    FakeClock clock;
+    FramePacer pacer(clock, 1.0 / 144.0);
+    Application::SetTargetFrameRate(60);
+    EXPECT_EQ(Application::TargetFrameRate(), 60);
+    pacer.SetInterval(1.0 / Application::TargetFrameRate());
+    clock.now += 0.004;
+    EXPECT_NEAR(pacer.EndFrame(), kSixty - 0.004, 1e-9);
+    pacer.SetInterval(-1.0);
+    EXPECT_EQ(pacer.GetInterval(), 0.0);
+    Application::SetTargetFrameRate(-5);
+    EXPECT_EQ(Application::TargetFrameRate(), 0);
 }
 
 TEST(FramePacer, AnIntervalOfZeroNeverSleeps) {
