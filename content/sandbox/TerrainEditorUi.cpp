@@ -173,6 +173,18 @@ vx::Slider* Slider(vx::GameObject* parent, const char* name, const char* word, f
     return s->GetComponent<vx::Slider>();
 }
 
+// A brush mode's word in the language of the moment.
+std::string ModeWord(BrushMode mode) {
+    switch (mode) {
+        case BrushMode::RAISE: return WordTable::Word("terrain.raise");
+        case BrushMode::LOWER: return WordTable::Word("terrain.lower");
+        case BrushMode::FLATTEN: return WordTable::Word("terrain.flatten");
+        case BrushMode::SMOOTH: return WordTable::Word("terrain.smooth");
+        case BrushMode::PAINT_TEXTURE: return WordTable::Word("terrain.paint");
+        default: return {};
+    }
+}
+
 // The two panels on `canvas`; `grid` adds the new grid's fields (columns, rows, patch size)
 // and its Generate button to the tool panel.
 void BuildPanels(vx::GameObject* canvas, ViewController* view, bool grid) {
@@ -286,16 +298,7 @@ SandboxTerrainEditor* BuildTerrainEditor(vx::Scene& scene, SandboxController& sa
     view->_terrainSetter = &setter;
     view->_offeredModes = {BrushMode::RAISE, BrushMode::LOWER, BrushMode::FLATTEN, BrushMode::SMOOTH, BrushMode::PAINT_TEXTURE};
     // The words in the language of the moment, each time the tool panel opens.
-    view->_modeWord = [](BrushMode mode) -> std::string {
-        switch (mode) {
-            case BrushMode::RAISE: return WordTable::Word("terrain.raise");
-            case BrushMode::LOWER: return WordTable::Word("terrain.lower");
-            case BrushMode::FLATTEN: return WordTable::Word("terrain.flatten");
-            case BrushMode::SMOOTH: return WordTable::Word("terrain.smooth");
-            case BrushMode::PAINT_TEXTURE: return WordTable::Word("terrain.paint");
-            default: return {};
-        }
-    };
+    view->_modeWord = ModeWord;
     for (int i = 0; i < looks::kGroundLayers && i < static_cast<int>(s.paintLayers.size()); ++i)
         view->_paintLayerTextures.push_back(looks::GroundTexture(looks::GroundLayer(i)));
 
@@ -394,10 +397,7 @@ void BuildTerrainEditorScene(vx::Scene& scene) {
     auto* view = root->AddComponent<ViewController>();
     demo->viewController = view;
     view->_offeredModes = {BrushMode::RAISE, BrushMode::LOWER, BrushMode::FLATTEN, BrushMode::SMOOTH};
-    for (const char* w : {"terrain.raise", "terrain.lower", "terrain.flatten", "terrain.smooth"}) {
-        const LanguageTexts* words = WordTable::Find(w);
-        view->_modeWords.push_back(words ? std::string((*words)[static_cast<size_t>(CurrentLanguage())]) : std::string(w));
-    }
+    view->_modeWord = ModeWord;
     vx::GameObject* tools = Plate(canvas, "OpenToolPanelButton", "terrain.tools", {0.0f, 1.0f}, {220, 90}, {140, -70});
     vx::GameObject* files = Plate(canvas, "OpenSavePanelButton", "terrain.maps", {0.0f, 1.0f}, {220, 90}, {380, -70});
     view->toolPanelButton = tools->GetComponent<vx::Button>();
