@@ -20,7 +20,10 @@ namespace {
 
 using namespace Groundwright;
 
-void BrushStep(benchmark::State& state, BrushMode mode) {
+// One brush application per iteration; with `upkeep`, also the upkeep that follows it in the
+// same frame: the delayed heights reach the patch's collider, which rewrites only the changed
+// block.
+void Brush(benchmark::State& state, BrushMode mode, bool upkeep) {
     vx::Log::SetQuiet(true);
     vx::Scene scene("Scene_Brush_Bench");
     scene.MakeCurrent();
@@ -36,52 +39,24 @@ void BrushStep(benchmark::State& state, BrushMode mode) {
     core->CreateGrid(1, 1);
     core->SetMode(mode);
     core->SetPaintLayerIndex(1);
-    vx::Terrain* patch = core->Terrains()[0];
-    const float centre = static_cast<float>(state.range(0)) * 0.5f;
-    float x = 0.0f;
-    for (auto _ : state) {
-        core->UseBrush(patch, {centre + x, 0.0f, centre});
-        x = x > 8.0f ? 0.0f : x + 1.0f;
-    }
-    state.counters["samples"] = static_cast<double>(state.range(0) + 1) * (state.range(0) + 1);
-}
-
-// An application and the upkeep that follows it in the same frame: the delayed heights reach
-// the patch's collider, which rewrites only the changed block.
-void BrushFrame(benchmark::State& state, BrushMode mode) {
-    vx::Log::SetQuiet(true);
-    vx::Scene scene("Scene_Brush_Bench");
-    scene.MakeCurrent();
-    GlobalSettings settings;
-    settings.size = static_cast<TerrainSize>(state.range(0));
-    settings.brushSizeDefault = 65;
-    settings.brushStrengthDefault = 0.5f;
-    settings.brushTextures = {vx::Image(64, 64, vx::Rgba8{255, 255, 255, 255})};
-    settings.paintLayers = {vx::TerrainLayer{"Meadow"}, vx::TerrainLayer{"Track"}};
-    RuntimeTerrain* core = scene.CreateObject("Groundwright")->AddComponent<RuntimeTerrain>();
-    core->settings = &settings;
-    core->Init(nullptr);
-    core->CreateGrid(1, 1);
-    core->SetMode(mode);
-    core->SetPaintLayerIndex(1);
-    scene.Step(0.02f);  // the patch and its collider in the world
+    if (upkeep) scene.Step(0.02f);  // the patch and its collider in the world
     vx::Terrain* patch = core->Terrains()[0];
     vx::TerrainData* data = patch->GetTerrainData();
     const float centre = static_cast<float>(state.range(0)) * 0.5f;
     float x = 0.0f;
     for (auto _ : state) {
         core->UseBrush(patch, {centre + x, 0.0f, centre});
-        data->SyncHeightmap();
+        if (upkeep) data->SyncHeightmap();
         x = x > 8.0f ? 0.0f : x + 1.0f;
     }
     state.counters["samples"] = static_cast<double>(state.range(0) + 1) * (state.range(0) + 1);
 }
 
-void BM_BrushStepRaise(benchmark::State& s) { BrushStep(s, BrushMode::RAISE); }
-void BM_BrushFrameRaise(benchmark::State& s) { BrushFrame(s, BrushMode::RAISE); }
-void BM_BrushFramePaint(benchmark::State& s) { BrushFrame(s, BrushMode::PAINT_TEXTURE); }
-void BM_BrushStepSmooth(benchmark::State& s) { BrushStep(s, BrushMode::SMOOTH); }
-void BM_BrushStepPaint(benchmark::State& s) { BrushStep(s, BrushMode::PAINT_TEXTURE); }
+void BM_BrushStepRaise(benchmark::State& s) { Brush(s, BrushMode::RAISE, false); }
+void BM_BrushFrameRaise(benchmark::State& s) { Brush(s, BrushMode::RAISE, true); }
+void BM_BrushFramePaint(benchmark::State& s) { Brush(s, BrushMode::PAINT_TEXTURE, true); }
+void BM_BrushStepSmooth(benchmark::State& s) { Brush(s, BrushMode::SMOOTH, false); }
+void BM_BrushStepPaint(benchmark::State& s) { Brush(s, BrushMode::PAINT_TEXTURE, false); }
 
 }  // namespace
 
