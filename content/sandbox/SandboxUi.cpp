@@ -107,6 +107,22 @@ vx::RectTransform* Top(vx::GameObject* o) {
     return rt;
 }
 
+// A row of the save list: the list's full width, 96 high, a rounded plate of the colour, and the
+// press that answers its buttons.
+vx::GameObject* ListRow(vx::Scene& scene, const char* name, vx::Color color) {
+    vx::GameObject* o = scene.CreateObject(name);
+    auto* rt = o->AddComponent<vx::RectTransform>();
+    rt->anchorMin = {0.0f, 1.0f};
+    rt->anchorMax = {1.0f, 1.0f};
+    rt->pivot = {0.5f, 1.0f};
+    rt->sizeDelta = {0.0f, 96.0f};
+    auto* image = o->AddComponent<vx::UiImage>();
+    image->color = color;
+    image->cornerRadius = 10.0f;
+    o->AddComponent<SaveButtonPress>();
+    return o;
+}
+
 // An entry of the save list: the scene's name (the entry's first child), its button that
 // saves over or loads it, and a delete button "DeleteEntry" (renamed per scene).
 void RegisterEntryTemplates() {
@@ -114,16 +130,8 @@ void RegisterEntryTemplates() {
     if (done) return;
     done = true;
     vx::TemplateRegistry::Register(kSaveEntryTemplate, [](vx::Scene& scene) {
-        vx::GameObject* o = scene.CreateObject("SaveEntry");
-        auto* rt = o->AddComponent<vx::RectTransform>();
-        rt->anchorMin = {0.0f, 1.0f};
-        rt->anchorMax = {1.0f, 1.0f};
-        rt->pivot = {0.5f, 1.0f};
-        rt->sizeDelta = {0.0f, 96.0f};
-        auto* image = o->AddComponent<vx::UiImage>();
-        image->color = {0.30f, 0.26f, 0.20f, 1.0f};
-        image->cornerRadius = 10.0f;
-        auto* press = o->AddComponent<SaveButtonPress>();
+        vx::GameObject* o = ListRow(scene, "SaveEntry", {0.30f, 0.26f, 0.20f, 1.0f});
+        auto* press = o->GetComponent<SaveButtonPress>();
         o->AddComponent<vx::Button>()->AddOperation(press, "PressSaveLoadButton");
         vx::Text* name = Label(o, "Name", "", 38, {0.0f, 0.5f}, {440, 80}, {250, 0}, kLight);
         name->alignment = vx::TextAnchor::MiddleLeft;
@@ -133,16 +141,8 @@ void RegisterEntryTemplates() {
         return o;
     });
     vx::TemplateRegistry::Register(kNewSaveEntryTemplate, [](vx::Scene& scene) {
-        vx::GameObject* o = scene.CreateObject("PressNewSaveButton");
-        auto* rt = o->AddComponent<vx::RectTransform>();
-        rt->anchorMin = {0.0f, 1.0f};
-        rt->anchorMax = {1.0f, 1.0f};
-        rt->pivot = {0.5f, 1.0f};
-        rt->sizeDelta = {0.0f, 96.0f};
-        auto* image = o->AddComponent<vx::UiImage>();
-        image->color = {0.22f, 0.42f, 0.22f, 1.0f};
-        image->cornerRadius = 10.0f;
-        auto* press = o->AddComponent<SaveButtonPress>();
+        vx::GameObject* o = ListRow(scene, "PressNewSaveButton", {0.22f, 0.42f, 0.22f, 1.0f});
+        auto* press = o->GetComponent<SaveButtonPress>();
         o->AddComponent<vx::Button>()->AddOperation(press, "PressNewSave");
         Label(o, "Text", "sandbox.new_save", 38, {0.5f, 0.5f}, {700, 80}, {0, 0}, kLight);
         return o;
