@@ -101,6 +101,18 @@ void WireSounds(AudioManager& a) {
 
 }  // namespace
 
+BattleSides BuildBattleSides(vx::Scene& scene) {
+    vx::GameObject* allyObject = scene.CreateObject("Ally");
+    auto* ally = allyObject->AddComponent<FactionController>();
+    ally->_BattleCommands = allyObject->AddComponent<BattleCommands>();
+    vx::GameObject* enemyObject = scene.CreateObject("Enemy");
+    auto* enemy = enemyObject->AddComponent<FactionController>();
+    enemy->_BattleCommands = enemyObject->AddComponent<EnemyBattleCommads>();
+    ally->_Enemy = enemy;
+    enemy->_Enemy = ally;
+    return {ally, enemy};
+}
+
 vx::NavBuildSettings BattleNavSettings() {
     vx::NavBuildSettings settings;
     settings.agentRadius = 0.5f;
@@ -132,15 +144,7 @@ void BuildBattleScene(vx::Scene& scene, const BattleSceneOptions& o) {
     CameraControls* cameraControls = looks::AddStrategyCamera(scene, cameraDef);
     vx::Camera* camera = cameraControls->_Camera.Get();
 
-    // The two sides.
-    vx::GameObject* allyObject = scene.CreateObject("Ally");
-    auto* ally = allyObject->AddComponent<FactionController>();
-    ally->_BattleCommands = allyObject->AddComponent<BattleCommands>();
-    vx::GameObject* enemyObject = scene.CreateObject("Enemy");
-    auto* enemy = enemyObject->AddComponent<FactionController>();
-    enemy->_BattleCommands = enemyObject->AddComponent<EnemyBattleCommads>();
-    ally->_Enemy = enemy;
-    enemy->_Enemy = ally;
+    const auto [ally, enemy] = BuildBattleSides(scene);
 
     // The hub and the controllers it reaches.
     vx::GameObject* hubObject = scene.CreateObject("GameController");

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <functional>
 
+class FactionController;
+
 namespace vx {
 class Scene;
 }
@@ -35,6 +37,14 @@ struct BattleSceneOptions {
 
 // Builds the battle into `scene` (which should be empty).
 void BuildBattleScene(vx::Scene& scene, const BattleSceneOptions& options);
+
+// The two sides of a battle: "Ally" with the player's order object and "Enemy" with the enemy's,
+// each the other's opponent.
+struct BattleSides {
+    FactionController* ally = nullptr;
+    FactionController* enemy = nullptr;
+};
+BattleSides BuildBattleSides(vx::Scene& scene);
 
 // The navigation mesh of every battle field, tuned once for the soldier's agent (radius 0.5,
 // height 2.2) and for build speed on fields of a few hundred units: used by the battle scenes

@@ -169,14 +169,7 @@ void BuildBattleBackdrop(vx::Scene& scene, const BattleBackdropOptions& o) {
     vx::GameObject* ground = BuildField(scene);
 
     // The two sides and the hub.
-    vx::GameObject* allyObject = scene.CreateObject("Ally");
-    auto* ally = allyObject->AddComponent<FactionController>();
-    ally->_BattleCommands = allyObject->AddComponent<BattleCommands>();
-    vx::GameObject* enemyObject = scene.CreateObject("Enemy");
-    auto* enemy = enemyObject->AddComponent<FactionController>();
-    enemy->_BattleCommands = enemyObject->AddComponent<EnemyBattleCommads>();
-    ally->_Enemy = enemy;
-    enemy->_Enemy = ally;
+    const auto [ally, enemy] = BuildBattleSides(scene);
     vx::GameObject* hubObject = scene.CreateObject("GameController");
     auto* sounds = hubObject->AddComponent<AudioManager>();
     WireSoundTable(*sounds);
