@@ -6,6 +6,7 @@
 #include "content/ArmyData.h"
 #include "content/levels/CampaignUi.h"
 #include "content/looks/GroundLook.h"
+#include "content/looks/Lcg.h"
 #include "content/looks/Looks.h"
 #include "content/looks/MeshKit.h"
 #include "content/looks/UnitFigure.h"
@@ -365,16 +366,12 @@ void Yard(vx::Scene& scene, looks::Side side) {
         Fire(scene, yard, {x, 1.35f, 2.1f}, x < 0.0f ? 31u : 32u);
     }
     // Woods on the rise behind the camp.
-    uint32_t s = 97u;
-    auto next = [&s](float a, float b) {
-        s = s * 1664525u + 1013904223u;
-        return a + (b - a) * float(s >> 8) / float(1u << 24);
-    };
+    looks::Lcg rng{97u};
     for (int i = 0; i < 26; ++i) {
-        const float x = next(-46.0f, 46.0f), z = next(27.0f, 52.0f);
+        const float x = rng.Range(-46.0f, 46.0f), z = rng.Range(27.0f, 52.0f);
         const float back = vx::Clamp01((z - 22.0f) / 50.0f);
         Place(scene, yard, i % 3 == 0 ? looks::kOakTemplate : looks::kPineTemplate, {x, back * back * 3.0f, z},
-              next(0.0f, 360.0f), next(0.9f, 1.5f));
+              rng.Range(0.0f, 360.0f), rng.Range(0.9f, 1.5f));
     }
     Place(scene, yard, looks::kRockTemplate, {-10.0f, 0.0f, 7.0f}, 30.0f, 0.8f);
     Place(scene, yard, looks::kRockTemplate, {11.0f, 0.0f, 6.5f}, 120.0f, 0.7f);

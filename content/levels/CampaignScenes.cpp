@@ -12,6 +12,7 @@
 #include "content/ui/BattleCanvas.h"
 #include "content/ui/InfoPanels.h"
 #include "content/ui/TutorialPanel.h"
+#include "content/looks/Lcg.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -94,15 +95,7 @@ const MapLook* FindMap(const std::string& scene) {
     return nullptr;
 }
 
-// A small deterministic sequence for scenery placement (never the game's random source).
-struct Lcg {
-    uint32_t s;
-    float Next() {
-        s = s * 1664525u + 1013904223u;
-        return float(s >> 8) / float(1u << 24);
-    }
-    float Range(float a, float b) { return a + (b - a) * Next(); }
-};
+using looks::Lcg;
 
 vx::MeshPtr SharedMesh(int kind) {
     static vx::MeshPtr meshes[4];

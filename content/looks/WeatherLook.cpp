@@ -1,5 +1,6 @@
 // The weather's look: sun, stars, skies and colours per daytime, and the rain and fog effects.
 #include "content/looks/WeatherLook.h"
+#include "content/looks/Lcg.h"
 
 #include "engine/core/Scene.h"
 #include "engine/core/Template.h"
@@ -17,15 +18,6 @@
 namespace content::looks {
 namespace {
 
-// A small deterministic sequence for the star field (never the game's random source).
-struct Lcg {
-    uint32_t s;
-    float Next() {
-        s = s * 1664525u + 1013904223u;
-        return float(s >> 8) / float(1u << 24);
-    }
-    float Range(float a, float b) { return a + (b - a) * Next(); }
-};
 
 vx::GameObject* Star(vx::Scene& scene, vx::GameObject* parent, vx::Vec3 position, float size) {
     static const vx::MeshPtr mesh = vx::MakeMesh(vx::MeshBuilder::Sphere(1.0f, 10, 6));

@@ -17,6 +17,7 @@
 #include "content/templates/SoldierTemplates.h"
 #include "content/ui/InfoPanels.h"
 #include "content/ui/OptionsPanel.h"
+#include "content/looks/Lcg.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Template.h"
@@ -162,15 +163,7 @@ vx::GameObject* Icon(vx::GameObject* parent, const std::string& name, menu::Menu
 
 // ---- the camp ---------------------------------------------------------------------------------
 
-// A small deterministic sequence for placing things (never the game's random source).
-struct Lcg {
-    uint32_t s;
-    float Next() {
-        s = s * 1664525u + 1013904223u;
-        return float(s >> 8) / float(1u << 24);
-    }
-    float Range(float a, float b) { return a + (b - a) * Next(); }
-};
+using looks::Lcg;
 
 constexpr float kGroundSize = 160.0f;
 const Vec3 kGroundOrigin{-80.0f, 0.0f, -40.0f};

@@ -9,6 +9,7 @@
 #include "content/sandbox/TerrainEditorUi.h"
 #include "content/scenes/BattleScene.h"
 #include "content/templates/SoldierTemplates.h"
+#include "content/looks/Lcg.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -47,15 +48,7 @@ float SmoothStep(float a, float b, float v) {
     return t * t * (3.0f - 2.0f * t);
 }
 
-// A small deterministic sequence for the maps' dressing (never the game's random source).
-struct Lcg {
-    uint32_t s;
-    float Next() {
-        s = s * 1664525u + 1013904223u;
-        return float(s >> 8) / float(1u << 24);
-    }
-    float Range(float a, float b) { return a + (b - a) * Next(); }
-};
+using looks::Lcg;
 
 // ---- the river valley -------------------------------------------------------------------------
 

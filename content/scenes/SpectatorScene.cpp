@@ -2,6 +2,7 @@
 
 #include "content/ArmyData.h"
 #include "content/looks/GroundLook.h"
+#include "content/looks/Lcg.h"
 #include "content/looks/Looks.h"
 #include "content/scenes/BattleScene.h"
 #include "content/sounds/SoundTemplates.h"
@@ -146,19 +147,15 @@ vx::GameObject* BuildField(vx::Scene& scene) {
 // Trees and rocks on the field's far side and flanks, never on the fighting ground.
 void PlaceScenery(vx::Scene& scene) {
     looks::RegisterSceneryTemplates();
-    uint32_t seed = 17u;
-    auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return float(seed >> 8) / float(1u << 24);
-    };
+    looks::Lcg rng{17u};
     for (int i = 0; i < 46; ++i) {
-        const float x = kFieldMinX + 8.0f + next() * (kFieldSizeX - 16.0f);
-        const float z = i % 3 == 0 ? -60.0f - next() * 30.0f : 40.0f + next() * 50.0f;
+        const float x = kFieldMinX + 8.0f + rng.Next() * (kFieldSizeX - 16.0f);
+        const float z = i % 3 == 0 ? -60.0f - rng.Next() * 30.0f : 40.0f + rng.Next() * 50.0f;
         if (z < -60.0f && std::fabs(x - kMiddleX) < 40.0f) continue;  // the camera's side stays open
-        const char* kind = next() < 0.2f ? looks::kRockTemplate : next() < 0.55f ? looks::kOakTemplate : looks::kPineTemplate;
+        const char* kind = rng.Next() < 0.2f ? looks::kRockTemplate : rng.Next() < 0.55f ? looks::kOakTemplate : looks::kPineTemplate;
         if (vx::GameObject* o = vx::Instantiate(scene, vx::Template(kind), {x, GroundAt(scene, x, z), z},
-                                                vx::Euler(0.0f, next() * 360.0f, 0.0f)))
-            o->GetTransform().SetLocalScale(vx::Vec3(0.8f + 0.5f * next()));
+                                                vx::Euler(0.0f, rng.Next() * 360.0f, 0.0f)))
+            o->GetTransform().SetLocalScale(vx::Vec3(0.8f + 0.5f * rng.Next()));
     }
 }
 
