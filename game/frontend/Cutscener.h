@@ -17,8 +17,11 @@ class Cutscener : public vx::Behaviour {
     // deactivates _ObjectsToDeactivate.
     void TriggerPhase();
 
-    // Whether a cutscene of the scene plays now (its cutscener's object is active).
+    // Whether a cutscene of the scene plays now (its cutscener's object is active). A look
+    // through the cutsceners enabled now, not through the scene: asked every frame of a battle.
     static bool IsPlaying(const vx::Scene& scene);
 
+    void OnEnable() override;
     void Start() override;
+    void OnDisable() override;
 };

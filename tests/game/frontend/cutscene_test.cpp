@@ -10,6 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/audio/MusicManager.h"
 #include "game/frontend/CutsceneFlight.h"
+#include "game/frontend/Cutscener.h"
 
 namespace {
 
@@ -113,6 +114,30 @@ TEST_F(Cutscenes, ALevelWithoutOneDeploysAtOnce) {
     EXPECT_EQ(scene->FindIncludingInactive("Cutscene"), nullptr);
     EXPECT_TRUE(strategy->IsActiveAndEnabled());
     EXPECT_TRUE(DeploymentDrawn());
+}
+
+// A cutscene plays while its cutscener's object is active and alive, in its own scene only.
+TEST(Cutscener, PlaysWhileItsObjectIsActiveInItsOwnScene) {
+    vx::Scene other("Other");
+    vx::Scene scene("Cutscene");
+    scene.MakeCurrent();
+    EXPECT_FALSE(Cutscener::IsPlaying(scene));
+    vx::GameObject* root = scene.CreateObject("Root");
+    vx::GameObject* o = scene.CreateObject("Cutscene", root);
+    o->AddComponent<Cutscener>();
+    EXPECT_TRUE(Cutscener::IsPlaying(scene));
+    EXPECT_FALSE(Cutscener::IsPlaying(other));
+    root->SetActive(false);
+    EXPECT_FALSE(Cutscener::IsPlaying(scene)) << "its parent switched off";
+    root->SetActive(true);
+    EXPECT_TRUE(Cutscener::IsPlaying(scene));
+    scene.DestroyImmediate(o);
+    EXPECT_FALSE(Cutscener::IsPlaying(scene)) << "destroyed";
+    o = scene.CreateObject("Cutscene");
+    o->AddComponent<Cutscener>();
+    scene.Destroy(o);
+    scene.Step(1.0f / 60.0f);
+    EXPECT_FALSE(Cutscener::IsPlaying(scene)) << "destroyed at the end of a frame";
 }
 
 }  // namespace
