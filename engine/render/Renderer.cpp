@@ -181,7 +181,8 @@ int GrassChunksPerSide(int detailResolution) { return std::clamp(detailResolutio
 struct GrassCache {
     uint64_t revision = 0;
     uint64_t heightsRevision = 0;
-    uint64_t otherRevision = 0;  // revision less the height and paint changes: details, prototypes, size
+    uint64_t detailsRevision = 0;
+    uint64_t otherRevision = 0;  // revision less the height, paint and density changes: prototypes, size
     const void* data = nullptr;
     int budget = 0;
     float density = -1.0f;
@@ -265,36 +266,45 @@ const std::vector<std::shared_ptr<Mesh>>* GrassChunks(const Terrain& terrain, in
     const Id id = terrain.GetId();
     GrassCache& cache = GrassCaches()[(uint64_t(id.generation) << 32) | id.index];
     const float density = Clamp01(terrain.detailObjectDensity);
-    const uint64_t other = data->GetRevision() - data->GetHeightsRevision() - data->GetAlphamapRevision();
+    const uint64_t other =
+        data->GetRevision() - data->GetHeightsRevision() - data->GetAlphamapRevision() - data->GetDetailsRevision();
     const int res = data->GetDetailResolution();
     const int per = GrassChunksPerSide(res);
     const bool same = !cache.chunks.empty() && cache.data == data && cache.budget == budget && cache.density == density &&
                       cache.otherRevision == other;
-    if (same && cache.heightsRevision == data->GetHeightsRevision()) {
+    if (same && cache.heightsRevision == data->GetHeightsRevision() && cache.detailsRevision == data->GetDetailsRevision()) {
         cache.revision = data->GetRevision();  // paint alone moves no tuft
         return &cache.chunks;
     }
-    // Only heights changed: the chunks over the changed block of samples follow the ground.
-    GridBlock changed;
-    if (same && data->HeightsChangedSince(cache.heightsRevision, changed)) {
+    // Only heights or densities changed: the chunks over the changed blocks are built again
+    // (the ground's samples move the tufts of the cells around them; a density moves its own).
+    GridBlock heights, details;
+    if (same && data->HeightsChangedSince(cache.heightsRevision, heights) &&
+        data->DetailsChangedSince(cache.detailsRevision, details)) {
         const int hres = data->GetHeightmapResolution();
-        auto chunkOf = [&](int sample) {
+        auto chunkOfSample = [&](int sample) {
             const float n = Clamp01(float(sample) / float(hres - 1));
             return std::clamp(int(n * float(per)), 0, per - 1);
         };
-        if (!changed.Empty()) {
-            const int cx0 = std::max(chunkOf(changed.x0 - 1) - 1, 0), cx1 = std::min(chunkOf(changed.x1) + 1, per - 1);
-            const int cz0 = std::max(chunkOf(changed.z0 - 1) - 1, 0), cz1 = std::min(chunkOf(changed.z1) + 1, per - 1);
+        auto chunkOfCell = [&](int cell) { return std::clamp(cell * per / std::max(res, 1), 0, per - 1); };
+        auto rebuild = [&](int cx0, int cx1, int cz0, int cz1) {
             for (int cz = cz0; cz <= cz1; ++cz)
                 for (int cx = cx0; cx <= cx1; ++cx) cache.chunks[size_t(cz * per + cx)] = BuildGrassChunk(*data, cx, cz, per, cache.keep);
-        }
+        };
+        if (!heights.Empty())
+            rebuild(std::max(chunkOfSample(heights.x0 - 1) - 1, 0), std::min(chunkOfSample(heights.x1) + 1, per - 1),
+                    std::max(chunkOfSample(heights.z0 - 1) - 1, 0), std::min(chunkOfSample(heights.z1) + 1, per - 1));
+        if (!details.Empty())
+            rebuild(chunkOfCell(details.x0), chunkOfCell(details.x1 - 1), chunkOfCell(details.z0), chunkOfCell(details.z1 - 1));
         cache.heightsRevision = data->GetHeightsRevision();
+        cache.detailsRevision = data->GetDetailsRevision();
         cache.revision = data->GetRevision();
         return &cache.chunks;
     }
     cache.data = data;
     cache.revision = data->GetRevision();
     cache.heightsRevision = data->GetHeightsRevision();
+    cache.detailsRevision = data->GetDetailsRevision();
     cache.otherRevision = other;
     cache.budget = budget;
     cache.density = density;

@@ -407,6 +407,8 @@ void TerrainData::SetDetailLayer(int x0, int z0, int w, int h, int layer, const 
     for (int z = s.za; z < s.zb; ++z)
         for (int x = s.xa; x < s.xb; ++x)
             dst[static_cast<size_t>(z) * dRes_ + x] = std::max(values[static_cast<size_t>(z - z0) * w + (x - x0)], 0);
+    detailChanges_.Note(detailsRevision_, detailsRevision_ + 1, GridBlock{s.xa, s.za, s.xb, s.zb}, false);
+    ++detailsRevision_;
     ++revision_;
 }
 

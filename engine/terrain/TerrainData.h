@@ -205,6 +205,13 @@ public:
     bool AlphamapsChangedSince(uint64_t since, GridBlock& out) const {
         return alphaChanges_.Since(since, alphaRevision_, out);
     }
+    // Bumped by every write of detail densities (SetDetailLayer). A new detail resolution or
+    // new prototypes bump only the overall revision: whoever follows the grass takes it whole.
+    uint64_t GetDetailsRevision() const { return detailsRevision_; }
+    // The detail cells written after details revision `since` (any layer).
+    bool DetailsChangedSince(uint64_t since, GridBlock& out) const {
+        return detailChanges_.Since(since, detailsRevision_, out);
+    }
 
 private:
     friend class Terrain;
@@ -232,7 +239,8 @@ private:
     uint64_t revision_ = 1;
     uint64_t heightsRevision_ = 1;
     uint64_t alphaRevision_ = 1;
-    GridChanges heightChanges_, alphaChanges_;
+    uint64_t detailsRevision_ = 1;
+    GridChanges heightChanges_, alphaChanges_, detailChanges_;
     bool heightsPending_ = false;  // delayed writes not yet told to the terrains
     std::vector<Terrain*> observers_;
 };

@@ -820,6 +820,8 @@ TEST_F(RenderFrame, AGroundEditedBlockByBlockDrawsAsAFreshCopyOfIt) {
         std::vector<float> track(4 * 4 * 2);
         for (int c = 0; c < 16; ++c) track[size_t(c) * 2 + 1] = 1.0f;
         data->SetAlphamaps(2 + 4 * step, 6, 4, 4, track);
+        // Grass thinned and thickened over a block crossing a chunk's edge.
+        data->SetDetailLayer(10 + 2 * step, 12 + step, 5, 3, 0, std::vector<int>(15, step % 2 == 0 ? 0 : 4));
         data->SyncHeightmap();
         Frame();
     }

@@ -209,4 +209,14 @@ TEST(TerrainData, ChangedBlocksSinceARevision) {
     EXPECT_EQ(d.GetHeightsRevision(), r4);
     ASSERT_TRUE(d.AlphamapsChangedSince(a0 - 1, b));
     EXPECT_EQ(b, (GridBlock{0, 0, 16, 16}));  // the new resolution before it
+
+    // Densities: the written block of any layer, clipped to the grid.
+    d.SetDetailResolution(32, 16);
+    d.SetDetailPrototypes({DetailPrototype{}, DetailPrototype{}});
+    const uint64_t g0 = d.GetDetailsRevision();
+    d.SetDetailLayer(30, 4, 4, 2, 1, std::vector<int>(8, 2));
+    d.SetDetailLayer(5, 6, 1, 1, 0, std::vector<int>{3});
+    ASSERT_TRUE(d.DetailsChangedSince(g0, b));
+    EXPECT_EQ(b, (GridBlock{5, 4, 32, 7}));
+    EXPECT_EQ(d.GetAlphamapRevision(), a0 + 1);
 }
