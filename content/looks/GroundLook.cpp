@@ -3,12 +3,14 @@
 #include "content/looks/GroundLook.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Image.h"
 #include "engine/render/Light.h"
 #include "engine/render/Renderer.h"
 #include "engine/terrain/Terrain.h"
 #include "engine/terrain/TerrainData.h"
+#include "game/terrain/GrassFromPaint.h"
 
 #include <algorithm>
 #include <array>
@@ -296,7 +298,7 @@ void DressGround(vx::Terrain& terrain, const GroundLook& look) {
         p->maxWidth = 2.0f * 0.9f * look.grassHeight;
     }
     straw.maxHeight *= 0.8f;
-    const int dres = std::clamp(int(std::max(size.x, size.z) / 1.5f), 16, 1024);
+    const int dres = look.grassFollowsPaint ? aRes : std::clamp(int(std::max(size.x, size.z) / 1.5f), 16, 1024);
     data->SetDetailResolution(dres, 16);
     data->SetDetailPrototypes({green, straw});
     const int dRes = data->GetDetailResolution();
@@ -308,21 +310,31 @@ void DressGround(vx::Terrain& terrain, const GroundLook& look) {
         const float whole = std::floor(expected);
         return int(whole) + (unit(rng) < expected - whole ? 1 : 0);
     };
+    // Tufts per cell over full meadow. Where the green grows from the paint (six on full lush
+    // grass) the straw keeps the proportion it has beside the green elsewhere.
+    const float perCell = look.grassFollowsPaint ? float(Groundwright::kGrassPerLushCell) / 1.4f : look.grassPerUnit * cellArea;
+    const bool samePaintGrid = dRes == aRes;  // then a detail cell is an alpha cell
     if (look.grassPerUnit > 0.0f)
         for (int z = 0; z < dRes; ++z)
             for (int x = 0; x < dRes; ++x) {
                 const float wx = origin.x + (float(x) + 0.5f) / float(dRes) * size.x;
                 const float wz = origin.z + (float(z) + 0.5f) / float(dRes) * size.z;
-                const Mix m = painter.At(wx, wz);
-                const float bare = 1.0f - m.w[kEarthLayer];
-                const float g = look.grassPerUnit * cellArea * bare * bare *
-                                (look.grassFactor ? vx::Clamp01(look.grassFactor(wx, wz)) : 1.0f);
                 const size_t i = size_t(z) * size_t(dRes) + size_t(x);
+                Mix m{};
+                if (samePaintGrid)
+                    std::copy_n(weights.begin() + std::ptrdiff_t(i * kGroundLayers), kGroundLayers, m.w);
+                else
+                    m = painter.At(wx, wz);
+                const float bare = 1.0f - m.w[kEarthLayer];
+                const float g = perCell * bare * bare * (look.grassFactor ? vx::Clamp01(look.grassFactor(wx, wz)) : 1.0f);
                 greenLayer[i] = count(g * (m.w[kMeadowLayer] + 1.4f * m.w[kLushLayer]));
                 strawLayer[i] = count(g * 0.7f * m.w[kDryLayer]);
             }
-    data->SetDetailLayer(0, 0, dRes, dRes, 0, greenLayer);
     data->SetDetailLayer(0, 0, dRes, dRes, 1, strawLayer);
+    if (!look.grassFollowsPaint)
+        data->SetDetailLayer(0, 0, dRes, dRes, 0, greenLayer);
+    else if (vx::Status st = Groundwright::GrowGrassFromPaint(*data, dRes, dRes); !st)
+        vx::Log::Warning("ground: " + st.error());
     terrain.detailObjectDistance = look.grassDistance;
     terrain.detailObjectDensity = 1.0f;
 }

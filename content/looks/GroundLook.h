@@ -43,6 +43,10 @@ struct GroundLook {
     float grassPerUnit = 1.1f;
     float grassHeight = 0.75f;   // tallest tuft, world units
     float grassDistance = 160.0f;  // tufts farther from the camera are not drawn
+    // The green tufts grow from the lush paint by the terrain editor's rule (a map whose grass
+    // follows its paint, GrassFromPaint.h), on a grass grid as fine as the paint; grassPerUnit
+    // and grassFactor then shape the straw only.
+    bool grassFollowsPaint = false;
 
     // The map's own shaping of the paint, each 0..1 at a world point (null: none): further dry
     // ground (hill tops, sand), further bare earth (mud banks, wet sand), and a factor on the

@@ -18,6 +18,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/terrain/Terrain.h"
+#include "engine/terrain/TerrainData.h"
 #include "game/battle/ModeManager.h"
 #include "game/cameras/CameraControls.h"
 #include "game/core/GameController.h"
@@ -71,6 +72,7 @@ float ValleyGround(float x, float z) {
 
 looks::GroundLook ValleyLook() {
     looks::GroundLook g;
+    g.grassFollowsPaint = true;  // the terrain editor's paint brings the grass with it
     g.meadow = {0.36f, 0.55f, 0.22f, 1};
     g.lush = {0.25f, 0.45f, 0.17f, 1};
     g.dry = {0.56f, 0.56f, 0.31f, 1};
@@ -110,6 +112,7 @@ float CoastGround(float x, float z) {
 
 looks::GroundLook CoastLook() {
     looks::GroundLook g;
+    g.grassFollowsPaint = true;  // the terrain editor's paint brings the grass with it
     g.meadow = {0.48f, 0.57f, 0.29f, 1};
     g.lush = {0.33f, 0.47f, 0.21f, 1};
     g.dry = {0.86f, 0.78f, 0.56f, 1};   // sand
@@ -353,6 +356,14 @@ bool BuildSandboxScene(vx::Scene& scene, const std::string& sceneName) {
     // The terrain is kept beside each saved scene and the autosave.
     auto* setter = terrain->GetGameObject().AddComponent<Groundwright::TerrainSetter>();
     setter->_Terrain = terrain;
+    // The ground as dressed is the template of every imported one; its grass follows the paint.
+    if (const vx::TerrainData* dressed = terrain->GetTerrainData()) {
+        setter->_DefaultTerrainTemplate = std::make_shared<const vx::TerrainData>(*dressed);
+        setter->_IsCustomLevelVariant = true;
+        setter->_DetailPrototypeLayers = dressed->GetDetailLayerCount();
+        setter->_DetailResolution = dressed->GetDetailResolution();
+        setter->_DetailResolutionPerPatch = dressed->GetDetailResolutionPerPatch();
+    }
     auto* terrainFiles = sandboxObject->AddComponent<Groundwright::TerrainSaving>();
     terrainFiles->_Terrain = setter;
     sandbox->_TerrainSaving = terrainFiles;

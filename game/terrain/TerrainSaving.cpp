@@ -3,7 +3,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/platform/DataDirectory.h"
+#include "engine/input/Input.h"
 #include "engine/terrain/Terrain.h"
+#include "game/core/SavedValues.h"
+#include "game/terrain/GrassFromPaint.h"
 #include "game/terrain/TerrainCommands.h"
 #include "game/terrain/TerrainFile.h"
 
@@ -11,6 +14,46 @@
 #include <memory>
 
 namespace Groundwright {
+
+TerrainSetter::TerrainSetter() = default;
+TerrainSetter::~TerrainSetter() = default;
+
+void TerrainSetter::Start() {
+    _restoredSubscription = CommandHistory::OnRestored().Subscribe([this](const ICommand&) { RegenerateGrassFromSplatMaps(); });
+    RegenerateGrassFromSplatMaps();
+}
+
+void TerrainSetter::Update() {
+    // After each stroke of the pro editing tools, the grass under the new paint.
+    if (SavedValues::_IsProEditing && vx::Input::GetMouseButtonUp(0)) RegenerateGrassFromSplatMaps();
+}
+
+void TerrainSetter::OnDestroy() {
+    if (_restoredSubscription != 0) CommandHistory::OnRestored().Unsubscribe(_restoredSubscription);
+    _restoredSubscription = 0;
+}
+
+void TerrainSetter::RegenerateGrassFromSplatMaps() {
+    const vx::TerrainData* tmpl = _DefaultTerrainTemplate.get();
+    vx::Terrain* terrain = _Terrain.Get();
+    vx::TerrainData* data = terrain ? terrain->GetTerrainData() : nullptr;
+    if (!_IsCustomLevelVariant || !tmpl || !data) return;
+    // The cells under the paint changed since the grass was last grown; all of them for another
+    // grid or when the history of changes does not reach back that far.
+    vx::GridBlock cells;
+    vx::GridBlock paint;
+    if (data == _grassData && data->AlphamapsChangedSince(_grassPaintRevision, paint)) {
+        if (paint.Empty()) return;
+        cells = DetailCellsOverPaint(*data, paint);
+    }
+    if (vx::Status st = GrowGrassFromPaint(*data, tmpl->GetDetailWidth(), tmpl->GetDetailHeight(), cells); !st) {
+        if (!_grassRefused) vx::Log::Warning(GetGameObject().GetName() + ": no grass from the paint: " + st.error());
+        _grassRefused = true;
+        return;
+    }
+    _grassData = data;
+    _grassPaintRevision = data->GetAlphamapRevision();
+}
 
 TerrainFileData TerrainSetter::Export() const {
     TerrainFileData file;
@@ -28,6 +71,12 @@ TerrainFileData TerrainSetter::Export() const {
     const int res = data->GetHeightmapResolution();
     entry.heightDims = {res, res};
     entry.heightMap = data->GetHeights(0, 0, res, res);
+    if (const vx::TerrainData* tmpl = _DefaultTerrainTemplate.get()) {
+        const int w = tmpl->GetDetailWidth(), h = tmpl->GetDetailHeight();
+        entry.hasDetailMap = true;
+        entry.detailDims = {h, w};
+        entry.detailMap = data->GetDetailLayer(0, 0, w, h, 0);
+    }
     const vx::Vec3 pos = terrain->GetPosition();
     entry.posX = pos.x;
     entry.posZ = pos.z;
@@ -67,8 +116,30 @@ vx::Status TerrainSetter::Import(const TerrainFileData& file) {
     next.SetHeights(0, 0, res, res, e.heightMap);
     next.SetAlphamapResolution(aRes);
     next.SetAlphamaps(0, 0, aRes, aRes, e.splatMap);
+    if (const vx::TerrainData* tmpl = _DefaultTerrainTemplate.get()) {
+        const int w = tmpl->GetDetailWidth(), h = tmpl->GetDetailHeight();
+        next.SetDetailResolution(_DetailResolution > 0 ? _DetailResolution : tmpl->GetDetailResolution(),
+                                 _DetailResolutionPerPatch > 0 ? _DetailResolutionPerPatch : tmpl->GetDetailResolutionPerPatch());
+        next.SetDetailPrototypes(tmpl->GetDetailPrototypes());
+        if (_IsCustomLevelVariant) {
+            // The grass grows from the entry's paint; the file's own grass is not read back.
+            if (vx::Status st = GrowGrassFromPaint(next, w, h); !st) return st;
+        } else {
+            for (int n = 0; n < _DetailPrototypeLayers; ++n) {
+                vx::Log::Info("nacten layer travy " + std::to_string(n));
+                next.SetDetailLayer(0, 0, w, h, n, tmpl->GetDetailLayer(0, 0, w, h, n));
+            }
+        }
+        next.wavingGrassSpeed = tmpl->wavingGrassSpeed;
+        next.wavingGrassStrength = tmpl->wavingGrassStrength;
+        next.wavingGrassAmount = tmpl->wavingGrassAmount;
+        next.wavingGrassTint = tmpl->wavingGrassTint;
+    }
     CommandHistory::Clear();
     *data = next;
+    // The grass now follows the new paint.
+    _grassData = data;
+    _grassPaintRevision = data->GetAlphamapRevision();
     const vx::Vec3 pos = terrain->GetPosition();
     if (pos.x != e.posX || pos.z != e.posZ) terrain->GetTransform().SetPosition({e.posX, pos.y, e.posZ});
     return vx::Status::Ok();
