@@ -183,7 +183,7 @@ public:
         const float lushN = Fbm(x / 60.0f + 3.1f, z / 60.0f, 4, 0, s * 3u + 1u);
         const float dryN = Fbm(x / 42.0f, z / 42.0f + 8.7f, 4, 0, s * 5u + 2u);
         const float ragged = Fbm(x / 3.5f, z / 3.5f, 3, 0, s * 7u + 3u) - 0.5f;  // frays every edge
-        float lush = SmoothStep(0.48f, 0.66f, lushN + ragged * 0.12f);
+        float lush = std::max(SmoothStep(0.48f, 0.66f, lushN + ragged * 0.12f), look_.lushFloor);
         float dry = SmoothStep(0.61f, 0.76f, dryN + ragged * 0.12f);
 
         float earth = 0.0f, fringe = 0.0f;

@@ -47,6 +47,9 @@ struct GroundLook {
     // follows its paint, GrassFromPaint.h), on a grass grid as fine as the paint; grassPerUnit
     // and grassFactor then shape the straw only.
     bool grassFollowsPaint = false;
+    // The least share of lush grass on green ground (0..1): where the green grass grows from the
+    // lush paint, a floor keeps tufts all over the meadows.
+    float lushFloor = 0.0f;
 
     // The map's own shaping of the paint, each 0..1 at a world point (null: none): further dry
     // ground (hill tops, sand), further bare earth (mud banks, wet sand), and a factor on the

@@ -51,6 +51,16 @@ float SmoothStep(float a, float b, float v) {
 
 using looks::Lcg;
 
+// Green ground at least `share` lush grass, so that the tufts, which grow from the lush paint,
+// stand all over the meadows; the meadow layer's colour is chosen so that the blend of the two
+// shows `meadow` where the ground used to be plain meadow.
+void LushAllOver(looks::GroundLook& g, vx::Color meadow, float share) {
+    g.grassFollowsPaint = true;
+    g.lushFloor = share;
+    auto part = [&](float m, float l) { return vx::Clamp01((m - share * l) / (1.0f - share)); };
+    g.meadow = {part(meadow.r, g.lush.r), part(meadow.g, g.lush.g), part(meadow.b, g.lush.b), 1.0f};
+}
+
 // ---- the river valley -------------------------------------------------------------------------
 
 constexpr float kValleyWater = 3.0f;
@@ -72,9 +82,8 @@ float ValleyGround(float x, float z) {
 
 looks::GroundLook ValleyLook() {
     looks::GroundLook g;
-    g.grassFollowsPaint = true;  // the terrain editor's paint brings the grass with it
-    g.meadow = {0.36f, 0.55f, 0.22f, 1};
     g.lush = {0.25f, 0.45f, 0.17f, 1};
+    LushAllOver(g, {0.36f, 0.55f, 0.22f, 1}, 0.5f);
     g.dry = {0.56f, 0.56f, 0.31f, 1};
     g.earth = {0.35f, 0.28f, 0.19f, 1};
     g.seed = 61u;
@@ -112,9 +121,8 @@ float CoastGround(float x, float z) {
 
 looks::GroundLook CoastLook() {
     looks::GroundLook g;
-    g.grassFollowsPaint = true;  // the terrain editor's paint brings the grass with it
-    g.meadow = {0.48f, 0.57f, 0.29f, 1};
     g.lush = {0.33f, 0.47f, 0.21f, 1};
+    LushAllOver(g, {0.48f, 0.57f, 0.29f, 1}, 0.5f);
     g.dry = {0.86f, 0.78f, 0.56f, 1};   // sand
     g.earth = {0.60f, 0.54f, 0.42f, 1};  // wet sand
     g.seed = 83u;
