@@ -12,6 +12,7 @@
 #include "game/battle/FactionController.h"
 #include "game/battle/Soldier.h"
 #include "game/frontend/Localization.h"
+#include "game/terrain/GrassFromPaint.h"
 #include "game/terrain/LocalNavMeshBuilder.h"
 #include "game/terrain/RuntimeTerrain.h"
 #include "game/terrain/SandboxTerrainEditor.h"
@@ -30,6 +31,7 @@ using ::testing::HasSubstr;
 
 struct Ground {
     std::vector<float> heights, alpha;
+    std::vector<int> grass, straw;
     vx::Vec3 size{0.0f};
     bool operator==(const Ground&) const = default;
 };
@@ -52,6 +54,9 @@ protected:
         const int res = d->GetHeightmapResolution(), aRes = d->GetAlphamapResolution();
         g.heights = d->GetHeights(0, 0, res, res);
         g.alpha = d->GetAlphamaps(0, 0, aRes, aRes);
+        const int dRes = d->GetDetailResolution();
+        g.grass = d->GetDetailLayer(0, 0, dRes, dRes, 0);
+        g.straw = d->GetDetailLayer(0, 0, dRes, dRes, 1);
         g.size = d->GetSize();
         return g;
     }
@@ -317,6 +322,67 @@ TEST_F(TerrainEditor, PlacedThingsRestWhileTheEditorIsOpen) {
     Tap(On(*rock, 0.3f));
     Run(0.1f);
     EXPECT_TRUE(rock->IsBeingDestroyed() || Placed<Item>().empty());
+}
+
+// The map's grass follows its paint: it starts as the paint gives it, a stroke of bare earth
+// takes the tufts under it once the button is released, a stroke of lush grass brings them back,
+// and undo and redo give the grass back bit for bit.
+TEST_F(TerrainEditor, TheGrassFollowsThePaintedGround) {
+    OpenEditor();
+    const vx::TerrainData* d = Map()->GetTerrainData();
+    const int res = d->GetDetailResolution();
+    ASSERT_EQ(res, d->GetAlphamapResolution());
+    const int layers = d->GetAlphamapLayers();
+    auto grass = [&] { return d->GetDetailLayer(0, 0, res, res, 0); };
+    // Cells whose grass is not what their paint gives.
+    auto astray = [&] {
+        const std::vector<float> paint = d->GetAlphamaps(0, 0, res, res);
+        const std::vector<int> g = grass();
+        int n = 0;
+        for (size_t c = 0; c < g.size(); ++c) n += g[c] != GrassDensityOfWeight(paint[c * size_t(layers) + 1]);
+        return n;
+    };
+    auto grassAt = [&](float x, float z) {
+        const vx::Vec3 o = Map()->GetPosition(), size = d->GetSize();
+        return d->GetDetailLayer(int((x - o.x) / size.x * float(res)), int((z - o.z) / size.z * float(res)), 1, 1, 0)[0];
+    };
+    EXPECT_EQ(astray(), 0);
+    EXPECT_GE(grassAt(20.0f, -10.0f), 3) << "the meadow has tufts";
+
+    Click("OpenToolPanelButton");
+    Choose("BrushModeDropdown", 4);
+    TapSlider("BrushStrengthSlider", 1.0f);
+    Click("SetPaintLayerSelectedButton3");  // bare earth
+    const std::vector<int> meadow = grass();
+    // Pressed and dragged: the paint changes, the grass waits for the release.
+    Frame({vx::InputEvent::PointerMove(Screen(10.0f, -10.0f)), vx::InputEvent::PointerDown(Screen(10.0f, -10.0f))});
+    for (int i = 1; i <= 40; ++i) Frame({vx::InputEvent::PointerMove(Screen(10.0f + 20.0f * float(i) / 40.0f, -10.0f))});
+    EXPECT_GT(astray(), 0);
+    EXPECT_EQ(grass(), meadow);
+    Frame({vx::InputEvent::PointerUp(Screen(30.0f, -10.0f))});
+    EXPECT_EQ(astray(), 0);
+    EXPECT_EQ(grassAt(20.0f, -10.0f), 0);
+    const std::vector<int> bare = grass();
+
+    Click("SetPaintLayerSelectedButton1");  // lush grass
+    Stroke(10.0f, 30.0f, -10.0f);
+    EXPECT_EQ(astray(), 0);
+    EXPECT_GT(grassAt(20.0f, -10.0f), 0);
+    const std::vector<int> lush = grass();
+
+    // By the panel's buttons and by the keys (no pointer released there).
+    auto keys = [&](vx::Key key) {
+        Frame({vx::InputEvent::KeyDown(vx::Key::LeftControl), vx::InputEvent::KeyDown(key)});
+        Frame({vx::InputEvent::KeyUp(key), vx::InputEvent::KeyUp(vx::Key::LeftControl)});
+    };
+    Click("OnUndoButton");
+    EXPECT_EQ(grass(), bare);
+    keys(vx::Key::Z);
+    EXPECT_EQ(grass(), meadow);
+    keys(vx::Key::Y);
+    EXPECT_EQ(grass(), bare);
+    Click("OnRedoButton");
+    EXPECT_EQ(grass(), lush);
 }
 
 // The map's grass is drawn as far and as densely as the chosen quality says, after the map's
