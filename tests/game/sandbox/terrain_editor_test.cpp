@@ -17,6 +17,7 @@
 #include "game/terrain/RuntimeTerrain.h"
 #include "game/terrain/SandboxTerrainEditor.h"
 #include "game/terrain/TerrainCommands.h"
+#include "game/terrain/TerrainSaving.h"
 #include "game/terrain/ViewController.h"
 
 #include <gmock/gmock.h>
@@ -346,7 +347,11 @@ TEST_F(TerrainEditor, TheGrassFollowsThePaintedGround) {
         const vx::Vec3 o = Map()->GetPosition(), size = d->GetSize();
         return d->GetDetailLayer(int((x - o.x) / size.x * float(res)), int((z - o.z) / size.z * float(res)), 1, 1, 0)[0];
     };
+    // The dressing grew the grass by the same rule: growing it again at start changed nothing.
     EXPECT_EQ(astray(), 0);
+    const auto* setter = Map()->GetGameObject().GetComponent<TerrainSetter>();
+    ASSERT_TRUE(setter && setter->_DefaultTerrainTemplate && setter->_IsCustomLevelVariant);
+    EXPECT_EQ(setter->_DefaultTerrainTemplate->GetDetailLayer(0, 0, res, res, 0), grass());
     EXPECT_GE(grassAt(20.0f, -10.0f), 3) << "the meadow has tufts";
 
     Click("OpenToolPanelButton");

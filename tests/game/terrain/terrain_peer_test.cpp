@@ -3,8 +3,13 @@
 // game writes reads in the peer with every value bit for bit; a file the peer writes (two
 // terrains, the list's spare capacity, a null grid, subnormal and negative-zero heights) loads
 // in the game with every value bit for bit.
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/platform/DataDirectory.h"
+#include "engine/terrain/Terrain.h"
+#include "game/terrain/GrassFromPaint.h"
 #include "game/terrain/TerrainFile.h"
+#include "game/terrain/TerrainSaving.h"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +173,40 @@ TEST_F(TerrainPeerTest, AFileTheGameWritesReadsInThePeerBitForBit) {
     const PeerRun r2 = Peer("dump", dir / "NoGrassTERRAIN.txt");
     ASSERT_EQ(r2.exitCode, 0) << r2.err;
     EXPECT_EQ(r2.out, Dump(noDetail));
+}
+
+// What the terrain setter of a map whose grass follows its paint writes: the grass grid with
+// the rest, read by the peer value for value.
+TEST_F(TerrainPeerTest, TheSettersFileWithItsGrassReadsInThePeer) {
+    vx::Scene scene("Scene_Peer_Test");
+    scene.MakeCurrent();
+    auto data = std::make_shared<vx::TerrainData>();
+    data->SetHeightmapResolution(17);
+    data->SetSize({32.0f, 8.0f, 32.0f});
+    data->SetTerrainLayers({vx::TerrainLayer{"Meadow"}, vx::TerrainLayer{"LushGrass"}});
+    data->SetAlphamapResolution(16);
+    data->SetDetailResolution(16, 8);
+    data->SetDetailPrototypes({vx::DetailPrototype{}});
+    std::vector<float> paint(16 * 16 * 2);
+    for (size_t c = 0; c < 16 * 16; ++c) {  // lush fading out along each row
+        paint[c * 2] = float(c % 16) / 15.0f;
+        paint[c * 2 + 1] = 1.0f - paint[c * 2];
+    }
+    data->SetAlphamaps(0, 0, 16, 16, paint);
+    ASSERT_TRUE(GrowGrassFromPaint(*data, 16, 16).ok());
+    vx::GameObject* map = scene.CreateObject("Map");
+    auto* setter = map->AddComponent<TerrainSetter>();
+    setter->_Terrain = map->AddComponent<vx::Terrain>(data);
+    setter->_DefaultTerrainTemplate = std::make_shared<const vx::TerrainData>(*data);
+    setter->_IsCustomLevelVariant = true;
+    const TerrainFileData file = setter->Export();
+    ASSERT_TRUE(file.terrains.at(0).hasDetailMap);
+    vx::DataDirectory root(dir);
+    ASSERT_TRUE(SaveTerrainFile(root, "Grown", file).ok());
+    const PeerRun r = Peer("dump", dir / "GrownTERRAIN.txt");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, Dump(file));
+    EXPECT_NE(r.out.find("detailMap 16 16 6 5 5 4 4 3 3 3 2 2 1 1 1 0 0 0 6 5 "), std::string::npos);  // row by row
 }
 
 TEST_F(TerrainPeerTest, AFileThePeerWritesLoadsInTheGameBitForBit) {
