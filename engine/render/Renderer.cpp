@@ -187,7 +187,10 @@ struct GrassCache {
     int budget = 0;
     float density = -1.0f;
     float keep = 0.0f;           // share of the tufts drawn
+    long total = 0;              // tufts of every cell (before thinning), the sum of chunkTufts
+    long keptFor = 0;            // the total `keep` was chosen for
     std::vector<std::shared_ptr<Mesh>> chunks;  // row by row, some empty
+    std::vector<long> chunkTufts;
 };
 
 std::unordered_map<uint64_t, GrassCache>& GrassCaches() {
@@ -223,8 +226,9 @@ void ChunkCells(int c, int per, int res, int& first, int& last) {
 
 // The tufts of one chunk. Each chunk draws from its own random stream, so one chunk can be
 // rebuilt alone and come out as it would in a whole rebuild.
-std::shared_ptr<Mesh> BuildGrassChunk(const TerrainData& data, int cx, int cz, int per, float keep) {
+std::shared_ptr<Mesh> BuildGrassChunk(const TerrainData& data, int cx, int cz, int per, float keep, long& tufts) {
     auto mesh = std::make_shared<Mesh>();
+    tufts = 0;
     const int res = data.GetDetailResolution();
     int x0, x1, z0, z1;
     ChunkCells(cx, per, res, x0, x1);
@@ -245,6 +249,7 @@ std::shared_ptr<Mesh> BuildGrassChunk(const TerrainData& data, int cx, int cz, i
         for (int z = z0; z < z1; ++z)
             for (int x = x0; x < x1; ++x) {
                 const int n = layer[size_t(z - z0) * size_t(x1 - x0) + size_t(x - x0)];
+                tufts += std::max(n, 0);
                 for (int k = 0; k < n; ++k) {
                     if (rand01() >= keep) continue;
                     const float nx = (float(x) + rand01()) / float(res), nz = (float(z) + rand01()) / float(res);
@@ -289,7 +294,12 @@ const std::vector<std::shared_ptr<Mesh>>* GrassChunks(const Terrain& terrain, in
         auto chunkOfCell = [&](int cell) { return std::clamp(cell * per / std::max(res, 1), 0, per - 1); };
         auto rebuild = [&](int cx0, int cx1, int cz0, int cz1) {
             for (int cz = cz0; cz <= cz1; ++cz)
-                for (int cx = cx0; cx <= cx1; ++cx) cache.chunks[size_t(cz * per + cx)] = BuildGrassChunk(*data, cx, cz, per, cache.keep);
+                for (int cx = cx0; cx <= cx1; ++cx) {
+                    const size_t c = size_t(cz * per + cx);
+                    cache.total -= cache.chunkTufts[c];
+                    cache.chunks[c] = BuildGrassChunk(*data, cx, cz, per, cache.keep, cache.chunkTufts[c]);
+                    cache.total += cache.chunkTufts[c];
+                }
         };
         if (!heights.Empty())
             rebuild(std::max(chunkOfSample(heights.x0 - 1) - 1, 0), std::min(chunkOfSample(heights.x1) + 1, per - 1),
@@ -299,7 +309,10 @@ const std::vector<std::shared_ptr<Mesh>>* GrassChunks(const Terrain& terrain, in
         cache.heightsRevision = data->GetHeightsRevision();
         cache.detailsRevision = data->GetDetailsRevision();
         cache.revision = data->GetRevision();
-        return &cache.chunks;
+        // Grass planted or taken away far beyond the thinning's count: thin it all anew, so the
+        // grass keeps to its budget.
+        if (2 * cache.total < cache.keptFor || 2 * cache.keptFor < cache.total) cache.chunks.clear();
+        if (!cache.chunks.empty()) return &cache.chunks;
     }
     cache.data = data;
     cache.revision = data->GetRevision();
@@ -313,9 +326,14 @@ const std::vector<std::shared_ptr<Mesh>>* GrassChunks(const Terrain& terrain, in
     for (int l = 0; l < data->GetDetailLayerCount(); ++l)
         for (int v : data->GetDetailLayer(0, 0, res, res, l)) total += std::max(v, 0);
     cache.keep = total > 0 ? std::min(1.0f, float(budget) / float(total)) * density : 0.0f;
+    cache.total = cache.keptFor = total;
     cache.chunks.assign(size_t(per * per), nullptr);
+    cache.chunkTufts.assign(size_t(per * per), 0);
     for (int cz = 0; cz < per; ++cz)
-        for (int cx = 0; cx < per; ++cx) cache.chunks[size_t(cz * per + cx)] = BuildGrassChunk(*data, cx, cz, per, cache.keep);
+        for (int cx = 0; cx < per; ++cx) {
+            const size_t c = size_t(cz * per + cx);
+            cache.chunks[c] = BuildGrassChunk(*data, cx, cz, per, cache.keep, cache.chunkTufts[c]);
+        }
     return &cache.chunks;
 }
 

@@ -791,8 +791,10 @@ TEST(PrepareFrameHeadless, TheSameFrameWithAnyWorkersAndBatchesFollowTheMesh) {
 
 
 // A terrain edited block by block (heights, paint and the grass on it following) is drawn just
-// as a fresh copy of its final grids: the blocks the drawing took match the whole.
+// as a fresh copy of its final grids: the blocks the drawing took match the whole, and grass
+// planted far beyond the budget is thinned as a fresh copy's is.
 TEST_F(RenderFrame, AGroundEditedBlockByBlockDrawsAsAFreshCopyOfIt) {
+    QualitySettings::SetQualityLevel(0);  // the smallest grass budget
     auto data = std::make_shared<TerrainData>();
     data->SetHeightmapResolution(33);
     data->SetSize({64, 12, 64});
@@ -825,6 +827,8 @@ TEST_F(RenderFrame, AGroundEditedBlockByBlockDrawsAsAFreshCopyOfIt) {
         data->SyncHeightmap();
         Frame();
     }
+    data->SetDetailLayer(0, 0, 16, 16, 0, std::vector<int>(16 * 16, 100));
+    Frame();
     const Image edited = Frame();
     terrain->SetTerrainData(std::make_shared<TerrainData>(*data));
     const Image fresh = Frame();
