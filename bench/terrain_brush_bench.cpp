@@ -6,11 +6,16 @@
 //   terrain_brush_bench --benchmark_filter=BrushFrame     one application and the frame's
 //                                                         upkeep: the collider takes the block
 //                                                         (SyncHeightmap), as each frame does
+//   terrain_brush_bench --benchmark_filter=Grass          the grass grown from the paint after
+//                                                         a painted stroke of 65 x 65 cells:
+//                                                         under the stroke, or the whole grid
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/terrain/Terrain.h"
+#include "game/terrain/GrassFromPaint.h"
 #include "game/terrain/RuntimeTerrain.h"
+#include "game/terrain/TerrainSaving.h"
 
 #include <benchmark/benchmark.h>
 
@@ -52,6 +57,45 @@ void Brush(benchmark::State& state, BrushMode mode, bool upkeep) {
     state.counters["samples"] = static_cast<double>(state.range(0) + 1) * (state.range(0) + 1);
 }
 
+// A stroke's paint (65 x 65 cells of lush grass at alternating weights) and the grass grown
+// after it, on a map of S x S paint and grass cells: by the terrain setter, which grows only the
+// cells under the new paint, or over the whole grid.
+void GrassAfterStroke(benchmark::State& state, bool whole) {
+    vx::Log::SetQuiet(true);
+    vx::Scene scene("Scene_Grass_Bench");
+    scene.MakeCurrent();
+    const int n = static_cast<int>(state.range(0));
+    auto data = std::make_shared<vx::TerrainData>();
+    data->SetHeightmapResolution(n + 1);
+    data->SetSize({float(n), 50.0f, float(n)});
+    data->SetTerrainLayers({vx::TerrainLayer{"Meadow"}, vx::TerrainLayer{"LushGrass"}});
+    data->SetAlphamapResolution(n);
+    data->SetDetailResolution(n, 16);
+    data->SetDetailPrototypes({vx::DetailPrototype{}});
+    vx::GameObject* map = scene.CreateObject("Map");
+    auto* setter = map->AddComponent<TerrainSetter>();
+    setter->_Terrain = map->AddComponent<vx::Terrain>(data);
+    setter->_DefaultTerrainTemplate = std::make_shared<const vx::TerrainData>(*data);
+    setter->_IsCustomLevelVariant = true;
+    setter->RegenerateGrassFromSplatMaps();
+    std::vector<float> strokes[2];
+    for (int k = 0; k < 2; ++k)
+        for (int c = 0; c < 65 * 65; ++c) strokes[k].insert(strokes[k].end(), {k ? 0.5f : 0.0f, k ? 0.5f : 1.0f});
+    int k = 0;
+    for (auto _ : state) {
+        data->SetAlphamaps(n / 2 - 32, n / 2 - 32, 65, 65, strokes[k]);
+        if (whole)
+            GrowGrassFromPaint(*data, n, n);
+        else
+            setter->RegenerateGrassFromSplatMaps();
+        k ^= 1;
+    }
+    state.counters["cells"] = static_cast<double>(n) * n;
+}
+
+void BM_GrassUnderTheStroke(benchmark::State& s) { GrassAfterStroke(s, false); }
+void BM_GrassOverTheWholeGrid(benchmark::State& s) { GrassAfterStroke(s, true); }
+
 void BM_BrushStepRaise(benchmark::State& s) { Brush(s, BrushMode::RAISE, false); }
 void BM_BrushFrameRaise(benchmark::State& s) { Brush(s, BrushMode::RAISE, true); }
 void BM_BrushFramePaint(benchmark::State& s) { Brush(s, BrushMode::PAINT_TEXTURE, true); }
@@ -65,4 +109,6 @@ BENCHMARK(BM_BrushStepSmooth)->Arg(128)->Arg(512)->Arg(1024)->Unit(benchmark::kM
 BENCHMARK(BM_BrushStepPaint)->Arg(128)->Arg(512)->Arg(1024)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BrushFrameRaise)->Arg(128)->Arg(512)->Arg(1024)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BrushFramePaint)->Arg(128)->Arg(512)->Arg(1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GrassUnderTheStroke)->Arg(128)->Arg(512)->Arg(1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GrassOverTheWholeGrid)->Arg(128)->Arg(512)->Arg(1024)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();
