@@ -42,7 +42,7 @@ void TerrainSetter::RegenerateGrassFromSplatMaps() {
     // grid or when the history of changes does not reach back that far.
     vx::GridBlock cells;
     vx::GridBlock paint;
-    if (data == _grassData && data->AlphamapsChangedSince(_grassPaintRevision, paint)) {
+    if (_grassData.lock().get() == data && data->AlphamapsChangedSince(_grassPaintRevision, paint)) {
         if (paint.Empty()) return;
         cells = DetailCellsOverPaint(*data, paint);
     }
@@ -51,7 +51,7 @@ void TerrainSetter::RegenerateGrassFromSplatMaps() {
         _grassRefused = true;
         return;
     }
-    _grassData = data;
+    _grassData = terrain->GetTerrainDataPtr();
     _grassPaintRevision = data->GetAlphamapRevision();
 }
 
@@ -138,7 +138,7 @@ vx::Status TerrainSetter::Import(const TerrainFileData& file) {
     CommandHistory::Clear();
     *data = next;
     // The grass now follows the new paint.
-    _grassData = data;
+    _grassData = terrain->GetTerrainDataPtr();
     _grassPaintRevision = data->GetAlphamapRevision();
     const vx::Vec3 pos = terrain->GetPosition();
     if (pos.x != e.posX || pos.z != e.posZ) terrain->GetTransform().SetPosition({e.posX, pos.y, e.posZ});

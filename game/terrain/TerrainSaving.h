@@ -67,8 +67,8 @@ public:
     void OnDestroy() override;
 
 private:
-    const vx::TerrainData* _grassData = nullptr;  // the grid the grass was last grown from
-    uint64_t _grassPaintRevision = 0;             // and its paint revision then
+    std::weak_ptr<const vx::TerrainData> _grassData;  // the grid the grass was last grown from
+    uint64_t _grassPaintRevision = 0;                 // and its paint revision then
     int _restoredSubscription = 0;
     bool _grassRefused = false;
 };
