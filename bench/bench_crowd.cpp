@@ -253,5 +253,5 @@ void BM_CrowdReference(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_CrowdOnly)->Arg(100)->Arg(1000)->Arg(5000)->Iterations(480)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CrowdOnly)->Arg(100)->Arg(1000)->Arg(5000)->Arg(20000)->Iterations(480)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CrowdReference)->Arg(1000)->Arg(5000)->Iterations(480)->Unit(benchmark::kMillisecond)->UseRealTime();

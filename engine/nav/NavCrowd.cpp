@@ -50,12 +50,6 @@ inline float LenXZ(Vec3 v) { return std::sqrt(v.x * v.x + v.z * v.z); }
 inline float LenSqXZ(Vec3 v) { return v.x * v.x + v.z * v.z; }
 inline float DotXZ(Vec3 a, Vec3 b) { return a.x * b.x + a.z * b.z; }
 
-int64_t CellOf(float v, float cell) { return static_cast<int64_t>(std::floor(v / cell)); }
-uint32_t HashCell(int64_t x, int64_t z, uint32_t mask) {
-    const uint64_t h = static_cast<uint64_t>(x) * 73856093ull ^ static_cast<uint64_t>(z) * 19349663ull;
-    return static_cast<uint32_t>(h ^ (h >> 29)) & mask;
-}
-
 // Earliest time in [0, inf) at which a circle at `rel` (relative to the agent) moving at `-vab`
 // comes within `r` of the agent; +inf when never. Overlapping already: 0 when closing, +inf
 // when moving apart.
@@ -266,64 +260,106 @@ void Crowd::CheckCorridors() {
 // Neighbours
 // ---------------------------------------------------------------------------------------------
 
+// The grid has at most this many cells per agent (and at least kMinCells); agents spread wider
+// get cells larger than the query range.
+constexpr size_t kCellsPerAgent = 4;
+constexpr size_t kMinCells = 1024;
+
 void Crowd::BuildGrid() {
-    float range = 0.5f;
-    for (int index : order_) range = std::max(range, agents_[static_cast<size_t>(index)].params.queryRange);
+    const size_t n = order_.size();
+    gridSource_.resize(n);
+    gridCell_.resize(n);
+    gridRange_.resize(n);
+    ParallelFor(n, kGrain, [&](size_t begin, size_t end, int) {
+        for (size_t k = begin; k < end; ++k) {
+            const CrowdAgent& a = agents_[static_cast<size_t>(order_[k])];
+            gridSource_[k] = {a.pos.x, a.pos.y, a.pos.z, a.params.height * 0.5f, order_[k]};
+            gridRange_[k] = a.params.queryRange;
+        }
+    });
+    float range = 0.5f, x0 = gridSource_[0].x, x1 = x0, z0 = gridSource_[0].z, z1 = z0;
+    for (size_t k = 0; k < n; ++k) {
+        const GridItem& g = gridSource_[k];
+        range = std::max(range, gridRange_[k]);
+        x0 = std::min(x0, g.x);
+        x1 = std::max(x1, g.x);
+        z0 = std::min(z0, g.z);
+        z1 = std::max(z1, g.z);
+    }
+    // Cells of the query range, doubled until the grid is small enough for the agents.
+    const size_t most = std::max(kMinCells, n * kCellsPerAgent);
     cell_ = range;
-    uint32_t size = 64;
-    while (size < order_.size() * 2) size *= 2;
-    gridMask_ = size - 1;
-    cellStart_.assign(size + 1, 0);
-    std::vector<uint32_t> bucket(order_.size());
-    for (size_t k = 0; k < order_.size(); ++k) {
-        const Vec3 p = agents_[static_cast<size_t>(order_[k])].pos;
-        bucket[k] = HashCell(CellOf(p.x, cell_), CellOf(p.z, cell_), gridMask_);
-        ++cellStart_[bucket[k] + 1];
-    }
-    for (uint32_t b = 0; b < size; ++b) cellStart_[b + 1] += cellStart_[b];
-    cellItems_.resize(order_.size());
-    std::vector<uint32_t> fill(cellStart_.begin(), cellStart_.end() - 1);
-    for (size_t k = 0; k < order_.size(); ++k) {
-        const CrowdAgent& a = agents_[static_cast<size_t>(order_[k])];
-        cellItems_[fill[bucket[k]]++] = {a.pos.x, a.pos.y, a.pos.z, a.params.height * 0.5f, order_[k]};
-    }
+    auto cellsAlong = [&](float extent) { return static_cast<double>(extent) / cell_ + 1.0; };
+    if (!std::isfinite(x1 - x0) || !std::isfinite(z1 - z0)) x1 = x0 = z1 = z0 = 0.0f;  // one cell for all
+    while (cellsAlong(x1 - x0) * cellsAlong(z1 - z0) > static_cast<double>(most)) cell_ *= 2.0f;
+    gridX_ = x0;
+    gridZ_ = z0;
+    gridW_ = static_cast<int>(cellsAlong(x1 - x0));
+    gridH_ = static_cast<int>(cellsAlong(z1 - z0));
+    const size_t cells = static_cast<size_t>(gridW_) * static_cast<size_t>(gridH_);
+    ParallelFor(n, kGrain, [&](size_t begin, size_t end, int) {
+        for (size_t k = begin; k < end; ++k) {
+            const GridItem& g = gridSource_[k];
+            gridCell_[k] = static_cast<uint32_t>(GridRow(g.z)) * static_cast<uint32_t>(gridW_) +
+                           static_cast<uint32_t>(GridColumn(g.x));
+        }
+    });
+    cellStart_.assign(cells + 1, 0);
+    for (size_t k = 0; k < n; ++k) ++cellStart_[gridCell_[k] + 1];
+    for (size_t c = 0; c < cells; ++c) cellStart_[c + 1] += cellStart_[c];
+    cellItems_.resize(n);
+    for (size_t k = 0; k < n; ++k) cellItems_[cellStart_[gridCell_[k]]++] = gridSource_[k];
+    // The fill moved each start to the next cell's: shift them back.
+    for (size_t c = cells; c > 0; --c) cellStart_[c] = cellStart_[c - 1];
+    cellStart_[0] = 0;
+}
+
+int Crowd::GridColumn(float x) const {
+    const float c = std::floor((x - gridX_) / cell_);
+    return !(c > 0.0f) ? 0 : c >= static_cast<float>(gridW_ - 1) ? gridW_ - 1 : static_cast<int>(c);
+}
+
+int Crowd::GridRow(float z) const {
+    const float c = std::floor((z - gridZ_) / cell_);
+    return !(c > 0.0f) ? 0 : c >= static_cast<float>(gridH_ - 1) ? gridH_ - 1 : static_cast<int>(c);
 }
 
 void Crowd::FindNeighbours(CrowdAgent& a, int self) const {
     a.nneighbours = 0;
     const float range = a.params.queryRange;
     const float range2 = range * range;
+    const float halfHeight = a.params.height * 0.5f;
+    const float px = a.pos.x, py = a.pos.y, pz = a.pos.z;
     float dist2[CrowdAgent::kMaxNeighbours];
-    uint32_t seen[9];
-    int nseen = 0;
-    const int64_t x0 = CellOf(a.pos.x - range, cell_), x1 = CellOf(a.pos.x + range, cell_);
-    const int64_t z0 = CellOf(a.pos.z - range, cell_), z1 = CellOf(a.pos.z + range, cell_);
-    for (int64_t x = x0; x <= x1; ++x)
-        for (int64_t z = z0; z <= z1; ++z) {
-            const uint32_t b = HashCell(x, z, gridMask_);
-            if (std::find(seen, seen + nseen, b) != seen + nseen) continue;
-            if (nseen < 9) seen[nseen++] = b;
-            for (uint32_t it = cellStart_[b]; it < cellStart_[b + 1]; ++it) {
-                const GridItem& o = cellItems_[it];
-                const int j = o.index;
-                if (j == self) continue;
-                const float dx = o.x - a.pos.x, dz = o.z - a.pos.z;
-                const float d2 = dx * dx + dz * dz;
-                if (d2 >= range2 || std::fabs(o.y - a.pos.y) >= a.params.height * 0.5f + o.halfHeight) continue;
-                // Keep the nearest few, nearest first (the lower index on a tie).
-                int at = a.nneighbours;
-                while (at > 0 && (dist2[at - 1] > d2 || (dist2[at - 1] == d2 && a.neighbours[at - 1] > j))) --at;
-                if (at >= CrowdAgent::kMaxNeighbours) continue;
-                const int last = std::min(a.nneighbours, CrowdAgent::kMaxNeighbours - 1);
-                for (int m = last; m > at; --m) {
-                    a.neighbours[m] = a.neighbours[m - 1];
-                    dist2[m] = dist2[m - 1];
-                }
-                a.neighbours[at] = j;
-                dist2[at] = d2;
-                a.nneighbours = std::min(a.nneighbours + 1, CrowdAgent::kMaxNeighbours);
+    // Every agent within range lies in the cells from x - range to x + range (a cell's index
+    // never falls as the coordinate grows), and the nearest few are chosen by distance and
+    // then index: the order the cells are read in does not matter.
+    const int c0 = GridColumn(px - range), c1 = GridColumn(px + range);
+    const int r0 = GridRow(pz - range), r1 = GridRow(pz + range);
+    for (int r = r0; r <= r1; ++r) {
+        const size_t row = static_cast<size_t>(r) * static_cast<size_t>(gridW_);
+        const uint32_t end = cellStart_[row + static_cast<size_t>(c1) + 1];
+        for (uint32_t it = cellStart_[row + static_cast<size_t>(c0)]; it < end; ++it) {
+            const GridItem& o = cellItems_[it];
+            const float dx = o.x - px, dz = o.z - pz;
+            const float d2 = dx * dx + dz * dz;
+            if (d2 >= range2 || std::fabs(o.y - py) >= halfHeight + o.halfHeight) continue;
+            const int j = o.index;
+            if (j == self) continue;
+            // Keep the nearest few, nearest first (the lower index on a tie).
+            int at = a.nneighbours;
+            while (at > 0 && (dist2[at - 1] > d2 || (dist2[at - 1] == d2 && a.neighbours[at - 1] > j))) --at;
+            if (at >= CrowdAgent::kMaxNeighbours) continue;
+            const int last = std::min(a.nneighbours, CrowdAgent::kMaxNeighbours - 1);
+            for (int m = last; m > at; --m) {
+                a.neighbours[m] = a.neighbours[m - 1];
+                dist2[m] = dist2[m - 1];
             }
+            a.neighbours[at] = j;
+            dist2[at] = d2;
+            a.nneighbours = std::min(a.nneighbours + 1, CrowdAgent::kMaxNeighbours);
         }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

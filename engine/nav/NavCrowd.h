@@ -119,6 +119,9 @@ private:
     void PlanPaths(const std::vector<int>& which);
     void CheckCorridors();
     void BuildGrid();
+    // The grid cell of a coordinate, clamped to the grid.
+    int GridColumn(float x) const;
+    int GridRow(float z) const;
     void FindNeighbours(CrowdAgent& a, int self) const;
     // Toward the corners and apart from the neighbours (writes dvel), then around the walking
     // neighbours (writes nvel only).
@@ -133,15 +136,21 @@ private:
                                 // the same joins give the same indices whatever came before
     std::vector<int> order_;    // active agents of this step, by index
     std::vector<std::unique_ptr<Worker>> workers_;
-    // neighbour grid: agents sorted by hashed cell
-    float cell_ = 2.5f;
-    uint32_t gridMask_ = 0;
+    // Neighbour grid over the agents' bounds: square cells at least the widest query range,
+    // row after row; the agents counted into their cells, so that each cell is a run of
+    // cellItems_ and a row of cells one run.
     struct GridItem {
         float x, y, z, halfHeight;
         int index;
     };
-    std::vector<uint32_t> cellStart_;
-    std::vector<GridItem> cellItems_;  // positions copied, so that the search reads them in a row
+    float cell_ = 2.5f;
+    float gridX_ = 0.0f, gridZ_ = 0.0f;  // the corner of cell (0, 0)
+    int gridW_ = 1, gridH_ = 1;          // cells along x and z
+    std::vector<GridItem> gridSource_;   // order_'s agents, their positions copied
+    std::vector<float> gridRange_;       // their query ranges
+    std::vector<uint32_t> gridCell_;     // their cells
+    std::vector<uint32_t> cellStart_;    // gridW_ * gridH_ + 1 offsets into cellItems_
+    std::vector<GridItem> cellItems_;    // positions copied, so that the search reads them in a row
     uint64_t step_ = 0;
     bool meshChanged_ = false;
 };
