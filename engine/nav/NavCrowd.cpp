@@ -268,6 +268,7 @@ constexpr size_t kMinCells = 1024;
 void Crowd::BuildGrid() {
     const size_t n = order_.size();
     gridSource_.resize(n);
+    seen_.resize(agents_.size());
     gridCell_.resize(n);
     gridRange_.resize(n);
     ParallelFor(n, kGrain, [&](size_t begin, size_t end, int) {
@@ -275,6 +276,7 @@ void Crowd::BuildGrid() {
             const CrowdAgent& a = agents_[static_cast<size_t>(order_[k])];
             gridSource_[k] = {a.pos.x, a.pos.y, a.pos.z, a.params.height * 0.5f, order_[k]};
             gridRange_[k] = a.params.queryRange;
+            seen_[static_cast<size_t>(order_[k])] = {a.pos.x, a.pos.z, a.vel.x, a.vel.z, 0.0f, 0.0f, a.params.radius, a.params.steer};
         }
     });
     float range = 0.5f, x0 = gridSource_[0].x, x1 = x0, z0 = gridSource_[0].z, z1 = z0;
@@ -390,10 +392,11 @@ void Crowd::Desire(CrowdAgent& a) const {
                 // An agent standing on the end is walked up to, not pushed away: the way ends
                 // where the two touch.
                 for (int k = 0; k < a.nneighbours; ++k) {
-                    const CrowdAgent& o = agents_[static_cast<size_t>(a.neighbours[k])];
-                    const float touch = p.radius + o.params.radius;
-                    if ((!o.params.steer || LenSqXZ(o.vel) < 0.01f) && LenXZ(o.pos - end) < touch)
-                        toEnd = std::min(toEnd, std::max(0.0f, LenXZ(o.pos - a.pos) - touch));
+                    const Seen& o = seen_[static_cast<size_t>(a.neighbours[k])];
+                    const float touch = p.radius + o.radius;
+                    const Vec3 at(o.x, 0.0f, o.z);
+                    if ((!o.steer || o.vx * o.vx + o.vz * o.vz < 0.01f) && LenXZ(at - end) < touch)
+                        toEnd = std::min(toEnd, std::max(0.0f, LenXZ(at - a.pos) - touch));
                 }
                 if (slow > 0.0f && toEnd < slow) scale = toEnd / slow;
             }
@@ -408,9 +411,8 @@ void Crowd::Desire(CrowdAgent& a) const {
         float w = 0.0f;
         const float inv = 1.0f / p.queryRange;
         for (int k = 0; k < a.nneighbours; ++k) {
-            const CrowdAgent& o = agents_[static_cast<size_t>(a.neighbours[k])];
-            Vec3 diff = a.pos - o.pos;
-            diff.y = 0.0f;
+            const Seen& o = seen_[static_cast<size_t>(a.neighbours[k])];
+            const Vec3 diff(a.pos.x - o.x, 0.0f, a.pos.z - o.z);
             const float d2 = LenSqXZ(diff);
             if (d2 < 1e-5f || d2 > p.queryRange * p.queryRange) continue;
             const float d = std::sqrt(d2);
@@ -446,14 +448,14 @@ void Crowd::Steer(CrowdAgent& a) const {
         a.nvel = want;
         return;
     }
-    auto avoided = [](const CrowdAgent& o) {
-        return o.params.steer && (LenSqXZ(o.vel) >= 0.01f || LenSqXZ(o.dvel) >= 0.01f);
+    auto avoided = [](const Seen& o) {
+        return o.steer && (o.vx * o.vx + o.vz * o.vz >= 0.01f || o.dvx * o.dvx + o.dvz * o.dvz >= 0.01f);
     };
     bool threat = false;
     for (int k = 0; k < a.nneighbours && !threat; ++k) {
-        const CrowdAgent& o = agents_[static_cast<size_t>(a.neighbours[k])];
-        threat = avoided(o) &&
-                 TimeToContact(o.pos - a.pos, want * 2.0f - a.vel - o.vel, p.radius + o.params.radius) < kHorizon;
+        const Seen& o = seen_[static_cast<size_t>(a.neighbours[k])];
+        threat = avoided(o) && TimeToContact(Vec3(o.x, 0.0f, o.z) - a.pos, want * 2.0f - a.vel - Vec3(o.vx, 0.0f, o.vz),
+                                             p.radius + o.radius) < kHorizon;
     }
     if (!threat) {
         a.nvel = want;
@@ -470,17 +472,17 @@ void Crowd::Steer(CrowdAgent& a) const {
     Other others[CrowdAgent::kMaxNeighbours];
     int walkers = 0;
     for (int k = 0; k < a.nneighbours; ++k) {
-        const CrowdAgent& o = agents_[static_cast<size_t>(a.neighbours[k])];
+        const Seen& o = seen_[static_cast<size_t>(a.neighbours[k])];
         if (!avoided(o)) continue;
         Other& w = others[walkers++];
-        w.rx = o.pos.x - a.pos.x;
-        w.rz = o.pos.z - a.pos.z;
+        w.rx = o.x - a.pos.x;
+        w.rz = o.z - a.pos.z;
         const float dl = std::sqrt(w.rx * w.rx + w.rz * w.rz);
         w.sx = dl > 1e-4f ? w.rx / dl : 0.0f;
         w.sz = dl > 1e-4f ? w.rz / dl : 0.0f;
-        w.bx = -a.vel.x - o.vel.x;
-        w.bz = -a.vel.z - o.vel.z;
-        const float r = p.radius + o.params.radius;
+        w.bx = -a.vel.x - o.vx;
+        w.bz = -a.vel.z - o.vz;
+        const float r = p.radius + o.radius;
         w.c = dl * dl - r * r;
     }
     const float sideWeight = wt.side / static_cast<float>(std::max(walkers, 1));
@@ -608,7 +610,13 @@ void Crowd::Update(float dt) {
 
     // 4. Desired velocities, then separation and avoidance (which read the neighbours' desired
     //    velocities of this step and their velocities of the last).
-    pass([&](int index, int) { Desire(agents_[static_cast<size_t>(index)]); });
+    pass([&](int index, int) {
+        CrowdAgent& a = agents_[static_cast<size_t>(index)];
+        Desire(a);
+        Seen& mine = seen_[static_cast<size_t>(index)];
+        mine.dvx = a.dvel.x;
+        mine.dvz = a.dvel.z;
+    });
     pass([&](int index, int) { Steer(agents_[static_cast<size_t>(index)]); });
 
     // 5. Integration.
@@ -621,6 +629,9 @@ void Crowd::Update(float dt) {
         a.vel += dv;
         if (Length(a.vel) > 1e-4f) a.pos += a.vel * dt;
         else a.vel = Vec3(0.0f);
+        Seen& mine = seen_[static_cast<size_t>(index)];
+        mine.x = a.pos.x;
+        mine.z = a.pos.z;
     });
 
     // 6. Contacts: overlapping neighbours push each other apart, a few rounds.
@@ -631,11 +642,10 @@ void Crowd::Update(float dt) {
             float w = 0.0f;
             for (int k = 0; k < a.nneighbours; ++k) {
                 const int j = a.neighbours[k];
-                const CrowdAgent& o = agents_[static_cast<size_t>(j)];
-                Vec3 diff = a.pos - o.pos;
-                diff.y = 0.0f;
+                const Seen& o = seen_[static_cast<size_t>(j)];
+                Vec3 diff(a.pos.x - o.x, 0.0f, a.pos.z - o.z);
                 const float d2 = LenSqXZ(diff);
-                const float r = a.params.radius + o.params.radius;
+                const float r = a.params.radius + o.radius;
                 if (d2 > r * r) continue;
                 const float d = std::sqrt(d2);
                 float pen = r - d;
@@ -655,6 +665,9 @@ void Crowd::Update(float dt) {
         pass([&](int index, int) {
             CrowdAgent& a = agents_[static_cast<size_t>(index)];
             a.pos += a.disp;
+            Seen& mine = seen_[static_cast<size_t>(index)];
+            mine.x = a.pos.x;
+            mine.z = a.pos.z;
         });
     }
 

@@ -151,6 +151,16 @@ private:
     std::vector<uint32_t> gridCell_;     // their cells
     std::vector<uint32_t> cellStart_;    // gridW_ * gridH_ + 1 offsets into cellItems_
     std::vector<GridItem> cellItems_;    // positions copied, so that the search reads them in a row
+    // What the passes read of an agent's neighbours, by agent index, in a row of its own:
+    // filled with the grid, the wanted velocity after it is found, the position as it moves.
+    struct Seen {
+        float x, z;    // position
+        float vx, vz;  // velocity at the start of the step
+        float dvx, dvz;  // wanted velocity of this step
+        float radius;
+        bool steer;
+    };
+    std::vector<Seen> seen_;
     uint64_t step_ = 0;
     bool meshChanged_ = false;
 };
