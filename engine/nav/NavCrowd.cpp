@@ -604,24 +604,26 @@ void Crowd::Update(float dt) {
         if (extend[static_cast<size_t>(index)]) replan.push_back(index);
     PlanPaths(replan);
 
-    // 3. Neighbours.
+    // 3. Neighbours, and 4. the desired velocities with the separation from them (which read
+    //    what the grid copied of the neighbours: their positions and velocities of the step's
+    //    start), one pass.
     BuildGrid();
-    pass([&](int index, int) { FindNeighbours(agents_[static_cast<size_t>(index)], index); });
-
-    // 4. Desired velocities, then separation and avoidance (which read the neighbours' desired
-    //    velocities of this step and their velocities of the last).
     pass([&](int index, int) {
         CrowdAgent& a = agents_[static_cast<size_t>(index)];
+        FindNeighbours(a, index);
         Desire(a);
         Seen& mine = seen_[static_cast<size_t>(index)];
         mine.dvx = a.dvel.x;
         mine.dvz = a.dvel.z;
     });
-    pass([&](int index, int) { Steer(agents_[static_cast<size_t>(index)]); });
 
-    // 5. Integration.
+    // 4, 5. Avoidance (which reads the neighbours' desired velocities of this step), then the
+    //    integration: the new position goes to the contacts' first buffer, so that the others'
+    //    avoidance still reads the position of the step's start.
+    for (std::vector<Placed>& b : placed_) b.resize(agents_.size());
     pass([&](int index, int) {
         CrowdAgent& a = agents_[static_cast<size_t>(index)];
+        Steer(a);
         Vec3 dv = a.nvel - a.vel;
         const float maxDelta = a.params.maxAcceleration * dt;
         const float len = Length(dv);
@@ -629,23 +631,26 @@ void Crowd::Update(float dt) {
         a.vel += dv;
         if (Length(a.vel) > 1e-4f) a.pos += a.vel * dt;
         else a.vel = Vec3(0.0f);
-        Seen& mine = seen_[static_cast<size_t>(index)];
-        mine.x = a.pos.x;
-        mine.z = a.pos.z;
+        placed_[0][static_cast<size_t>(index)] = {a.pos.x, a.pos.z};
     });
 
-    // 6. Contacts: overlapping neighbours push each other apart, a few rounds.
+    // 6. Contacts: overlapping neighbours push each other apart, a few rounds. Each round reads
+    //    the positions the round before left in one buffer and writes the new ones to the other.
+    //    7. After the last, the moves are made along the mesh surface.
     for (int round = 0; round < kContactRounds; ++round) {
-        pass([&](int index, int) {
+        const std::vector<Placed>& from = placed_[static_cast<size_t>(round % 2)];
+        std::vector<Placed>& to = placed_[static_cast<size_t>((round + 1) % 2)];
+        const bool last = round == kContactRounds - 1;
+        pass([&](int index, int worker) {
             CrowdAgent& a = agents_[static_cast<size_t>(index)];
             a.disp = Vec3(0.0f);
             float w = 0.0f;
             for (int k = 0; k < a.nneighbours; ++k) {
                 const int j = a.neighbours[k];
-                const Seen& o = seen_[static_cast<size_t>(j)];
+                const Placed& o = from[static_cast<size_t>(j)];
                 Vec3 diff(a.pos.x - o.x, 0.0f, a.pos.z - o.z);
                 const float d2 = LenSqXZ(diff);
-                const float r = a.params.radius + o.radius;
+                const float r = a.params.radius + seen_[static_cast<size_t>(j)].radius;
                 if (d2 > r * r) continue;
                 const float d = std::sqrt(d2);
                 float pen = r - d;
@@ -661,24 +666,17 @@ void Crowd::Update(float dt) {
                 w += 1.0f;
             }
             if (w > 1e-4f) a.disp = a.disp * (1.0f / w);
-        });
-        pass([&](int index, int) {
-            CrowdAgent& a = agents_[static_cast<size_t>(index)];
             a.pos += a.disp;
-            Seen& mine = seen_[static_cast<size_t>(index)];
-            mine.x = a.pos.x;
-            mine.z = a.pos.z;
+            if (!last) {
+                to[static_cast<size_t>(index)] = {a.pos.x, a.pos.z};
+                return;
+            }
+            dtPathCorridor& c = *corridors_[static_cast<size_t>(index)];
+            if (V(c.getPos()) == a.pos) return;
+            if (c.movePosition(F(a.pos), WorkerAt(worker).query, filter_)) a.pos = V(c.getPos());
+            else a.pos = V(c.getPos());
         });
     }
-
-    // 7. The moves, along the mesh surface.
-    pass([&](int index, int worker) {
-        CrowdAgent& a = agents_[static_cast<size_t>(index)];
-        dtPathCorridor& c = *corridors_[static_cast<size_t>(index)];
-        if (V(c.getPos()) == a.pos) return;
-        if (c.movePosition(F(a.pos), WorkerAt(worker).query, filter_)) a.pos = V(c.getPos());
-        else a.pos = V(c.getPos());
-    });
 }
 
 }  // namespace vx::navdetail

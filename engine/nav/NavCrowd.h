@@ -152,7 +152,7 @@ private:
     std::vector<uint32_t> cellStart_;    // gridW_ * gridH_ + 1 offsets into cellItems_
     std::vector<GridItem> cellItems_;    // positions copied, so that the search reads them in a row
     // What the passes read of an agent's neighbours, by agent index, in a row of its own:
-    // filled with the grid, the wanted velocity after it is found, the position as it moves.
+    // filled with the grid at the step's start, the wanted velocity added when it is found.
     struct Seen {
         float x, z;    // position
         float vx, vz;  // velocity at the start of the step
@@ -161,6 +161,11 @@ private:
         bool steer;
     };
     std::vector<Seen> seen_;
+    // Positions between the contact rounds, by agent index: each round reads one, writes the other.
+    struct Placed {
+        float x, z;
+    };
+    std::vector<Placed> placed_[2];
     uint64_t step_ = 0;
     bool meshChanged_ = false;
 };
