@@ -309,11 +309,15 @@ void Crowd::BuildGrid() {
     cellStart_.assign(cells + 1, 0);
     for (size_t k = 0; k < n; ++k) ++cellStart_[gridCell_[k] + 1];
     for (size_t c = 0; c < cells; ++c) cellStart_[c + 1] += cellStart_[c];
-    cellItems_.resize(n);
-    for (size_t k = 0; k < n; ++k) cellItems_[cellStart_[gridCell_[k]]++] = gridSource_[k];
+    // Each agent's place in its cell (in order_'s order), then the copies on the workers.
+    for (size_t k = 0; k < n; ++k) gridCell_[k] = cellStart_[gridCell_[k]]++;
     // The fill moved each start to the next cell's: shift them back.
     for (size_t c = cells; c > 0; --c) cellStart_[c] = cellStart_[c - 1];
     cellStart_[0] = 0;
+    cellItems_.resize(n);
+    ParallelFor(n, kGrain, [&](size_t begin, size_t end, int) {
+        for (size_t k = begin; k < end; ++k) cellItems_[gridCell_[k]] = gridSource_[k];
+    });
 }
 
 int Crowd::GridColumn(float x) const {
@@ -552,9 +556,14 @@ void Crowd::Update(float dt) {
     if (dt <= 0.0f || !mesh_) return;
     EnsureWorkers();
     ++step_;
+    // The agents of this step: marked on the workers, listed in index order here.
+    mark_.resize(agents_.size());
+    ParallelFor(agents_.size(), kGrain * 4, [&](size_t begin, size_t end, int) {
+        for (size_t i = begin; i < end; ++i) mark_[i] = agents_[i].active && agents_[i].valid;
+    });
     order_.clear();
-    for (size_t i = 0; i < agents_.size(); ++i)
-        if (agents_[i].active && agents_[i].valid) order_.push_back(static_cast<int>(i));
+    for (size_t i = 0; i < mark_.size(); ++i)
+        if (mark_[i]) order_.push_back(static_cast<int>(i));
     const size_t n = order_.size();
     if (n == 0) return;
     auto pass = [&](auto&& body) {
@@ -569,15 +578,19 @@ void Crowd::Update(float dt) {
     }
 
     // 1. Paths of new targets.
+    pass([&](int index, int) {
+        const CrowdAgent& a = agents_[static_cast<size_t>(index)];
+        mark_[static_cast<size_t>(index)] = a.replan && a.valid;
+    });
     std::vector<int> replan;
     for (int index : order_)
-        if (agents_[static_cast<size_t>(index)].replan && agents_[static_cast<size_t>(index)].valid) replan.push_back(index);
+        if (mark_[static_cast<size_t>(index)]) replan.push_back(index);
     PlanPaths(replan);
 
     // 2. Corners, shortcuts, and the extension of truncated corridors.
-    std::vector<uint8_t> extend(agents_.size(), 0);
     pass([&](int index, int worker) {
         CrowdAgent& a = agents_[static_cast<size_t>(index)];
+        mark_[static_cast<size_t>(index)] = 0;  // 1: the corridor is to be extended
         if (!a.valid || a.target != CrowdTarget::Valid) {
             a.ncorners = 0;
             return;
@@ -597,11 +610,11 @@ void Crowd::Update(float dt) {
         }
         // A corridor that stops short of the target's polygon is found on when its end nears.
         if (a.truncated && a.lastCornerIsEnd && LenXZ(a.corners[a.ncorners - 1] - a.pos) < kExtendDistance)
-            extend[static_cast<size_t>(index)] = 1;
+            mark_[static_cast<size_t>(index)] = 1;
     });
     replan.clear();
     for (int index : order_)
-        if (extend[static_cast<size_t>(index)]) replan.push_back(index);
+        if (mark_[static_cast<size_t>(index)]) replan.push_back(index);
     PlanPaths(replan);
 
     // 3. Neighbours, and 4. the desired velocities with the separation from them (which read

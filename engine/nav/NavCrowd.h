@@ -135,6 +135,7 @@ private:
     std::vector<int> free_;     // removed indices (a min-heap): the lowest is reused first, so that
                                 // the same joins give the same indices whatever came before
     std::vector<int> order_;    // active agents of this step, by index
+    std::vector<uint8_t> mark_; // by agent index: what a pass found, for the list made after it
     std::vector<std::unique_ptr<Worker>> workers_;
     // Neighbour grid over the agents' bounds: square cells at least the widest query range,
     // row after row; the agents counted into their cells, so that each cell is a run of
@@ -148,7 +149,7 @@ private:
     int gridW_ = 1, gridH_ = 1;          // cells along x and z
     std::vector<GridItem> gridSource_;   // order_'s agents, their positions copied
     std::vector<float> gridRange_;       // their query ranges
-    std::vector<uint32_t> gridCell_;     // their cells
+    std::vector<uint32_t> gridCell_;     // their cells, then their places in cellItems_
     std::vector<uint32_t> cellStart_;    // gridW_ * gridH_ + 1 offsets into cellItems_
     std::vector<GridItem> cellItems_;    // positions copied, so that the search reads them in a row
     // What the passes read of an agent's neighbours, by agent index, in a row of its own:

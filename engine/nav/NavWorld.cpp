@@ -617,9 +617,18 @@ void NavWorld::StepAgents(float dt) {
     if (dt <= 0.0f) return;
 
     // 1. Agents waiting off the mesh try again where their objects now stand.
+    //    Which are off the mesh is looked up on the workers; the tries follow here, in list order
+    //    (a try places only its own agent; without a crowd, the first one made resets them all).
     if (mesh) {
-        for (size_t i = 0; i < Agents().size(); ++i) {
-            NavMeshAgent* a = Agents()[i];
+        const std::vector<NavMeshAgent*>& all = Agents();
+        doLater_.resize(all.size());
+        const bool noCrowd = !crowd;
+        ParallelFor(all.size(), 512, [&](size_t begin, size_t end, int) {
+            for (size_t i = begin; i < end; ++i) doLater_[i] = noCrowd || all[i]->crowdIndex_ < 0;
+        });
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (!doLater_[i]) continue;
+            NavMeshAgent* a = all[i];
             if (a->crowdIndex_ >= 0) continue;
             const Vec3 p = a->GetTransform().GetPosition();
             if (a->lastTryGeneration_ == meshTilesVersion && LengthSq(p - a->lastTryPosition_) < 1e-6f) continue;
