@@ -410,15 +410,27 @@ void NavWorld::RemoveAgent(NavMeshAgent& a) {
     a.system_ = nullptr;
 }
 
-void NavWorld::CloseAgentHoles() {
-    size_t w = 0;
+void NavWorld::CloseAgentHoles(bool onWorkers) {
+    size_t w = 0, first = agentList_.size();  // the first place that changes hands
     for (NavMeshAgent* a : agentList_) {
-        if (!a) continue;
-        a->listIndex_ = static_cast<int>(w);
+        if (!a) {
+            first = std::min(first, w);
+            continue;
+        }
         agentList_[w++] = a;
     }
     agentList_.resize(w);
     agentHoles_ = 0;
+    // The agents before the first hole keep their places; each of the others learns its own.
+    if (first >= w) return;
+    auto renumber = [this](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) agentList_[i]->listIndex_ = static_cast<int>(i);
+    };
+    if (!onWorkers) {
+        renumber(first, w);
+        return;
+    }
+    ParallelFor(w - first, 1024, [&](size_t begin, size_t end, int) { renumber(first + begin, first + end); });
 }
 
 void NavWorld::ResetCrowd() {
@@ -615,6 +627,8 @@ float NavWorld::GroundHeight(Vec3 p) const {
 
 void NavWorld::StepAgents(float dt) {
     if (dt <= 0.0f) return;
+    // The list closes up after the frame's removals here, outside any pass, on the workers.
+    if (agentHoles_) CloseAgentHoles(true);
 
     // 1. Agents waiting off the mesh try again where their objects now stand.
     //    Which are off the mesh is looked up on the workers; the tries follow here, in list order

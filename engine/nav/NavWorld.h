@@ -102,7 +102,7 @@ public:
     int avoidanceQuality = 0;
     // Every registered agent, in the order they joined.
     std::vector<NavMeshAgent*>& Agents() {
-        if (agentHoles_) CloseAgentHoles();
+        if (agentHoles_) CloseAgentHoles(false);
         return agentList_;
     }
     std::vector<NavMeshSourceTag*> sources;
@@ -132,7 +132,9 @@ public:
 
 private:
     float GroundHeight(Vec3 p) const;
-    void CloseAgentHoles();
+    // Closes the list up in order; onWorkers: the agents learn their new places on the workers
+    // (only from outside a parallel pass).
+    void CloseAgentHoles(bool onWorkers);
     void PrefetchAhead(const std::vector<NavMeshAgent*>& list, size_t i) const;
     std::vector<NavMeshAgent*> agentList_;  // may hold blanks (agentHoles_ of them) until read
     size_t agentHoles_ = 0;
