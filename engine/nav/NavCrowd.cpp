@@ -42,6 +42,22 @@ constexpr float kHorizon = 2.5f;  // seconds looked ahead
 // The fan of headings tried, degrees either side of the wanted one, each at full and half speed:
 // the first four at quality 0, two more per quality step.
 constexpr float kFanAngles[] = {25.0f, 50.0f, 80.0f, 115.0f, 12.0f, 37.0f, 65.0f, 97.0f, 135.0f, 160.0f};
+constexpr int kFanSize = static_cast<int>(sizeof(kFanAngles) / sizeof(kFanAngles[0]));
+// Their cosines and sines, to the left (+) and to the right (-), worked out once.
+struct FanTurn {
+    float cs, sn;
+};
+struct Fan {
+    FanTurn turns[kFanSize][2];
+    Fan() {
+        for (int k = 0; k < kFanSize; ++k)
+            for (int side = 0; side < 2; ++side) {
+                const float r = kFanAngles[k] * (side == 0 ? 1.0f : -1.0f) * kDeg2Rad;
+                turns[k][side] = {std::cos(r), std::sin(r)};
+            }
+    }
+};
+const Fan kFan;
 
 inline const float* F(const Vec3& v) { return &v.x; }
 inline float* F(Vec3& v) { return &v.x; }
@@ -538,9 +554,8 @@ void Crowd::Steer(CrowdAgent& a) const {
     consider(want * 0.5f);
     const int angles = 4 + 2 * std::clamp(p.quality, 0, 3);
     for (int k = 0; k < angles; ++k)
-        for (float sign : {1.0f, -1.0f}) {
-            const float r = kFanAngles[k] * sign * kDeg2Rad;
-            const float cs = std::cos(r), sn = std::sin(r);
+        for (const FanTurn& turn : kFan.turns[k]) {
+            const float cs = turn.cs, sn = turn.sn;
             const Vec3 h(dir.x * cs - dir.z * sn, 0.0f, dir.x * sn + dir.z * cs);
             consider(h * s);
             consider(h * (s * 0.5f));
