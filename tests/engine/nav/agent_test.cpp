@@ -393,6 +393,38 @@ TEST(NavAgent, AgentsLeavingAndRejoiningInAnyOrderKeepWalking) {
     EXPECT_TRUE(all);
 }
 
+// The agent list closes up after removals at the start of a step, the agents behind a hole told
+// their new places on the workers: removing them later (from anywhere in the list) still works.
+TEST(NavAgent, ManyAgentsLeavingOverSeveralFramesAreAllGone) {
+    SetWorkerCount(4);
+    {
+        World w;  // no mesh: the agents wait off it, listed
+        std::vector<NavMeshAgent*> agents;
+        for (int i = 0; i < 3000; ++i) agents.push_back(w.AddAgent({float(i % 50), 0, float(i / 50)}));
+        ASSERT_EQ(w.nav.GetAgentCount(), 3000);
+        std::vector<bool> gone(agents.size(), false);
+        for (int round = 0; round < 3; ++round) {
+            // A few near the front, then the last ones and some in the middle.
+            for (int i : {10 + round, 20 + round, 2999 - round, 1500 + round}) {
+                Destroy(&agents[static_cast<size_t>(i)]->GetGameObject());
+                gone[static_cast<size_t>(i)] = true;
+            }
+            w.Step(1);
+        }
+        EXPECT_EQ(w.nav.GetAgentCount(), 3000 - 12);
+        // Every other one leaves too; the rest stay listed.
+        int staying = 0;
+        for (size_t i = 0; i < agents.size(); ++i) {
+            if (gone[i]) continue;
+            if (i % 2 == 0) agents[i]->SetEnabled(false);
+            else ++staying;
+        }
+        w.Step(1);
+        EXPECT_EQ(w.nav.GetAgentCount(), staying);
+    }
+    SetWorkerCount(1);
+}
+
 // The velocity is kept from the last crowd step; every change made between steps shows at once.
 TEST(NavAgent, VelocityReadsBetweenStepsSeeEveryChange) {
     WallWorld w;

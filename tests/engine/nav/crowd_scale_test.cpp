@@ -129,6 +129,40 @@ TEST(CrowdScale, AStandingFormationKeepsItsShapeWhileAWalkerPassesThrough) {
     }
 }
 
+// Agents spread over a long field (the neighbour grid's cells then grow beyond the query range,
+// and the far ends lie at its edges): head-on pairs at both ends and in the middle still see
+// each other, pass without walking through each other and arrive.
+TEST(CrowdScale, HeadOnPairsFarApartStillPassEachOther) {
+    World w;
+    w.ground->Quad(-600, -10, 600, 10, 0);
+    w.AddGroundSource();
+    ASSERT_TRUE(w.nav.BuildNavMesh(navtest::Box({0, 0, 0}, {600, 5, 10})));
+    for (float z : {-8.0f, 8.0f}) w.AddAgent({300, 0, z});  // standing, across the field
+    struct Pair {
+        NavMeshAgent* a;
+        NavMeshAgent* b;
+        Vec3 goalA, goalB;
+    };
+    std::vector<Pair> pairs;
+    for (float x : {-590.0f, 0.0f, 590.0f}) {
+        Pair p{w.AddAgent({x - 6, 0, 0.05f}), w.AddAgent({x + 6, 0, -0.05f}), {x + 6, 0, 0.05f}, {x - 6, 0, -0.05f}};
+        ASSERT_TRUE(p.a->SetDestination(p.goalA));
+        ASSERT_TRUE(p.b->SetDestination(p.goalB));
+        pairs.push_back(p);
+    }
+    float closest = 1e9f;
+    for (int f = 0; f < 600; ++f) {
+        w.scene.Step(1.0f / 60.0f);
+        for (const Pair& p : pairs)
+            closest = std::min(closest, HorizontalDistance(p.a->GetTransform().GetPosition(), p.b->GetTransform().GetPosition()));
+    }
+    EXPECT_GT(closest, 0.9f);
+    for (const Pair& p : pairs) {
+        EXPECT_LT(HorizontalDistance(p.a->GetTransform().GetPosition(), p.goalA), 0.3f);
+        EXPECT_LT(HorizontalDistance(p.b->GetTransform().GetPosition(), p.goalB), 0.3f);
+    }
+}
+
 // A way over more polygons than an agent's corridor holds is walked in parts: the corridor is
 // found on from its end as the agent nears it, and the agent arrives.
 TEST(CrowdScale, AWayLongerThanTheCorridorIsWalkedInParts) {
