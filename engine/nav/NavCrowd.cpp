@@ -304,9 +304,11 @@ void Crowd::BuildGrid() {
         z0 = std::min(z0, g.z);
         z1 = std::max(z1, g.z);
     }
-    // Cells of the query range, doubled until the grid is small enough for the agents.
+    // Cells of half the widest query range (a search reads less beyond its circle than with
+    // whole ones; a standing agent's short range covers two or three of them), doubled until
+    // the grid is small enough for the agents. Any size finds the same neighbours.
     const size_t most = std::max(kMinCells, n * kCellsPerAgent);
-    cell_ = range;
+    cell_ = range * 0.5f;
     auto cellsAlong = [&](float extent) { return static_cast<double>(extent) / cell_ + 1.0; };
     if (!std::isfinite(x1 - x0) || !std::isfinite(z1 - z0)) x1 = x0 = z1 = z0 = 0.0f;  // one cell for all
     while (cellsAlong(x1 - x0) * cellsAlong(z1 - z0) > static_cast<double>(most)) cell_ *= 2.0f;

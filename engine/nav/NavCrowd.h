@@ -137,7 +137,7 @@ private:
     std::vector<int> order_;    // active agents of this step, by index
     std::vector<uint8_t> mark_; // by agent index: what a pass found, for the list made after it
     std::vector<std::unique_ptr<Worker>> workers_;
-    // Neighbour grid over the agents' bounds: square cells at least the widest query range,
+    // Neighbour grid over the agents' bounds: square cells of half the widest query range or more,
     // row after row; the agents counted into their cells, so that each cell is a run of
     // cellItems_ and a row of cells one run.
     struct GridItem {
