@@ -630,27 +630,22 @@ void NavWorld::StepAgents(float dt) {
     // The list closes up after the frame's removals here, outside any pass, on the workers.
     if (agentHoles_) CloseAgentHoles(true);
 
-    // 1. Agents waiting off the mesh try again where their objects now stand.
-    //    Which are off the mesh is looked up on the workers; the tries follow here, in list order
-    //    (a try places only its own agent; without a crowd, the first one made resets them all).
-    if (mesh) {
-        const std::vector<NavMeshAgent*>& all = Agents();
-        doLater_.resize(all.size());
-        const bool noCrowd = !crowd;
-        ParallelFor(all.size(), 512, [&](size_t begin, size_t end, int) {
-            for (size_t i = begin; i < end; ++i) doLater_[i] = noCrowd || all[i]->crowdIndex_ < 0;
-        });
-        for (size_t i = 0; i < all.size(); ++i) {
-            if (!doLater_[i]) continue;
-            NavMeshAgent* a = all[i];
-            if (a->crowdIndex_ >= 0) continue;
-            const Vec3 p = a->GetTransform().GetPosition();
-            if (a->lastTryGeneration_ == meshTilesVersion && LengthSq(p - a->lastTryPosition_) < 1e-6f) continue;
-            a->lastTryGeneration_ = meshTilesVersion;
-            a->lastTryPosition_ = p;
-            PlaceAgent(*a, p, Vec3{0.0f});
-        }
-    }
+    // 1. Agents waiting off the mesh try again where their objects now stand, in list order.
+    auto retry = [&](NavMeshAgent& a) {
+        const Vec3 p = a.GetTransform().GetPosition();
+        if (a.lastTryGeneration_ == meshTilesVersion && LengthSq(p - a.lastTryPosition_) < 1e-6f) return;
+        a.lastTryGeneration_ = meshTilesVersion;
+        a.lastTryPosition_ = p;
+        PlaceAgent(a, p, Vec3{0.0f});
+    };
+    // With a crowd, the agents off the mesh are found in the pass below and tried before anything
+    // else on this thread: a try places only its own agent, and the pass's work on the others
+    // reads nothing a try changes. Without one, the first try makes the crowd (and resets every
+    // agent), so all of them are tried first.
+    const bool triesInPass = mesh && crowd;
+    if (mesh && !crowd)
+        for (size_t i = 0; i < Agents().size(); ++i)
+            if (Agents()[i]->crowdIndex_ < 0) retry(*Agents()[i]);
     if (!crowd) return;
     // Nothing below takes agents out of the list, so it stays as it is for the rest of the step.
     const std::vector<NavMeshAgent*>& list = Agents();
@@ -671,13 +666,16 @@ void NavWorld::StepAgents(float dt) {
         if (IsStanding(a) != a.standing_) PushParams(a);
     };
     // Each agent's outcome is kept in a byte, so that counting them reads no agent again.
-    enum : uint8_t { kOffMesh, kWalking, kStanding, kLater };
+    enum : uint8_t { kOffMesh, kWalking, kStanding, kLater, kTry };
     doLater_.assign(list.size(), kOffMesh);
     ParallelFor(list.size(), 128, [&](size_t begin, size_t end, int) {
         for (size_t i = begin; i < end; ++i) {
             PrefetchAhead(list, i);
             NavMeshAgent* a = list[i];
-            if (a->crowdIndex_ < 0) continue;
+            if (a->crowdIndex_ < 0) {
+                if (triesInPass) doLater_[i] = kTry;
+                continue;
+            }
             const Transform& t = a->GetTransform();
             if (t.GetParent() ||
                 (a->updatePosition_ && a->wroteOnce_ && LengthSq(t.GetPosition() - a->lastWritten_) > 1e-6f)) {
@@ -688,6 +686,14 @@ void NavWorld::StepAgents(float dt) {
             doLater_[i] = a->standing_ ? kStanding : kWalking;
         }
     });
+    // The tries; an agent placed by one is settled below as one left for this thread (which is
+    // what the pass would have done with it).
+    if (triesInPass)
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (doLater_[i] != kTry) continue;
+            retry(*list[i]);
+            doLater_[i] = list[i]->crowdIndex_ >= 0 ? kLater : kOffMesh;
+        }
     placedCount = standingCount = 0;
     for (size_t i = 0; i < list.size(); ++i) {
         uint8_t outcome = doLater_[i];
