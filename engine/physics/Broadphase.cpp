@@ -76,17 +76,24 @@ void SplitBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispa
 }
 
 void SplitBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax, btDispatcher*) {
+    if (SetBounds(proxy, aabbMin, aabbMax)) Refit(proxy);
+}
+
+bool SplitBroadphase::SetBounds(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax) {
     auto* p = static_cast<Proxy*>(proxy);
     // A passive leaf re-fitted also reaches where the last move would take it in a few more
     // moves: walkers keep walking the same way.
-    btVector3 ahead(0, 0, 0);
-    if (p->passive) ahead = (aabbMin - p->m_aabbMin) * btScalar(kPassiveLookAheadMoves);
+    p->ahead = p->passive ? (aabbMin - p->m_aabbMin) * btScalar(kPassiveLookAheadMoves) : btVector3(0, 0, 0);
     p->m_aabbMin = aabbMin;
     p->m_aabbMax = aabbMax;
-    btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
     // Inside its fat box: no tree change, no new pair possible.
-    if (p->fat.Contain(box)) return;
-    trees_[p->passive ? 1 : 0].update(p->leaf, box, ahead, margins_[p->passive ? 1 : 0]);
+    return !p->fat.Contain(btDbvtVolume::FromMM(aabbMin, aabbMax));
+}
+
+void SplitBroadphase::Refit(btBroadphaseProxy* proxy) {
+    auto* p = static_cast<Proxy*>(proxy);
+    btDbvtVolume box = btDbvtVolume::FromMM(p->m_aabbMin, p->m_aabbMax);
+    trees_[p->passive ? 1 : 0].update(p->leaf, box, p->ahead, margins_[p->passive ? 1 : 0]);
     p->fat = p->leaf->volume;
     ++leafUpdates_;
     FindPairs(*p);

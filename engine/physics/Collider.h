@@ -54,7 +54,8 @@ protected:
     // Builds a fresh collision shape for the object's world scale (caller owns it);
     // nullptr when the collider has nothing to collide with yet.
     virtual btCollisionShape* CreateShape(Vec3 worldScale) const = 0;
-    // World pose of the shape's origin for an object at (position, rotation, scale).
+    // World pose of the shape's origin for an object at (position, rotation, scale). Called on
+    // the worker pool for objects without a parent: it only reads the collider and `t`.
     virtual void GetShapePose(const Transform& t, Vec3& position, Quat& rotation) const;
     // Rough volume in m^3 at the given scale, to share a body's mass between its colliders.
     virtual float GetVolume(Vec3 worldScale) const;

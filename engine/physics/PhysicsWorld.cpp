@@ -3,6 +3,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Parallel.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/CharacterJoint.h"
@@ -657,29 +658,70 @@ void WorldImpl::SyncStructure() {
     }
 }
 
-void WorldImpl::SyncMoved() {
-    // Static colliders and the character mover follow their objects when those moved.
-    constexpr size_t kAhead = 8;  // prefetch distance, in states
-    for (size_t i = 0; i < freeColliders.size(); ++i) {
-        if (i + kAhead < freeColliders.size()) Prefetch(freeColliders[i + kAhead]);
-        if (i + kAhead / 2 < freeColliders.size()) Prefetch(freeColliders[i + kAhead / 2]->owner);
-        ColliderState& s = *freeColliders[i];
-        if (s.dirty || s.body) continue;
-        Transform& t = s.owner->GetTransform();
-        int layer = s.owner->GetLayer();
-        if (layer != s.layer) {
-            MarkColliderDirty(s);
-            continue;
-        }
-        uint64_t v = t.GetHierarchyVersion();
-        if (v == s.version) continue;
-        s.version = v;
-        if (!s.scaleFree && !SameScale(t.GetLossyScale(), s.builtScale)) {
-            MarkColliderDirty(s);
-            continue;
-        }
-        PlaceOwnObject(s);
+// One free collider's sync up to its leaf's re-fit. Reads its object's transform and writes
+// only the collider's own state, its Bullet object and its proxy; what must happen in collider
+// order (a rebuild to queue, a leaf to move) is returned. A transform with a parent may refresh
+// its ancestors' world values when read, so such a collider is left to the ordered pass whole
+// when `rootsOnly`.
+WorldImpl::FreeSync WorldImpl::SyncFree(ColliderState& s, bool rootsOnly) {
+    if (s.dirty || s.body) return FreeSync::Same;
+    Transform& t = s.owner->GetTransform();
+    if (rootsOnly && t.GetParent()) return FreeSync::Ordered;
+    if (s.owner->GetLayer() != s.layer) return FreeSync::Rebuild;
+    uint64_t v = t.GetHierarchyVersion();
+    if (v == s.version) return FreeSync::Same;
+    s.version = v;
+    if (!s.scaleFree && !SameScale(t.GetLossyScale(), s.builtScale)) return FreeSync::Rebuild;
+    if (!s.object) return FreeSync::Same;
+    Vec3 p;
+    Quat q;
+    s.collider->GetShapePose(t, p, q);
+    const btTransform pose = ToBt(p, q);
+    btCollisionObject& o = *s.object;
+    o.setWorldTransform(pose);
+    o.setInterpolationWorldTransform(pose);
+    if (!s.inBullet) return FreeSync::Same;
+    // Bounds as btCollisionWorld::updateSingleAabb makes them for an object that is not a
+    // rigid body; an oversized moving one is left to it (it switches the object off).
+    btVector3 mn, mx;
+    o.getCollisionShape()->getAabb(pose, mn, mx);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    mn -= threshold;
+    mx += threshold;
+    if (!o.isStaticObject() && (mx - mn).length2() >= btScalar(1e12)) return FreeSync::Bounds;
+    const bool refit = broadphase.SetBounds(o.getBroadphaseHandle(), mn, mx);
+    if (o.isKinematicObject()) SimWorld::MarkBoundsFresh(o);
+    return refit ? FreeSync::Refit : FreeSync::Same;
+}
+
+void WorldImpl::FinishFree(ColliderState& s, FreeSync sync) {
+    switch (sync) {
+        case FreeSync::Same: break;
+        case FreeSync::Rebuild: MarkColliderDirty(s); break;
+        case FreeSync::Refit: broadphase.Refit(s.object->getBroadphaseHandle()); break;
+        case FreeSync::Bounds:
+            world.updateSingleAabb(s.object.get());
+            if (s.object->isKinematicObject()) SimWorld::MarkBoundsFresh(*s.object);
+            break;
+        case FreeSync::Ordered: FinishFree(s, SyncFree(s, false)); break;
     }
+}
+
+void WorldImpl::SyncMoved() {
+    // Static colliders and the character mover follow their objects when those moved: poses
+    // and bounds on the worker pool, then rebuilds and leaf moves in collider order (the same
+    // trees and pairs with any number of workers).
+    constexpr size_t kAhead = 8;  // prefetch distance, in states
+    freeSync.resize(freeColliders.size());
+    ParallelFor(freeColliders.size(), 512, [&](size_t begin, size_t end, int) {
+        for (size_t i = begin; i < end; ++i) {
+            if (i + kAhead < end) Prefetch(freeColliders[i + kAhead]);
+            if (i + kAhead / 2 < end) Prefetch(freeColliders[i + kAhead / 2]->owner);
+            freeSync[i] = SyncFree(*freeColliders[i], true);
+        }
+    });
+    for (size_t i = 0; i < freeColliders.size(); ++i)
+        if (freeSync[i] != FreeSync::Same) FinishFree(*freeColliders[i], freeSync[i]);
     // Bodies: kinematic ones follow their objects; a dynamic one moved from code is teleported.
     for (size_t i = 0; i < bodies.size(); ++i) {
         if (i + kAhead < bodies.size()) Prefetch(bodies[i + kAhead].get());

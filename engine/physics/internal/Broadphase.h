@@ -36,6 +36,12 @@ public:
     void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
                  btDispatcher* dispatcher) override;
     void getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVector3& aabbMax) const override;
+    // setAabb in two halves, for a pass that moves many proxies on several threads: SetBounds
+    // writes only the proxy (its bounds and the stretch its leaf would take) and says whether it
+    // left its fat box; Refit, on one thread and in a fixed order, moves its leaf and finds its
+    // new pairs. setAabb is the two in a row.
+    bool SetBounds(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax);
+    void Refit(btBroadphaseProxy* proxy);
     void rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
                  const btVector3& aabbMin = btVector3(0, 0, 0), const btVector3& aabbMax = btVector3(0, 0, 0)) override;
     void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) override;
@@ -56,6 +62,7 @@ public:
             : btBroadphaseProxy(mn, mx, user, group, mask) {}
         btDbvtNode* leaf = nullptr;
         btDbvtVolume fat;  // copy of the leaf's box, read by every move (no trip to the leaf)
+        btVector3 ahead{0, 0, 0};  // how far a re-fit leaf reaches along the last move
         bool passive = false;
     };
 

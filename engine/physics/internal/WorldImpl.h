@@ -208,6 +208,15 @@ struct WorldImpl {
         int depth;  // in the transform hierarchy
     };
     std::vector<MovingBody> movingScratch;  // WriteBack's list, kept to spare an allocation a step
+    // What the sync of each free collider left to do in collider order.
+    enum class FreeSync : uint8_t {
+        Same,     // nothing (unmoved, or moved within its leaf's fat box)
+        Rebuild,  // its layer or scale changed: rebuild it
+        Refit,    // moved out of its fat box: move its leaf, find its pairs
+        Bounds,   // oversized: bounds through Bullet
+        Ordered,  // not synced yet (its transform has a parent)
+    };
+    std::vector<FreeSync> freeSync;  // SyncMoved's, one per free collider
 
     // --- registration ---
     void AddCollider(Collider& c);
@@ -226,6 +235,8 @@ struct WorldImpl {
     void SyncStructure();               // rebuild what is dirty
     void SyncMoved();                   // push moved transforms
     void SyncForQuery();                // structure always, moved once per frame/step
+    FreeSync SyncFree(ColliderState& s, bool rootsOnly);  // a free collider's own part
+    void FinishFree(ColliderState& s, FreeSync sync);      // the rest, in collider order
     void RebuildCollider(ColliderState& s);
     void RebuildBody(BodyState& s);
     void RebuildJoint(JointState& s);

@@ -3,6 +3,11 @@
 // joints between kinematic parts wait, made but idle, until a part turns dynamic.
 #include "tests/engine/physics/PhysicsFixture.h"
 
+#include "engine/core/Parallel.h"
+
+#include <algorithm>
+#include <cstdio>
+
 namespace vx::test {
 namespace {
 
@@ -201,6 +206,112 @@ TEST_F(CrowdTest, BodiesLeavingInAnyOrderLeaveTheOthersSimulated) {
             EXPECT_LT(y, before[size_t(i)] - 0.1f) << i;
         }
     }
+}
+
+// What a walking crowd met, in the order it was told, and where it left what it pushed.
+struct CrowdWalk {
+    // "frame arrow>walker", sorted: the order within one frame follows the colliders'
+    // addresses, which differ between two worlds of one process.
+    std::vector<std::string> events;
+    std::vector<Vec3> crates;         // where the pushed crates ended
+    std::vector<float> rays;          // first hit along each lane at the end
+};
+
+class SharedLog : public Behaviour {
+public:
+    std::vector<std::string>* log = nullptr;
+    void OnTriggerEnter(Collider& other) override {
+        char frame[16];
+        std::snprintf(frame, sizeof frame, "%04lld ", static_cast<long long>(GetScene().GetTime().frameCount));
+        log->push_back(frame + GetGameObject().GetName() + ">" + other.GetGameObject().GetName());
+    }
+};
+
+// 2,000 walking capsules at three speeds (a quarter of them children of a column object that
+// moves too, some changing layer or scale on the way) push crates and are crossed by trigger
+// arrows; `workers` threads sync them.
+CrowdWalk WalkCapsuleCrowd(int workers) {
+    const int before = WorkerCount();
+    SetWorkerCount(workers);
+    CrowdWalk out;
+    {
+        Scene scene("CapsuleCrowd");
+        scene.MakeCurrent();
+        Physics::ResetLayerCollisions();
+        PhysicsWorld& world = scene.GetOrCreateSystem<PhysicsWorld>();
+        world.SetGravity(Vec3(0));
+        GameObject* column = scene.CreateObject("Column");
+        std::vector<GameObject*> walkers;
+        for (int i = 0; i < 2000; ++i) {
+            GameObject* o = scene.CreateObject("W" + std::to_string(i), i % 4 == 0 ? column : nullptr);
+            o->GetTransform().SetPosition(Vec3(float(i % 50) * 1.5f, 0.0f, float(i / 50) * 1.5f));
+            auto* c = o->AddComponent<CapsuleCollider>();
+            c->SetRadius(0.4f);
+            c->SetHeight(1.8f);
+            c->SetCenter(Vec3(0, 0.9f, 0));
+            walkers.push_back(o);
+        }
+        std::vector<GameObject*> crates;
+        for (int i = 0; i < 40; ++i) {
+            GameObject* o = scene.CreateObject("Crate" + std::to_string(i));
+            o->GetTransform().SetPosition(Vec3(float(i) * 1.5f + 0.3f, 1.0f, 61.0f));
+            o->AddComponent<BoxCollider>()->SetSize(Vec3(0.6f));
+            o->AddComponent<Rigidbody>()->SetMass(2.0f);
+            crates.push_back(o);
+        }
+        for (int i = 0; i < 30; ++i) {
+            GameObject* o = scene.CreateObject("Arrow" + std::to_string(i));
+            o->GetTransform().SetPosition(Vec3(-3.0f, 1.2f, float(i) * 2.0f + 0.5f));
+            auto* box = o->AddComponent<BoxCollider>();
+            box->SetSize(Vec3(0.8f, 0.05f, 0.05f));
+            box->SetTrigger(true);
+            auto* rb = o->AddComponent<Rigidbody>();
+            rb->SetMass(0.1f);
+            rb->SetVelocity(Vec3(12.0f, 0.0f, 0.0f));
+            o->AddComponent<SharedLog>()->log = &out.events;
+        }
+        for (int frame = 0; frame < 150; ++frame) {
+            for (size_t i = 0; i < walkers.size(); ++i) {
+                Transform& t = walkers[i]->GetTransform();
+                t.SetLocalPosition(t.GetLocalPosition() + Vec3(0.0f, 0.0f, 0.01f * float(1 + i % 3)));
+            }
+            if (frame % 30 == 29) column->GetTransform().SetPosition(Vec3(0.05f * float(frame / 30 + 1), 0.0f, 0.0f));
+            if (frame == 40)
+                for (size_t i = 1; i < walkers.size(); i += 97) walkers[i]->SetLayer(5);
+            if (frame == 70)
+                for (size_t i = 2; i < walkers.size(); i += 89) walkers[i]->GetTransform().SetLocalScale(Vec3(1.0f, 1.5f, 1.0f));
+            scene.Step(scene.GetTime().fixedDeltaTime);
+        }
+        std::sort(out.events.begin(), out.events.end());
+        for (GameObject* c : crates) out.crates.push_back(c->GetTransform().GetPosition());
+        for (int lane = 0; lane < 50; ++lane) {
+            RaycastHit hit;
+            const bool found = world.Raycast(Vec3(float(lane) * 1.5f, 1.0f, -5.0f), Vec3(0, 0, 1), 200.0f,
+                                             Layers::kAll, &hit);
+            out.rays.push_back(found ? hit.distance : -1.0f);
+        }
+    }
+    SetWorkerCount(before);
+    return out;
+}
+
+// The walkers' poses and bounds are synced on the workers and their leaves moved in collider
+// order afterwards: the same pairs, the same pushes and the same reports with any number of
+// threads, bit for bit.
+TEST(PhysicsCrowd, ManyWorkersSyncAWalkingCrowdAsOneThreadDoes) {
+    const CrowdWalk one = WalkCapsuleCrowd(1);
+    const CrowdWalk eight = WalkCapsuleCrowd(8);
+    EXPECT_GT(one.events.size(), 100u);
+    EXPECT_EQ(eight.events, one.events);
+    ASSERT_EQ(eight.crates.size(), one.crates.size());
+    int pushed = 0, differing = 0;
+    for (size_t i = 0; i < one.crates.size(); ++i) {
+        pushed += one.crates[i].z > 61.5f;
+        differing += eight.crates[i] != one.crates[i];
+    }
+    EXPECT_GT(pushed, 10);
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(eight.rays, one.rays);
 }
 
 }  // namespace
