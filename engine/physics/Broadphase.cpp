@@ -1,7 +1,13 @@
 // SplitBroadphase: two bounding-volume trees, passive proxies never tested against each other.
 #include "engine/physics/internal/Broadphase.h"
 
+#include "engine/core/Parallel.h"
+
 #include <BulletCollision/BroadphaseCollision/btDispatcher.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace vx::physics_detail {
 
@@ -16,6 +22,16 @@ struct PairFinder : btDbvt::ICollide {
     void Process(const btDbvtNode* leaf) override {
         auto* other = static_cast<btBroadphaseProxy*>(leaf->data);
         if (other != self) pairs->addOverlappingPair(self, other);
+    }
+};
+
+// Gathers the leaves it meets, except `self`, as pairs with `self` (to be added later).
+struct PairGatherer : btDbvt::ICollide {
+    btBroadphaseProxy* self = nullptr;
+    std::vector<std::pair<btBroadphaseProxy*, btBroadphaseProxy*>>* out = nullptr;
+    void Process(const btDbvtNode* leaf) override {
+        auto* other = static_cast<btBroadphaseProxy*>(leaf->data);
+        if (other != self) out->emplace_back(self, other);
     }
 };
 
@@ -44,7 +60,14 @@ struct ProxyDeleter : btDbvt::ICollide {
 SplitBroadphase::SplitBroadphase(btScalar activeMargin, btScalar passiveMargin) : margins_{activeMargin, passiveMargin} {
     // A re-fitted passive leaf is re-inserted near where it was (objects move a little at a
     // time), not from the root.
-    trees_[1].m_lkhd = 4;
+    for (int t = 1; t <= kPassiveTrees; ++t) trees_[t].m_lkhd = 4;
+}
+
+int SplitBroadphase::GetProxyCount(bool passive) const {
+    if (!passive) return trees_[0].m_leaves;
+    int n = 0;
+    for (int t = 1; t <= kPassiveTrees; ++t) n += trees_[t].m_leaves;
+    return n;
 }
 
 SplitBroadphase::~SplitBroadphase() {
@@ -59,10 +82,11 @@ btBroadphaseProxy* SplitBroadphase::createProxy(const btVector3& aabbMin, const 
     auto* p = new Proxy(aabbMin, aabbMax, userPtr, group, mask);
     p->m_uniqueId = ++nextId_;
     p->passive = (group & kPassiveGroup) != 0;
+    p->tree = p->passive ? 1 + p->m_uniqueId % kPassiveTrees : 0;
     btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
     btScalar margin = margins_[p->passive ? 1 : 0];
     box.Expand(btVector3(margin, margin, margin));
-    p->leaf = trees_[p->passive ? 1 : 0].insert(box, p);
+    p->leaf = trees_[p->tree].insert(box, p);
     p->fat = box;
     FindPairs(*p);
     return p;
@@ -70,7 +94,7 @@ btBroadphaseProxy* SplitBroadphase::createProxy(const btVector3& aabbMin, const 
 
 void SplitBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
     auto* p = static_cast<Proxy*>(proxy);
-    trees_[p->passive ? 1 : 0].remove(p->leaf);
+    trees_[p->tree].remove(p->leaf);
     pairs_.removeOverlappingPairsContainingProxy(p, dispatcher);
     delete p;
 }
@@ -90,13 +114,72 @@ bool SplitBroadphase::SetBounds(btBroadphaseProxy* proxy, const btVector3& aabbM
     return !p->fat.Contain(btDbvtVolume::FromMM(aabbMin, aabbMax));
 }
 
+void SplitBroadphase::MoveLeaf(Proxy& p) {
+    btDbvtVolume box = btDbvtVolume::FromMM(p.m_aabbMin, p.m_aabbMax);
+    trees_[p.tree].update(p.leaf, box, p.ahead, margins_[p.passive ? 1 : 0]);
+    p.fat = p.leaf->volume;
+}
+
 void SplitBroadphase::Refit(btBroadphaseProxy* proxy) {
     auto* p = static_cast<Proxy*>(proxy);
-    btDbvtVolume box = btDbvtVolume::FromMM(p->m_aabbMin, p->m_aabbMax);
-    trees_[p->passive ? 1 : 0].update(p->leaf, box, p->ahead, margins_[p->passive ? 1 : 0]);
-    p->fat = p->leaf->volume;
+    MoveLeaf(*p);
     ++leafUpdates_;
     FindPairs(*p);
+}
+
+void SplitBroadphase::RefitAll(btBroadphaseProxy* const* proxies, size_t count) {
+    // An active proxy looks into the passive trees: the runs of passive ones around it move
+    // before and after it, as one after another would.
+    for (size_t i = 0; i < count;) {
+        if (!static_cast<Proxy*>(proxies[i])->passive) {
+            Refit(proxies[i++]);
+            continue;
+        }
+        size_t end = i + 1;
+        while (end < count && static_cast<Proxy*>(proxies[end])->passive) ++end;
+        RefitPassive(proxies + i, end - i);
+        i = end;
+    }
+}
+
+void SplitBroadphase::RefitPassive(btBroadphaseProxy* const* proxies, size_t count) {
+    constexpr size_t kFewest = 64;  // fewer leaves are moved on the calling thread
+    if (count < kFewest || WorkerCount() <= 1) {
+        for (size_t i = 0; i < count; ++i) Refit(proxies[i]);
+        return;
+    }
+    // Each passive tree's leaves move on one worker, in the given order. Moving a passive leaf
+    // changes only its own tree, and its pairs come from the active tree alone, so the leaves
+    // of different trees do not see each other.
+    ParallelFor(kPassiveTrees, 1, [&](size_t begin, size_t end, int) {
+        for (size_t t = begin; t < end; ++t)
+            for (size_t i = 0; i < count; ++i) {
+                auto* p = static_cast<Proxy*>(proxies[i]);
+                if (size_t(p->tree) == 1 + t) MoveLeaf(*p);
+            }
+    });
+    leafUpdates_ += long(count);
+    // Their pairs, gathered in fixed blocks of the list (the same blocks with any number of
+    // workers) and added block after block.
+    constexpr size_t kBlock = 256;
+    const size_t blocks = (count + kBlock - 1) / kBlock;
+    std::vector<std::vector<std::pair<btBroadphaseProxy*, btBroadphaseProxy*>>> found(blocks);
+    if (trees_[0].m_root) {
+        ParallelFor(blocks, 1, [&](size_t begin, size_t end, int) {
+            btNodeStack stack;
+            PairGatherer gather;
+            for (size_t b = begin; b < end; ++b) {
+                gather.out = &found[b];
+                for (size_t i = b * kBlock; i < std::min(count, (b + 1) * kBlock); ++i) {
+                    auto* p = static_cast<Proxy*>(proxies[i]);
+                    gather.self = p;
+                    trees_[0].collideTVNoStackAlloc(trees_[0].m_root, p->fat, stack, gather);
+                }
+            }
+        });
+    }
+    for (const auto& block : found)
+        for (const auto& [self, other] : block) pairs_.addOverlappingPair(self, other);
 }
 
 void SplitBroadphase::FindPairs(Proxy& p) {
@@ -104,7 +187,8 @@ void SplitBroadphase::FindPairs(Proxy& p) {
     finder.self = &p;
     finder.pairs = &pairs_;
     trees_[0].collideTVNoStackAlloc(trees_[0].m_root, p.fat, pairStack_, finder);
-    if (!p.passive) trees_[1].collideTVNoStackAlloc(trees_[1].m_root, p.fat, pairStack_, finder);
+    if (!p.passive)
+        for (int t = 1; t <= kPassiveTrees; ++t) trees_[t].collideTVNoStackAlloc(trees_[t].m_root, p.fat, pairStack_, finder);
 }
 
 void SplitBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVector3& aabbMax) const {
@@ -137,12 +221,14 @@ void SplitBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
 
 void SplitBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const {
     btDbvtVolume bounds;
-    const btDbvtNode* a = trees_[0].m_root;
-    const btDbvtNode* b = trees_[1].m_root;
-    if (a && b) Merge(a->volume, b->volume, bounds);
-    else if (a) bounds = a->volume;
-    else if (b) bounds = b->volume;
-    else bounds = btDbvtVolume::FromCR(btVector3(0, 0, 0), 0);
+    bool any = false;
+    for (const btDbvt& t : trees_) {
+        if (!t.m_root) continue;
+        if (any) Merge(bounds, t.m_root->volume, bounds);
+        else bounds = t.m_root->volume;
+        any = true;
+    }
+    if (!any) bounds = btDbvtVolume::FromCR(btVector3(0, 0, 0), 0);
     aabbMin = bounds.Mins();
     aabbMax = bounds.Maxs();
 }

@@ -712,16 +712,36 @@ void WorldImpl::SyncMoved() {
     // and bounds on the worker pool, then rebuilds and leaf moves in collider order (the same
     // trees and pairs with any number of workers).
     constexpr size_t kAhead = 8;  // prefetch distance, in states
-    freeSync.resize(freeColliders.size());
-    ParallelFor(freeColliders.size(), 512, [&](size_t begin, size_t end, int) {
+    const size_t n = freeColliders.size();
+    freeSync.resize(n);
+    freeProxies.resize(n);
+    ParallelFor(n, 512, [&](size_t begin, size_t end, int) {
         for (size_t i = begin; i < end; ++i) {
             if (i + kAhead < end) Prefetch(freeColliders[i + kAhead]);
             if (i + kAhead / 2 < end) Prefetch(freeColliders[i + kAhead / 2]->owner);
-            freeSync[i] = SyncFree(*freeColliders[i], true);
+            ColliderState& s = *freeColliders[i];
+            freeSync[i] = SyncFree(s, true);
+            if (freeSync[i] == FreeSync::Refit) freeProxies[i] = s.object->getBroadphaseHandle();
         }
     });
-    for (size_t i = 0; i < freeColliders.size(); ++i)
-        if (freeSync[i] != FreeSync::Same) FinishFree(*freeColliders[i], freeSync[i]);
+    // Leaves to move are gathered and moved together, before anything else reaches the trees.
+    std::vector<btBroadphaseProxy*>& refits = refitScratch;
+    refits.clear();
+    auto moveLeaves = [&] {
+        broadphase.RefitAll(refits.data(), refits.size());
+        refits.clear();
+    };
+    for (size_t i = 0; i < n; ++i) {
+        const FreeSync sync = freeSync[i];
+        if (sync == FreeSync::Same) continue;
+        if (sync == FreeSync::Refit) {
+            refits.push_back(freeProxies[i]);
+            continue;
+        }
+        if (sync != FreeSync::Rebuild) moveLeaves();
+        FinishFree(*freeColliders[i], sync);
+    }
+    moveLeaves();
     // Bodies: kinematic ones follow their objects; a dynamic one moved from code is teleported.
     for (size_t i = 0; i < bodies.size(); ++i) {
         if (i + kAhead < bodies.size()) Prefetch(bodies[i + kAhead].get());

@@ -1,12 +1,14 @@
 // Internal to engine/physics: the broadphase of a world where most objects move every step but
 // can never meet each other (soldiers' capsules and animated kinematic body parts).
 //
-// Proxies are split into two bounding-volume trees:
+// Proxies are split into bounding-volume trees:
 // - passive: objects that can only meet active ones (statics, kinematic bodies, the character
-//   mover) - the filter group carries kPassiveGroup;
-// - active: everything else (dynamic bodies, triggers).
+//   mover) - the filter group carries kPassiveGroup; they are dealt by creation order to
+//   kPassiveTrees trees, so many moved leaves can be re-fitted on several threads at once (one
+//   tree per thread, each tree's leaves in the order given);
+// - active: everything else (dynamic bodies, triggers), in one tree.
 // Two passive proxies never form a pair, so a moved passive proxy is only tested against the
-// (small) active tree, while a moved active proxy is tested against both. Each leaf holds a
+// (small) active tree, while a moved active proxy is tested against all of them. Each leaf holds a
 // fattened box (passive ones stretched along their last move); a proxy whose new bounds stay
 // inside it costs a compare and nothing else. Pairs follow the fat boxes: made when they start
 // to overlap, dropped once they part.
@@ -17,10 +19,15 @@
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
 
+#include <cstddef>
+
 namespace vx::physics_detail {
 
 // Filter group bit of a proxy that never pairs with another passive proxy.
 constexpr int kPassiveGroup = 1 << 10;
+// Trees the passive proxies are dealt to (fixed: the trees, and so every pair and query
+// order, do not depend on the number of threads).
+constexpr int kPassiveTrees = 8;
 
 class SplitBroadphase : public btBroadphaseInterface {
 public:
@@ -42,6 +49,10 @@ public:
     // new pairs. setAabb is the two in a row.
     bool SetBounds(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax);
     void Refit(btBroadphaseProxy* proxy);
+    // Refit of each proxy in turn, with the same trees and pairs as that: runs of passive
+    // proxies move their leaves on the worker pool (a tree per worker) and look for pairs
+    // there too, the pairs added afterwards in the given order.
+    void RefitAll(btBroadphaseProxy* const* proxies, size_t count);
     void rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
                  const btVector3& aabbMin = btVector3(0, 0, 0), const btVector3& aabbMax = btVector3(0, 0, 0)) override;
     void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) override;
@@ -53,7 +64,7 @@ public:
     void printStats() override {}
 
     // --- statistics (tests, benchmarks) ---
-    int GetProxyCount(bool passive) const { return trees_[passive ? 1 : 0].m_leaves; }
+    int GetProxyCount(bool passive) const;
     // Leaf boxes re-fitted since the world was made (a proxy left its fat box).
     long GetLeafUpdates() const { return leafUpdates_; }
 
@@ -64,13 +75,16 @@ public:
         btDbvtVolume fat;  // copy of the leaf's box, read by every move (no trip to the leaf)
         btVector3 ahead{0, 0, 0};  // how far a re-fit leaf reaches along the last move
         bool passive = false;
+        int tree = 0;  // index in trees_
     };
 
 private:
     void FindPairs(Proxy& p);
+    void MoveLeaf(Proxy& p);
+    void RefitPassive(btBroadphaseProxy* const* proxies, size_t count);
 
     btHashedOverlappingPairCache pairs_;
-    btDbvt trees_[2];  // [0] active, [1] passive
+    btDbvt trees_[1 + kPassiveTrees];  // [0] active, then the passive ones
     btAlignedObjectArray<const btDbvtNode*> rayStack_;
     btNodeStack pairStack_;
     btScalar margins_[2];

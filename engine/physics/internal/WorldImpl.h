@@ -216,7 +216,9 @@ struct WorldImpl {
         Bounds,   // oversized: bounds through Bullet
         Ordered,  // not synced yet (its transform has a parent)
     };
-    std::vector<FreeSync> freeSync;  // SyncMoved's, one per free collider
+    std::vector<FreeSync> freeSync;                // SyncMoved's, one per free collider
+    std::vector<btBroadphaseProxy*> freeProxies;   // the proxy of each that is to be re-fitted
+    std::vector<btBroadphaseProxy*> refitScratch;  // proxies re-fitted together
 
     // --- registration ---
     void AddCollider(Collider& c);

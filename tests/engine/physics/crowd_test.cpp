@@ -227,7 +227,7 @@ public:
     }
 };
 
-// 2,000 walking capsules at three speeds (a quarter of them children of a column object that
+// 2,000 walking capsules at three speeds (the last quarter children of a column object that
 // moves too, some changing layer or scale on the way) push crates and are crossed by trigger
 // arrows; `workers` threads sync them.
 CrowdWalk WalkCapsuleCrowd(int workers) {
@@ -243,7 +243,7 @@ CrowdWalk WalkCapsuleCrowd(int workers) {
         GameObject* column = scene.CreateObject("Column");
         std::vector<GameObject*> walkers;
         for (int i = 0; i < 2000; ++i) {
-            GameObject* o = scene.CreateObject("W" + std::to_string(i), i % 4 == 0 ? column : nullptr);
+            GameObject* o = scene.CreateObject("W" + std::to_string(i), i >= 1500 ? column : nullptr);
             o->GetTransform().SetPosition(Vec3(float(i % 50) * 1.5f, 0.0f, float(i / 50) * 1.5f));
             auto* c = o->AddComponent<CapsuleCollider>();
             c->SetRadius(0.4f);
