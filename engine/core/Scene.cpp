@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/NamedRegistry.h"
+#include "engine/core/Parallel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -379,6 +380,25 @@ void Scene::StepOnce(float unscaledDt, float scaledDt) {
     }
 }
 
+namespace {
+// Drops the null and destroyed behaviours of `items`, keeping the order of the rest. Which are
+// dead is read on the worker pool (a battle's hook lists hold tens of thousands of behaviours,
+// each a trip to memory); the list is compacted afterwards.
+void EraseDead(std::vector<Behaviour*>& items) {
+    std::vector<uint8_t> dead(items.size());
+    ParallelFor(items.size(), 2048, [&](size_t begin, size_t end, int) {
+        for (size_t i = begin; i < end; ++i) {
+            if (i + 8 < end && items[i + 8]) __builtin_prefetch(items[i + 8]);
+            dead[i] = items[i] == nullptr || items[i]->IsBeingDestroyed();
+        }
+    });
+    size_t w = 0;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (!dead[i]) items[w++] = items[i];
+    items.resize(w);
+}
+}  // namespace
+
 void Scene::CompactLists() {
     auto dead = [](Behaviour* b) { return b == nullptr || b->destroying_; };
     if (passDepth_ > 0) {  // a hook pass is walking the lists by index: blank, do not shift
@@ -393,7 +413,7 @@ void Scene::CompactLists() {
         return;
     }
     for (HookList* l : {&fixed_, &update_, &late_}) {
-        l->items.erase(std::remove_if(l->items.begin(), l->items.end(), dead), l->items.end());
+        EraseDead(l->items);
         l->dirty = false;
     }
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), dead), pendingStart_.end());

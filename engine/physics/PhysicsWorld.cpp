@@ -46,18 +46,22 @@ void EraseValue(std::vector<T*>& v, T* x) {
     v.erase(std::remove(v.begin(), v.end(), x), v.end());
 }
 
-// The components of `states` being destroyed (states and components prefetched ahead: a
-// crowd's worth of them is scanned every step).
+// The components of `states` being destroyed, in state order. Read on the worker pool (a
+// crowd's worth of states and components is scanned every step), gathered afterwards.
 template <class State, class Component>
 std::vector<Component*> Destroyed(const std::vector<std::unique_ptr<State>>& states, Component* State::*component) {
-    std::vector<Component*> out;
+    std::vector<uint8_t> doomed(states.size());
     constexpr size_t kAhead = 8;
-    for (size_t i = 0; i < states.size(); ++i) {
-        if (i + kAhead < states.size()) Prefetch(states[i + kAhead].get());
-        if (i + kAhead / 2 < states.size()) Prefetch((*states[i + kAhead / 2]).*component);
-        Component* c = (*states[i]).*component;
-        if (c->IsBeingDestroyed()) out.push_back(c);
-    }
+    ParallelFor(states.size(), 2048, [&](size_t begin, size_t end, int) {
+        for (size_t i = begin; i < end; ++i) {
+            if (i + kAhead < end) Prefetch(states[i + kAhead].get());
+            if (i + kAhead / 2 < end) Prefetch((*states[i + kAhead / 2]).*component);
+            doomed[i] = ((*states[i]).*component)->IsBeingDestroyed();
+        }
+    });
+    std::vector<Component*> out;
+    for (size_t i = 0; i < states.size(); ++i)
+        if (doomed[i]) out.push_back((*states[i]).*component);
     return out;
 }
 
