@@ -1,6 +1,7 @@
 #include "engine/anim/Animator.h"
 
 #include "engine/anim/AnimationSystem.h"
+#include "engine/core/Parallel.h"
 #include "engine/core/Scene.h"
 
 #include <cmath>
@@ -60,18 +61,59 @@ void AnimationSystem::Compact() {
 void AnimationSystem::PostUpdate(float dt) {
     updating_ = true;
     const size_t n = animators_.size();  // animators added during the pass wait for next frame
+    cursor_ = 0;
+    dt_ = dt;
+    // Headless: the quiet advances wait for the end of the pass (see the header).
+    constexpr size_t kFewest = 256;
+    const bool putOff = !applyPoses_ && n >= kFewest && WorkerCount() > 1;
+    if (putOff) {
+        putOff_.assign(n, 0);
+        ParallelFor(n, 256, [&](size_t begin, size_t end, int) {
+            for (size_t i = begin; i < end; ++i) {
+                if (i + 4 < end)
+                    if (const Animator* ahead = animators_[i + 4]) __builtin_prefetch(ahead);
+                Animator* a = animators_[i];
+                if (a && a->HasController() && !a->IsBeingDestroyed() && a->machine_.AdvanceIsQuiet(dt * a->speed_)) {
+                    putOff_[i] = 1;
+                    a->putOff_ = true;
+                }
+            }
+        });
+    }
     // Thousands of animators live all over the heap: each tick starts with a cache miss on the
     // animator and one on its parameters, so both are fetched a few animators ahead.
     constexpr size_t kAhead = 8;
     for (size_t i = 0; i < n; ++i) {
+        cursor_ = i;
+        if (putOff && putOff_[i]) continue;
         if (i + kAhead < n)
             if (const Animator* ahead = animators_[i + kAhead]) __builtin_prefetch(ahead);
         if (i + kAhead / 2 < n)
             if (const Animator* near = animators_[i + kAhead / 2]) near->machine_.PrefetchParameters();
         if (Animator* a = animators_[i]) a->Tick(dt, applyPoses_);
     }
+    cursor_ = n;
+    if (putOff) {
+        ParallelFor(n, 256, [&](size_t begin, size_t end, int) {
+            for (size_t i = begin; i < end; ++i) {
+                if (!putOff_[i]) continue;
+                Animator* a = animators_[i];
+                a->putOff_ = false;
+                a->Tick(dt, false);
+            }
+        });
+    }
     updating_ = false;
     if (holes_) Compact();
+}
+
+void AnimationSystem::Settle(Animator& a) {
+    const size_t i = static_cast<size_t>(a.systemIndex_);
+    if (i >= putOff_.size() || !putOff_[i]) return;
+    putOff_[i] = 0;
+    // Its place has passed: it advances now, before it is read or changed. Otherwise it
+    // advances at its place, as any other.
+    if (i < cursor_) a.Tick(dt_, false);
 }
 
 // --- animator ----------------------------------------------------------------------------------
@@ -80,7 +122,14 @@ Animator::Animator(AnimatorControllerPtr controller) { SetController(std::move(c
 
 Animator::~Animator() { Unregister(); }
 
+void Animator::SettleNow() const {
+    auto& self = const_cast<Animator&>(*this);
+    self.putOff_ = false;
+    if (system_) system_->Settle(self);
+}
+
 void Animator::SetController(AnimatorControllerPtr controller) {
+    Settle();
     machine_.SetController(std::move(controller));
     bound_ = false;
 }
@@ -104,6 +153,7 @@ void Animator::OnDisable() { Unregister(); }
 void Animator::OnDestroy() { Unregister(); }
 
 void Animator::Unregister() {
+    Settle();
     if (system_) system_->Remove(this);
 }
 

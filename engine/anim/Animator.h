@@ -42,43 +42,49 @@ public:
 
     // --- parameters ---
     bool HasParameter(std::string_view name) const { return machine_.HasParameter(name); }
-    void SetBool(std::string_view name, bool value) { machine_.SetBool(name, value); }
-    bool GetBool(std::string_view name) const { return machine_.GetBool(name); }
-    void SetInteger(std::string_view name, int value) { machine_.SetInteger(name, value); }
-    int GetInteger(std::string_view name) const { return machine_.GetInteger(name); }
-    void SetFloat(std::string_view name, float value) { machine_.SetFloat(name, value); }
-    float GetFloat(std::string_view name) const { return machine_.GetFloat(name); }
-    void SetTrigger(std::string_view name) { machine_.SetTrigger(name); }
-    void ResetTrigger(std::string_view name) { machine_.ResetTrigger(name); }
+    void SetBool(std::string_view name, bool value) { Machine().SetBool(name, value); }
+    bool GetBool(std::string_view name) const { return Machine().GetBool(name); }
+    void SetInteger(std::string_view name, int value) { Machine().SetInteger(name, value); }
+    int GetInteger(std::string_view name) const { return Machine().GetInteger(name); }
+    void SetFloat(std::string_view name, float value) { Machine().SetFloat(name, value); }
+    float GetFloat(std::string_view name) const { return Machine().GetFloat(name); }
+    void SetTrigger(std::string_view name) { Machine().SetTrigger(name); }
+    void ResetTrigger(std::string_view name) { Machine().ResetTrigger(name); }
     // The controller's parameters (names and kinds), empty without a controller.
     const std::vector<AnimatorParameter>& GetParameters() const;
     // For hot paths: the index of the named parameter of that kind (-1 when the controller has
     // none), valid until the controller is replaced; writes by index ignore -1.
     int FindParameter(std::string_view name, AnimatorParameterType type) const;
-    void SetBool(int parameter, bool value) { machine_.SetBool(parameter, value); }
+    void SetBool(int parameter, bool value) { Machine().SetBool(parameter, value); }
 
     // --- states ---
     // Switches to a state at once; false (and nothing changes) when the state is unknown.
-    bool Play(std::string_view state, float normalizedTime = 0.0f) { return machine_.Play(state, normalizedTime); }
+    bool Play(std::string_view state, float normalizedTime = 0.0f) { return Machine().Play(state, normalizedTime); }
     // Blends to a state over `seconds`.
-    bool CrossFade(std::string_view state, float seconds) { return machine_.CrossFade(state, seconds); }
-    std::string_view GetCurrentStateName() const { return machine_.GetCurrentStateName(); }
-    bool IsInTransition() const { return machine_.IsInTransition(); }
-    std::string_view GetNextStateName() const { return machine_.GetNextStateName(); }
-    float GetNormalizedTime() const { return machine_.GetNormalizedTime(); }
+    bool CrossFade(std::string_view state, float seconds) { return Machine().CrossFade(state, seconds); }
+    std::string_view GetCurrentStateName() const { return Machine().GetCurrentStateName(); }
+    bool IsInTransition() const { return Machine().IsInTransition(); }
+    std::string_view GetNextStateName() const { return Machine().GetNextStateName(); }
+    float GetNormalizedTime() const { return Machine().GetNormalizedTime(); }
 
     // --- playback ---
     // Playback speed multiplier (>= 0; default 1).
-    void SetSpeed(float speed) { speed_ = speed < 0.0f ? 0.0f : speed; }
-    float GetSpeed() const { return speed_; }
+    void SetSpeed(float speed) {
+        Settle();
+        speed_ = speed < 0.0f ? 0.0f : speed;
+    }
+    float GetSpeed() const {
+        Settle();
+        return speed_;
+    }
     // Whether this animator writes poses to its body parts (default true).
     void SetApplyPose(bool apply) { applyPose_ = apply; }
     bool GetApplyPose() const { return applyPose_; }
     // Resolves the body parts again (after the hierarchy under the object changed).
     void Rebind() { bound_ = false; }
 
-    AnimatorStateMachine& GetStateMachine() { return machine_; }
-    const AnimatorStateMachine& GetStateMachine() const { return machine_; }
+    AnimatorStateMachine& GetStateMachine() { return Machine(); }
+    const AnimatorStateMachine& GetStateMachine() const { return Machine(); }
 
     // Advances by `dt` seconds of scaled time (times GetSpeed()), fires events and, when
     // `applyPose`, writes the pose. Called by the AnimationSystem once per frame.
@@ -98,6 +104,21 @@ private:
     void Bind();
     void ApplyPose();
     void Unregister();
+    // Whatever reads or changes the machine (or the speed) goes through these: an animator
+    // whose quiet advance the system put off this frame takes it first when the frame's order
+    // would have had it already (see AnimationSystem).
+    void Settle() const {
+        if (putOff_) SettleNow();
+    }
+    void SettleNow() const;
+    AnimatorStateMachine& Machine() {
+        Settle();
+        return machine_;
+    }
+    const AnimatorStateMachine& Machine() const {
+        Settle();
+        return machine_;
+    }
 
     AnimatorStateMachine machine_;
     float speed_ = 1.0f;
@@ -110,6 +131,7 @@ private:
     std::vector<uint8_t> mask_;
     AnimationSystem* system_ = nullptr;
     int systemIndex_ = -1;
+    mutable bool putOff_ = false;  // its advance of this frame waits for the end of the system's pass
 };
 
 }  // namespace vx

@@ -7,6 +7,30 @@ namespace vx {
 namespace {
 // Most loops one advance reports events for (a huge frame time must not stall the frame).
 constexpr double kMaxLoopsPerAdvance = 64.0;
+
+// Calls deliver(e) for every event of `clip` whose time clip time passes going from prev to
+// cur, in time order (once per loop of a looping clip); stops, returning true, at the first
+// call that returns false.
+template <class Deliver>
+bool ForEachEventPassed(const AnimationClip& clip, double prev, double cur, Deliver&& deliver) {
+    double len = clip.GetLength();
+    if (!clip.IsLooping() || len <= 0.0) {
+        for (const AnimationEvent& e : clip.GetEvents())
+            if (prev <= e.time && e.time < cur && !deliver(e)) return true;
+        return false;
+    }
+    // Looping: an event at e fires at every e + k*len in [prev, cur), in time order.
+    double kFirst = std::floor(prev / len) - 1.0;
+    double kLast = std::floor(cur / len);
+    if (kLast - kFirst > kMaxLoopsPerAdvance) kFirst = kLast - kMaxLoopsPerAdvance;
+    for (double k = kFirst; k <= kLast; k += 1.0) {
+        for (const AnimationEvent& e : clip.GetEvents()) {
+            double at = e.time + k * len;
+            if (at >= prev && at < cur && !deliver(e)) return true;
+        }
+    }
+    return false;
+}
 }  // namespace
 
 void AnimatorStateMachine::SetController(AnimatorControllerPtr controller) {
@@ -241,23 +265,57 @@ bool AnimatorStateMachine::FireEvents(int state, double prev, double cur, const 
         if (sink && !sink(*clip, e)) stopEvents_ = true;
         return !stopEvents_ && serial == playSerial_;
     };
-    double len = clip->GetLength();
-    if (!clip->IsLooping() || len <= 0.0) {
-        for (const AnimationEvent& e : clip->GetEvents())
-            if (prev <= e.time && e.time < cur && !deliver(e)) return false;
-        return true;
+    return !ForEachEventPassed(*clip, prev, cur, deliver);
+}
+
+bool AnimatorStateMachine::HasEvents(int state, double prev, double cur) const {
+    if (!(cur > prev)) return false;
+    const AnimationClipPtr& clip = controller_->GetStates()[static_cast<size_t>(state)].clip;
+    if (!clip || clip->GetEvents().empty()) return false;
+    return ForEachEventPassed(*clip, prev, cur, [](const AnimationEvent&) { return false; });
+}
+
+const AnimatorTransition* AnimatorStateMachine::TransitionToTake() const {
+    const auto& all = controller_->GetTransitions();
+    const bool unchanged = checkedValues_ == valuesSerial_ && checkedPlay_ == playSerial_ &&
+                           checkedState_ == current_ && checkedTransitions_ == all.size();
+    for (int i : controller_->GetAnyStateTransitions()) {
+        const AnimatorTransition& t = all[static_cast<size_t>(i)];
+        if (t.to == current_ && !t.canTransitionToSelf) continue;
+        if ((!unchanged || t.hasExitTime) && TransitionReady(t)) return &t;
     }
-    // Looping: an event at e fires at every e + k*len in [prev, cur), in time order.
-    double kFirst = std::floor(prev / len) - 1.0;
-    double kLast = std::floor(cur / len);
-    if (kLast - kFirst > kMaxLoopsPerAdvance) kFirst = kLast - kMaxLoopsPerAdvance;
-    for (double k = kFirst; k <= kLast; k += 1.0) {
-        for (const AnimationEvent& e : clip->GetEvents()) {
-            double at = e.time + k * len;
-            if (at >= prev && at < cur && !deliver(e)) return false;
+    for (int i : controller_->GetTransitionsFrom(current_)) {
+        const AnimatorTransition& t = all[static_cast<size_t>(i)];
+        if ((!unchanged || t.hasExitTime) && TransitionReady(t)) return &t;
+    }
+    return nullptr;
+}
+
+bool AnimatorStateMachine::AdvanceIsQuiet(float dt) const {
+    if (!controller_ || current_ < 0) return true;
+    if (!(dt > 0.0f)) dt = 0.0f;
+    // The steps of Advance on copies of what they change.
+    int cur = current_;
+    int nxt = next_;
+    double curTime = currentTime_;
+    double nextTime = nextTime_;
+    if (next_ < 0) {
+        if (const AnimatorTransition* t = TransitionToTake()) {
+            if (t->duration <= 0.0f || current_ < 0) {
+                cur = t->to;
+                curTime = static_cast<double>(t->offset) * StateLength(t->to);
+            } else {
+                nxt = t->to;
+                nextTime = static_cast<double>(t->offset) * StateLength(t->to);
+            }
         }
     }
-    return true;
+    const double prev = curTime;
+    curTime += static_cast<double>(dt) * StateSpeed(cur);
+    const double nextPrev = nextTime;
+    if (nxt >= 0) nextTime += static_cast<double>(dt) * StateSpeed(nxt);
+    if (HasEvents(cur, prev, curTime)) return false;
+    return !(nxt >= 0 && HasEvents(nxt, nextPrev, nextTime));
 }
 
 void AnimatorStateMachine::Advance(float dt, const AnimationEventSink& sink) {
@@ -269,34 +327,13 @@ void AnimatorStateMachine::Advance(float dt, const AnimationEventSink& sink) {
     //    the parameters alone: when neither they nor the state changed since an evaluation that
     //    took nothing, such transitions are still closed and only exit-time ones are tested.
     if (next_ < 0) {
-        const auto& all = controller_->GetTransitions();
-        const bool unchanged = checkedValues_ == valuesSerial_ && checkedPlay_ == playSerial_ &&
-                               checkedState_ == current_ && checkedTransitions_ == all.size();
-        const AnimatorTransition* taken = nullptr;
-        for (int i : controller_->GetAnyStateTransitions()) {
-            const AnimatorTransition& t = all[static_cast<size_t>(i)];
-            if (t.to == current_ && !t.canTransitionToSelf) continue;
-            if ((!unchanged || t.hasExitTime) && TransitionReady(t)) {
-                taken = &t;
-                break;
-            }
-        }
-        if (!taken) {
-            for (int i : controller_->GetTransitionsFrom(current_)) {
-                const AnimatorTransition& t = all[static_cast<size_t>(i)];
-                if ((!unchanged || t.hasExitTime) && TransitionReady(t)) {
-                    taken = &t;
-                    break;
-                }
-            }
-        }
-        if (taken) {
+        if (const AnimatorTransition* taken = TransitionToTake()) {
             StartTransition(*taken);
         } else {
             checkedValues_ = valuesSerial_;
             checkedPlay_ = playSerial_;
             checkedState_ = current_;
-            checkedTransitions_ = all.size();  // a controller may still be growing
+            checkedTransitions_ = controller_->GetTransitions().size();  // a controller may still be growing
         }
     }
 

@@ -78,6 +78,9 @@ public:
 
     // Advances by `dt` seconds (already multiplied by the animator's speed), reporting events.
     void Advance(float dt, const AnimationEventSink& sink);
+    // Whether Advance(dt) now would report no event (it changes nothing itself). Such an
+    // advance touches nothing but this machine.
+    bool AdvanceIsQuiet(float dt) const;
 
     // Stops event delivery of the advance under way (called from an event sink).
     void StopEvents() { stopEvents_ = true; }
@@ -99,6 +102,10 @@ private:
     bool IsLooping(int state) const;
     // Fires the events of `state` passed when its time goes from prev to cur.
     bool FireEvents(int state, double prev, double cur, const AnimationEventSink& sink);
+    // Whether FireEvents would fire any.
+    bool HasEvents(int state, double prev, double cur) const;
+    // The transition Advance would take now, or nullptr.
+    const AnimatorTransition* TransitionToTake() const;
     int ParamIndex(std::string_view name, AnimatorParameterType type) const;
     // Parameter writes; a write that changes the value bumps valuesSerial_.
     void WriteInt(int p, int v) {
