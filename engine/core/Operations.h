@@ -35,7 +35,7 @@ struct OpArg {
 using OperationFn = void (*)(Behaviour&, const OpArg&);
 
 struct Operation {
-    const char* name;
+    std::string_view name;  // a view of the literal: lookups compare lengths before letters
     OperationFn fn;
 };
 
