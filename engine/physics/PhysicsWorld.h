@@ -18,6 +18,10 @@
 //   (a tree re-fit every few moves) and a look among the dynamic bodies and triggers. A body
 //   or collider whose transform did not change costs a version compare. Joints whose ends are
 //   both kinematic stay out of the solver until an end turns dynamic.
+// - Threads: the moved colliders without a body (walkers' capsules, statics) have their poses and
+//   bounds synced on the worker pool and their broadphase leaves moved a tree per worker; what
+//   depends on order (rebuilds, new pairs) is done afterwards in collider order, so a world
+//   steps the same with any number of workers.
 #pragma once
 
 #include "engine/core/SceneSystem.h"
