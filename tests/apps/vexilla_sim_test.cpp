@@ -114,6 +114,29 @@ TEST_F(Sim, AnyNumberOfThreadsFightsTheSameBattle) {
     EXPECT_NE(Field(first, "ally_alive") + Field(first, "enemy_alive"), "240240");  // they fought
 }
 
+// A battle big enough for every pass to be shared out (the soldiers' capsules synced and their
+// broadphase leaves moved on the workers, the quiet animators put off): the same output, wall
+// time aside, with 1, 2 and 8 threads.
+TEST_F(Sim, AnyNumberOfThreadsFightsTheSameBigBattle) {
+    const std::string scenario = Write("big.json", R"({"map": {"size": 300}, "soldiers": [
+        {"side": "ally", "unit": "Peasant", "x": -25, "z": 0, "yaw": 90, "rows": 8, "columns": 60, "spacing": 1.8},
+        {"side": "ally", "unit": "Archer", "x": -45, "z": 0, "yaw": 90, "rows": 2, "columns": 60, "spacing": 1.8},
+        {"side": "enemy", "unit": "Pikeman", "x": 25, "z": 0, "yaw": -90, "rows": 8, "columns": 60, "spacing": 1.8},
+        {"side": "enemy", "unit": "Archer", "x": 45, "z": 0, "yaw": -90, "rows": 2, "columns": 60, "spacing": 1.8}],
+        "orders": [{"at": 0.6, "order": "enemy_offense"}, {"at": 0.8, "order": "attack"}], "max_seconds": 20})").string();
+    auto strip = [](std::string s) { return std::regex_replace(s, std::regex(R"("wall_seconds":[0-9.]+)"), ""); };
+    std::string first;
+    for (int threads : {1, 2, 8}) {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        RunResult r = Run("'" + scenario + "' --json --seed 3 --threads " + std::to_string(threads));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        if (first.empty()) first = strip(r.out);
+        else EXPECT_EQ(strip(r.out), first);
+    }
+    EXPECT_EQ(Field(first, "ally_start"), "600");
+    EXPECT_NE(Field(first, "ally_alive") + Field(first, "enemy_alive"), "600600");  // they fought
+}
+
 struct BadCase {
     const char* name;
     const char* scenario;  // nullptr: the file does not exist
