@@ -177,6 +177,7 @@ void WorldImpl::AddCollider(Collider& c) {
     s->isController = dynamic_cast<CharacterController*>(&c) != nullptr;
     s->scaleFree = s->isController || dynamic_cast<TerrainCollider*>(&c) != nullptr;
     s->index = colliders.size();
+    s->serial = ++collidersMade;
     c.state_ = s.get();
     colliders.push_back(std::move(s));
     MarkColliderDirty(*c.state_);

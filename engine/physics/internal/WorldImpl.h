@@ -84,6 +84,7 @@ struct ColliderState : ObjectInfo {
     bool queued = false;                        // in WorldImpl::dirtyColliders
     bool inBullet = false;                      // own object added to the Bullet world
     size_t index = 0;                           // position in WorldImpl::colliders
+    uint64_t serial = 0;                        // creation order in its world; orders a pair
     btTransform prevPose = btTransform::getIdentity();  // pose before the step (fast sweeps)
 };
 
@@ -142,7 +143,9 @@ struct PairHash {
         return std::hash<const void*>()(k.a) ^ (std::hash<const void*>()(k.b) * 31u);
     }
 };
-inline PairKey MakePair(ColliderState* x, ColliderState* y) { return x < y ? PairKey{x, y} : PairKey{y, x}; }
+// The older collider comes first, so which side hears an event first does not depend on where
+// the states happen to lie in memory (a battle replayed in the same process must repeat).
+inline PairKey MakePair(ColliderState* x, ColliderState* y) { return x->serial < y->serial ? PairKey{x, y} : PairKey{y, x}; }
 
 struct ContactInfo {
     Vec3 point{0.0f};
@@ -201,6 +204,7 @@ struct WorldImpl {
     int64_t lastSyncFrame = -1;
     uint64_t lastSyncStep = ~0ull;
     uint64_t stepCount = 0;
+    uint64_t collidersMade = 0;  // serials handed to colliders
 
     std::unordered_map<PairKey, ContactInfo, PairHash> triggerPairs, contactPairs;
     struct MovingBody {

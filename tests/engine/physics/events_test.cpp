@@ -71,6 +71,39 @@ TEST_F(EventTest, LayerMatrixFiltersTriggers) {
     EXPECT_EQ(rec->enters, std::vector<std::string>{"Seen"});
 }
 
+// Who hears a pair's event first follows the colliders' creation, not where their states lie
+// in memory: a battle replayed in the same process must deliver its events as the first time.
+class EventOrderTest : public PhysicsTest, public ::testing::WithParamInterface<bool> {};
+
+class HeardLog : public Behaviour {
+public:
+    std::vector<std::string>* log = nullptr;
+    void OnTriggerEnter(Collider& other) override {
+        log->push_back(GetGameObject().GetName() + " hears " + other.GetGameObject().GetName());
+    }
+};
+
+TEST_P(EventOrderTest, TheOlderColliderHearsAPairsEventFirst) {
+    std::vector<std::string> log;
+    World().SetGravity(Vec3(0));
+    // A collider made before the zone and destroyed again leaves its memory free for the box's
+    // state, which then lies below the zone's.
+    GameObject* spare = GetParam() ? StaticBox("Spare", Vec3(100, 0, 0), Vec3(1)) : nullptr;
+    Steps(1);
+    GameObject* zone = StaticBox("Zone", Vec3(0), Vec3(2));
+    zone->GetComponent<Collider>()->SetTrigger(true);
+    zone->AddComponent<HeardLog>()->log = &log;
+    Steps(1);
+    if (spare) scene.Destroy(spare);
+    Steps(1);
+    GameObject* box = DynamicBox("Box", Vec3(0), Vec3(0.5f));
+    box->AddComponent<HeardLog>()->log = &log;
+    Steps(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"Zone hears Box", "Box hears Zone"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(FreedMemoryOrNot, EventOrderTest, ::testing::Bool());
+
 // An arrow: a light, thin box body shot at speed along +Z toward a 0.3 m body part at z = 10.
 class ArrowTest : public PhysicsTest, public ::testing::WithParamInterface<float> {
 protected:
