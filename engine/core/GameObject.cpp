@@ -16,6 +16,8 @@ void Transform::MarkWorldStale() {
         if (!c->worldStale_) c->MarkWorldStale();
 }
 
+void Transform::RaiseWatch(uint8_t bits) const { object_->scene_->RaiseChanges(watchSlot_, bits); }
+
 void Transform::RefreshWorld() const {
     Mat4 local = TRS(localPosition_, localRotation_, localScale_);
     if (!parent_) {
@@ -128,6 +130,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         localScale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z};
     }
     Touch();
+    ReportStructureChange();
     object_->RefreshActiveInHierarchy();
     bool nowActive = object_->activeInHierarchy_;
     if (wasActive != nowActive) object_->GetScene().OnHierarchyActiveChanged(*object_, nowActive);
@@ -190,7 +193,9 @@ void GameObject::SetLayer(int layer) {
         Log::Error("GameObject::SetLayer: layer out of range 0..31 on '" + name_ + "'");
         return;
     }
+    if (layer == layer_) return;
     layer_ = layer;
+    transform_.ReportStructureChange();
 }
 
 void GameObject::SetLayerRecursively(int layer) {

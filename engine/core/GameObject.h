@@ -84,13 +84,34 @@ public:
     // Changes whenever this transform or any ancestor changes (for caches such as physics).
     uint64_t GetHierarchyVersion() const;
 
+    // --- change flags for caches kept outside the transform (the renderer's) ---
+    // A cache that derives values from many transforms takes a flag slot of the scene
+    // (Scene::NewChangeSlot) and watches the transforms it depends on with it: every change of
+    // this transform's local values raises `bits` in the slot; a re-parenting or a new layer of
+    // its object raises kChangeStructure. One watcher per transform: watching again replaces.
+    static constexpr uint8_t kChangeStructure = 0x80;
+    void WatchChanges(uint32_t slot, uint8_t bits) {
+        watchSlot_ = slot;
+        watchBits_ = bits;
+    }
+    // The slot watching this transform (meaningful while WatchedBits() is not 0).
+    uint32_t WatchSlot() const { return watchSlot_; }
+    uint8_t WatchedBits() const { return watchBits_; }
+    // Raises kChangeStructure in the watching slot (changes the transform cannot see itself,
+    // such as its object's layer or a drawn mesh).
+    void ReportStructureChange() const {
+        if (watchBits_) RaiseWatch(kChangeStructure);
+    }
+
 private:
     friend class GameObject;
     friend class Scene;
     void Touch() {
         ++version_;
+        if (watchBits_) RaiseWatch(watchBits_);
         if (!worldStale_) MarkWorldStale();
     }
+    void RaiseWatch(uint8_t bits) const;
     // Marks this subtree's world values stale. A fresh transform always has fresh ancestors (a
     // refresh reads the parent's values first), so a stale one already has a stale subtree.
     void MarkWorldStale();
@@ -112,6 +133,8 @@ private:
     mutable Vec3 worldPosition_{0.0f};
     mutable Vec3 lossyScale_{1.0f};
     mutable bool worldStale_ = true;
+    uint8_t watchBits_ = 0;   // raised in the scene's change slot watchSlot_ on a change
+    uint32_t watchSlot_ = 0;
 };
 
 class GameObject {

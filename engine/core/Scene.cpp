@@ -5,6 +5,7 @@
 #include "engine/core/Parallel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <utility>
 
@@ -29,6 +30,37 @@ Scene::~Scene() {
 }
 
 Scene* Scene::Current() { return g_current; }
+
+uint32_t Scene::NewChangeSlot() {
+    if (changeSlots_.empty()) changeSlots_.push_back(0);
+    if (!freeChangeSlots_.empty()) {
+        const uint32_t slot = freeChangeSlots_.back();
+        freeChangeSlots_.pop_back();
+        changeSlots_[slot] = 0;
+        return slot;
+    }
+    changeSlots_.push_back(0);
+    return static_cast<uint32_t>(changeSlots_.size() - 1);
+}
+
+void Scene::FreeChangeSlot(uint32_t slot) {
+    if (slot == 0 || slot >= changeSlots_.size()) return;
+    changeSlots_[slot] = 0;
+    freeChangeSlots_.push_back(slot);
+}
+
+uint8_t Scene::TakeChanges(uint32_t slot) {
+    if (slot >= changeSlots_.size()) return 0;
+    std::atomic_ref<uint8_t> flags(changeSlots_[slot]);
+    return flags.exchange(0, std::memory_order_relaxed);
+}
+
+void Scene::RaiseChanges(uint32_t slot, uint8_t bits) {
+    if (slot >= changeSlots_.size()) return;
+    // Most changes find their bits raised already (a soldier moves several times a frame).
+    std::atomic_ref<uint8_t> flags(changeSlots_[slot]);
+    if ((flags.load(std::memory_order_relaxed) & bits) != bits) flags.fetch_or(bits, std::memory_order_relaxed);
+}
 void Scene::MakeCurrent() { g_current = this; }
 void Scene::ClearCurrent() { g_current = nullptr; }
 

@@ -137,6 +137,18 @@ public:
     bool LoadNow(std::string_view name);
     bool IsLoadPending() const { return !pendingLoad_.empty(); }
 
+    // --- change slots (see Transform::WatchChanges) ---------------------------------------------
+    // A cache of values derived from transforms takes a slot, watches transforms with it and
+    // takes the raised bits once a frame, instead of reading every transform. Slots are reused
+    // after FreeChangeSlot; a transform still watching a freed slot only raises needless bits.
+    uint32_t NewChangeSlot();
+    void FreeChangeSlot(uint32_t slot);
+    // The bits raised in the slot since the last take; clears them.
+    uint8_t TakeChanges(uint32_t slot);
+    // Raises bits in a slot (transforms do; safe from the workers of a parallel pass, which
+    // never take new slots).
+    void RaiseChanges(uint32_t slot, uint8_t bits);
+
     // --- scheduler (used by Behaviour::Invoke) -------------------------------------------------
     void Schedule(Behaviour& b, const Operation* op, float delay, float period, bool repeating);
     void Cancel(const Behaviour& b, std::string_view name);  // empty name: all of b's
@@ -198,6 +210,8 @@ private:
     uint64_t scheduleSeq_ = 0;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Behaviour*> destroyBehaviourQueue_;
+    std::vector<uint8_t> changeSlots_;  // slot 0 is never handed out
+    std::vector<uint32_t> freeChangeSlots_;
     double fixedAccumulator_ = 0.0;
     std::function<void()> subStepHook_;
     std::string pendingLoad_;

@@ -1,4 +1,5 @@
 // Registration and small queries of the drawable components.
+#include "engine/core/BlockPool.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
@@ -17,6 +18,24 @@ void UnregisterFrom(T* component) {
     if (Renderer* r = component->GetScene().template GetSystem<Renderer>()) r->Unregister(component);
 }
 }  // namespace
+
+namespace {
+BlockPool& RendererPool() {
+    static BlockPool* pool = new BlockPool(sizeof(MeshRenderer));  // for the life of the process
+    return *pool;
+}
+}  // namespace
+
+void* MeshRenderer::operator new(size_t size) { return RendererPool().Allocate(size); }
+void MeshRenderer::operator delete(void* block, size_t size) { RendererPool().Free(block, size); }
+
+RendererMesh& RendererMesh::operator=(MeshPtr m) {
+    const bool replaced = m != ptr_;
+    ptr_ = std::move(m);
+    // A registered renderer's group keeps the old mesh's bounds: it is rebuilt next frame.
+    if (replaced && owner_ && owner_->rendererSlot_ >= 0) owner_->GetTransform().ReportStructureChange();
+    return *this;
+}
 
 Bounds MeshRenderer::GetWorldBounds() const {
     if (!mesh) return {};

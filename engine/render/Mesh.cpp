@@ -11,7 +11,15 @@ uint64_t NextMeshUid() {
     static std::atomic<uint64_t> next{1};
     return next.fetch_add(1, std::memory_order_relaxed);
 }
+std::atomic<uint64_t> g_boundsEpoch{1};
 }  // namespace
+
+uint64_t Mesh::BoundsEpoch() { return g_boundsEpoch.load(std::memory_order_relaxed); }
+
+void Mesh::BoundsChanged() {
+    ++boundsVersion_;
+    g_boundsEpoch.fetch_add(1, std::memory_order_relaxed);
+}
 
 Mesh::Mesh() : uid_(NextMeshUid()) {}
 
@@ -24,6 +32,7 @@ Mesh& Mesh::operator=(const Mesh& other) {
         indices = other.indices;
         bounds_ = other.bounds_;
         ++version_;
+        BoundsChanged();
     }
     return *this;
 }
@@ -44,11 +53,13 @@ Mesh& Mesh::operator=(Mesh&& other) noexcept {
         bounds_ = other.bounds_;
         // Keep this mesh's identity but force a re-upload of the new contents.
         version_ = std::max(version_, other.version_) + 1;
+        BoundsChanged();
     }
     return *this;
 }
 
 void Mesh::RecalculateBounds() {
+    BoundsChanged();
     if (vertices.empty()) {
         bounds_ = {};
         return;

@@ -55,9 +55,15 @@ public:
     uint32_t Version() const { return version_; }
     // Unique for the life of the process; keys the renderer's GPU copy.
     uint64_t Uid() const { return uid_; }
+    // Changes whenever this mesh's bounds may have (RecalculateBounds, assignment), and
+    // BoundsEpoch whenever any mesh's may have: caches of bounds check them.
+    uint32_t BoundsVersion() const { return boundsVersion_; }
+    static uint64_t BoundsEpoch();
 
 private:
+    void BoundsChanged();
     Bounds bounds_;
+    uint32_t boundsVersion_ = 0;
     uint32_t version_ = 0;
     uint64_t uid_ = 0;
 };

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <unordered_map>
 
 namespace vx {
@@ -117,33 +118,255 @@ struct BatchKey {
 // instance record sits at the same index of its block's `data`.
 struct CulledItem {
     uint64_t passes = 0;
-    int key = -1;  // into PrepareScratch::keys, -1 until looked up
-    BatchKey batch;
+    int key = -1;  // into PrepareScratch::keys; -1 until looked up (the batch is in `fresh`)
     const MeshRenderer* renderer = nullptr;  // null for trees and grass
 };
 
-// A fixed run of the drawables (kCullBlock of them, the last one shorter): what of it survived
-// culling, in list order, and where its instances go in each pass's list.
 struct CullBlock {
     std::vector<CulledItem> items;
+    std::vector<std::pair<uint32_t, BatchKey>> fresh;  // items whose key is still to be found
     std::vector<InstanceData> data;
     std::vector<uint32_t> next;  // pass x key: this block's first instance, then its next one
 };
 
+// The renderer's copy of its mesh renderers between frames, kept by hierarchy: the renderers
+// under one root transform (a soldier and its parts) form a group. A group keeps the local
+// matrix of every transform between its root and its renderers and a sphere around all its
+// meshes in the root's frame, so a frame only reads the roots that moved, culls whole groups
+// with one sphere, and reads the renderers and computes world matrices of the groups in view.
+// The transforms report their changes through a change slot of the scene per group (the root
+// raises kMoved, the others kShape, re-parenting and layers kChangeStructure); a replaced mesh
+// reports through its renderer's transform; joining or leaving renderers rebuild their group.
+struct CacheNode {
+    const Transform* transform = nullptr;
+    int parent = -1;  // an earlier node; -1 for the root (node 0)
+    Mat4 local{1.0f};  // TRS of the transform's local values
+};
+struct CacheMember {
+    MeshRenderer* renderer = nullptr;
+    int node = 0;
+    uint32_t layerBit = 0;
+    const Mesh* mesh = nullptr;  // as when the group's sphere was made
+    uint32_t boundsVersion = 0;
+};
+struct RenderGroup {
+    const Transform* root = nullptr;  // a key: never read before the group's changes are taken
+    uint32_t slot = 0;                // the scene's change slot
+    bool live = false;
+    bool dissolve = false;  // a member left: rebuilt from those left
+    bool fresh = false;     // local matrices and sphere still to be made
+    uint8_t changes = 0;    // the bits taken this frame
+    uint32_t layerBits = 0; // every member's layer
+    Vec3 center{0.0f};      // around every member's mesh bounds, in the root's frame
+    float radius = 0.0f;
+    Mat4 rootWorld{1.0f};   // the root's matrix (node 0's local one)
+    // Its runs of PrepareScratch::nodes and ::members (parents before their children).
+    uint32_t firstNode = 0, nodeCount = 0;
+    uint32_t firstMember = 0, memberCount = 0;
+};
+
 struct PrepareScratch {
+    static constexpr uint8_t kMoved = 1, kShape = 2;
+
     std::vector<CullBlock> blocks;
     std::vector<BatchKey> keys;     // every batch key seen lately; renderers remember theirs
     std::vector<uint32_t> counts;   // pass x key
     std::vector<int> sortedKeys;
+    std::vector<RenderGroup> groups;
+    // Every group's nodes and members, group after group as they were made, so that a frame
+    // walks them in order; runs of taken-apart groups are dropped when they outweigh the rest.
+    std::vector<CacheNode> nodes;
+    std::vector<CacheMember> members;
+    size_t deadNodes = 0, deadMembers = 0;
+    std::vector<int> freeGroups;
+    std::vector<int> groupOfSlot;       // change slot -> group, -1 for none
+    std::vector<MeshRenderer*> waiting;  // registered, not yet in a group
+    uint64_t boundsEpoch = 0;            // Mesh::BoundsEpoch() at the last frame
+    bool checkBounds = false;            // some mesh's bounds may have changed since
+    // Instance lists of drawn frames, kept at their size for the next frames: no allocation
+    // and no clearing of what will be written anyway.
+    std::vector<std::vector<InstanceData>> spareInstances;
+
+    void TakeSpare(std::vector<InstanceData>& list) {
+        if (spareInstances.empty()) return;
+        list.swap(spareInstances.back());
+        spareInstances.pop_back();
+    }
+    void KeepLists(FrameDesc& f) {
+        spareInstances.push_back(std::move(f.shadowInstances));
+        for (ViewDesc& v : f.views) spareInstances.push_back(std::move(v.instances));
+        if (spareInstances.size() > 8) spareInstances.resize(8);
+    }
+
     static int& KeyOf(const MeshRenderer& r) { return r.batchKey_; }
+    std::span<CacheNode> Nodes(const RenderGroup& g) { return {nodes.data() + g.firstNode, g.nodeCount}; }
+    std::span<CacheMember> Members(const RenderGroup& g) { return {members.data() + g.firstMember, g.memberCount}; }
+    void Compact();
+
+    void Join(MeshRenderer* r) {
+        if (r->cacheGroup_ != -1) return;
+        r->cacheGroup_ = -2;
+        r->cacheIndex_ = int(waiting.size());
+        waiting.push_back(r);
+    }
+    void Leave(MeshRenderer* r) {
+        if (r->cacheGroup_ == -2) {
+            const size_t i = size_t(r->cacheIndex_);
+            waiting[i] = waiting.back();
+            waiting[i]->cacheIndex_ = int(i);
+            waiting.pop_back();
+        } else if (r->cacheGroup_ >= 0) {
+            RenderGroup& g = groups[size_t(r->cacheGroup_)];
+            std::span<CacheMember> list = Members(g);
+            const size_t i = size_t(r->cacheIndex_);
+            list[i] = list.back();
+            list[i].renderer->cacheIndex_ = int(i);
+            --g.memberCount;
+            ++deadMembers;
+            g.dissolve = true;  // its nodes may name transforms about to go
+        }
+        r->cacheGroup_ = r->cacheIndex_ = -1;
+    }
+    // Takes every group's changes and brings the groups up to date with the hierarchy, on the
+    // calling thread. Local matrices and spheres are made by the cull pass.
+    void Sync(Scene& scene);
+    void Dissolve(Scene& scene, int gi);
 };
+
+void PrepareScratch::Dissolve(Scene& scene, int gi) {
+    RenderGroup& g = groups[size_t(gi)];
+    for (const CacheMember& m : Members(g)) {
+        m.renderer->cacheGroup_ = -1;
+        Join(m.renderer);
+    }
+    deadNodes += g.nodeCount;
+    deadMembers += g.memberCount;
+    g.nodeCount = g.memberCount = 0;
+    g.live = false;
+    g.root = nullptr;
+    groupOfSlot[g.slot] = -1;
+    scene.FreeChangeSlot(g.slot);
+    freeGroups.push_back(gi);
+}
+
+void PrepareScratch::Sync(Scene& scene) {
+    for (size_t gi = 0; gi < groups.size(); ++gi) {
+        RenderGroup& g = groups[gi];
+        if (!g.live) continue;
+        g.changes = scene.TakeChanges(g.slot);
+        if (g.dissolve || g.memberCount == 0 || (g.changes & Transform::kChangeStructure)) Dissolve(scene, int(gi));
+    }
+    const uint64_t epoch = Mesh::BoundsEpoch();
+    checkBounds = epoch != boundsEpoch;
+    boundsEpoch = epoch;
+    if (waiting.empty()) {
+        Compact();
+        return;
+    }
+
+    // The waiting renderers by root, roots in the order first seen. A root that has a group
+    // already takes it apart: the group is made again with the newcomers.
+    std::vector<const Transform*> roots;
+    std::vector<std::vector<MeshRenderer*>> byRoot;
+    std::unordered_map<const Transform*, size_t> rootIndex;
+    for (size_t w = 0; w < waiting.size(); ++w) {
+        MeshRenderer* r = waiting[w];
+        const Transform* root = &r->GetGameObject().GetTransform();
+        while (root->GetParent()) root = root->GetParent();
+        if (root->WatchedBits() == kMoved && root->WatchSlot() < groupOfSlot.size()) {
+            const int h = groupOfSlot[root->WatchSlot()];
+            if (h >= 0 && groups[size_t(h)].live && groups[size_t(h)].root == root) Dissolve(scene, h);  // joins `waiting`
+        }
+        auto [it, added] = rootIndex.try_emplace(root, roots.size());
+        if (added) {
+            roots.push_back(root);
+            byRoot.emplace_back();
+        }
+        byRoot[it->second].push_back(r);
+    }
+    waiting.clear();
+
+    std::unordered_map<const Transform*, int> nodeOf;
+    std::vector<const Transform*> chain;
+    for (size_t k = 0; k < roots.size(); ++k) {
+        int gi;
+        if (!freeGroups.empty()) {
+            gi = freeGroups.back();
+            freeGroups.pop_back();
+        } else {
+            gi = int(groups.size());
+            groups.emplace_back();
+        }
+        RenderGroup& g = groups[size_t(gi)];
+        g.root = roots[k];
+        g.slot = scene.NewChangeSlot();
+        if (groupOfSlot.size() <= g.slot) groupOfSlot.resize(size_t(g.slot) + 1, -1);
+        groupOfSlot[g.slot] = gi;
+        g.live = true;
+        g.dissolve = false;
+        g.fresh = true;
+        g.changes = 0;
+        g.layerBits = 0;
+        g.firstNode = uint32_t(nodes.size());
+        g.firstMember = uint32_t(members.size());
+        nodeOf.clear();
+        nodes.push_back(CacheNode{g.root, -1, Mat4(1.0f)});
+        nodeOf.emplace(g.root, 0);
+        const_cast<Transform*>(g.root)->WatchChanges(g.slot, kMoved);
+        for (MeshRenderer* r : byRoot[k]) {
+            // The renderer's transform and its ancestors below the root, root side first.
+            chain.clear();
+            const Transform* t = &r->GetGameObject().GetTransform();
+            for (; !nodeOf.count(t); t = t->GetParent()) chain.push_back(t);
+            int parent = nodeOf[t];
+            for (auto c = chain.rbegin(); c != chain.rend(); ++c) {
+                const int node = int(nodes.size() - g.firstNode);
+                nodes.push_back(CacheNode{*c, parent, Mat4(1.0f)});
+                nodeOf.emplace(*c, node);
+                const_cast<Transform*>(*c)->WatchChanges(g.slot, kShape);
+                parent = node;
+            }
+            const uint32_t layerBit = 1u << uint32_t(r->GetGameObject().GetLayer() & 31);
+            r->cacheGroup_ = gi;
+            r->cacheIndex_ = int(members.size() - g.firstMember);
+            members.push_back(CacheMember{r, parent, layerBit, nullptr, 0});
+            g.layerBits |= layerBit;
+        }
+        g.nodeCount = uint32_t(nodes.size() - g.firstNode);
+        g.memberCount = uint32_t(members.size() - g.firstMember);
+    }
+    Compact();
+}
+
+void PrepareScratch::Compact() {
+    if (deadNodes + deadMembers < 4096 || deadNodes + deadMembers < (nodes.size() + members.size()) / 2) return;
+    std::vector<CacheNode> keptNodes;
+    std::vector<CacheMember> keptMembers;
+    keptNodes.reserve(nodes.size() - deadNodes);
+    keptMembers.reserve(members.size() - deadMembers);
+    for (RenderGroup& g : groups) {
+        if (!g.live) continue;
+        const std::span<CacheNode> n = Nodes(g);
+        const std::span<CacheMember> m = Members(g);
+        g.firstNode = uint32_t(keptNodes.size());
+        g.firstMember = uint32_t(keptMembers.size());
+        keptNodes.insert(keptNodes.end(), n.begin(), n.end());
+        keptMembers.insert(keptMembers.end(), m.begin(), m.end());
+    }
+    nodes.swap(keptNodes);
+    members.swap(keptMembers);
+    deadNodes = deadMembers = 0;
+}
 }  // namespace detail
 
 namespace {
 using detail::BatchKey;
 using detail::CullBlock;
 using detail::CulledItem;
+using detail::CacheMember;
+using detail::CacheNode;
 using detail::PrepareScratch;
+using detail::RenderGroup;
 
 // A pass of the frame's drawing: the shadow map or a view, with what it culls against.
 struct DrawPass {
@@ -418,80 +641,76 @@ void FitShadowVolume(const Camera& camera, float aspect, const std::vector<Terra
 
 namespace {
 
-bool Drawn(const MeshRenderer* r) {
-    return r->visible && r->mesh && !r->mesh->Empty() && r->IsEnabled() && r->GetGameObject().IsActiveInHierarchy();
+// Registered renderers are enabled on active objects (they leave when either changes).
+bool Drawn(const MeshRenderer* r) { return r->visible && r->mesh && !r->mesh->Empty() && r->IsEnabled(); }
+
+// The longest axis of a matrix: the root of the largest square (the same as the largest root).
+float MaxAxisScale(const glm::mat3& lin) {
+    return std::sqrt(std::max({Dot(lin[0], lin[0]), Dot(lin[1], lin[1]), Dot(lin[2], lin[2])}));
 }
 
-// Thousands of renderers and their objects live all over the heap: the cull pass fetches the
-// renderer far ahead and its object's activity and world matrix nearer.
-// (Inlined by force: on its own, a function of prefetches alone counts as one without effects
-// and its calls are dropped.)
-[[gnu::always_inline]] inline void FetchAhead(const std::vector<MeshRenderer*>& meshes, size_t i, size_t end) {
-    constexpr size_t kFar = 24, kNear = 12;
-    if (i + kFar < end) {
-        const char* r = reinterpret_cast<const char*>(meshes[i + kFar]);
-        __builtin_prefetch(r);
-        __builtin_prefetch(r + 64);
-        __builtin_prefetch(r + 127);
+// The local matrices of a group's transforms and the sphere around its meshes (drawn or not:
+// a hidden part may show without the group being told) in the root's frame.
+void MakeShape(RenderGroup& g, std::span<CacheNode> nodes, std::span<CacheMember> members, std::vector<Mat4>& rel) {
+    rel.resize(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        CacheNode& n = nodes[i];
+        const Transform& t = *n.transform;
+        n.local = TRS(t.GetLocalPosition(), t.GetLocalRotation(), t.GetLocalScale());
+        rel[i] = i == 0 ? Mat4(1.0f) : rel[size_t(n.parent)] * n.local;
     }
-    if (i + kNear < end) {
-        // The object's activity and layer and its transform (local values, the world matrix
-        // and its staleness) span every line from the object's start to the transform's end.
-        const GameObject& o = meshes[i + kNear]->GetGameObject();
-        const char* from = reinterpret_cast<const char*>(&o);
-        const char* to = reinterpret_cast<const char*>(&o.GetTransform() + 1);
-        for (const char* line = from; line < to; line += 64) __builtin_prefetch(line);
-        __builtin_prefetch(to - 1);
+    g.rootWorld = nodes[0].local;
+    Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    for (CacheMember& m : members) {
+        const Mesh* mesh = m.renderer->mesh.get();
+        m.mesh = mesh;
+        m.boundsVersion = mesh ? mesh->BoundsVersion() : 0;
+        if (!mesh) continue;
+        const Bounds& lb = mesh->GetBounds();
+        const Mat4& r = rel[size_t(m.node)];
+        const Vec3 c = Vec3(r * Vec4(lb.center, 1.0f));
+        const float radius = Length(lb.extents) * MaxAxisScale(glm::mat3(r));
+        lo = glm::min(lo, c - Vec3(radius));
+        hi = glm::max(hi, c + Vec3(radius));
+    }
+    if (lo.x > hi.x) {
+        g.center = Vec3(0.0f);
+        g.radius = -1.0f;  // nothing to draw
+    } else {
+        g.center = (lo + hi) * 0.5f;
+        g.radius = Length(hi - lo) * 0.5f;
     }
 }
 
-// World matrices of stale transforms, computed without refreshing them: several workers may
-// need the same stale parent, and a refresh writes it. The arithmetic is the refresh's (the
-// parent's world matrix times the local one), so the matrices are bit for bit the refreshed
-// ones. The last few results are kept: a soldier's parts come one after another and share
-// their parents. Valid while no transform changes.
-class WorldMatrices {
-public:
-    const Mat4& Of(const Transform& t) {
-        if (t.IsWorldFresh()) return t.LocalToWorldMatrix();  // only reads a fresh one
-        for (int i = 0; i < kSlots; ++i)
-            if (key_[i] == &t) return value_[i];
-        const Mat4 local = TRS(t.GetLocalPosition(), t.GetLocalRotation(), t.GetLocalScale());
-        const Transform* parent = t.GetParent();
-        const Mat4 world = parent ? Of(*parent) * local : local;
-        const int slot = next_;
-        next_ = (next_ + 1) % kSlots;
-        key_[slot] = &t;
-        value_[slot] = world;
-        return value_[slot];
-    }
+bool BoundsMoved(std::span<const CacheMember> members) {
+    for (const CacheMember& m : members)
+        if (m.mesh && m.mesh->BoundsVersion() != m.boundsVersion) return true;
+    return false;
+}
 
-private:
-    static constexpr int kSlots = 8;
-    const Transform* key_[kSlots] = {};
-    Mat4 value_[kSlots];
-    int next_ = 0;
-};
+constexpr size_t kCullBlock = 1024;  // trees and grass per block
+constexpr size_t kGroupBlock = 128;  // renderer groups per block
 
-constexpr size_t kCullBlock = 1024;
-
-// Culls every mesh renderer (and the trees and grass in `extras`) against up to 64 passes and
-// fills each pass's batches and instances, in three steps over fixed blocks of the list:
-//   1. on the workers, block by block: culling and the instance records of what is drawn;
+// Culls the renderer groups (and the trees and grass in `extras`) against up to 64 passes and
+// fills each pass's batches and instances, in three steps over fixed blocks:
+//   1. on the workers, block by block: each group's local matrices and sphere when its
+//      transforms changed (its root's matrix when only the root moved), the group's sphere
+//      against the passes, and for a group in some pass its renderers' world matrices, their
+//      culling and the instance records of what is drawn;
 //   2. on the calling thread: new batch keys, the count of every batch and where each block's
 //      instances start in it;
 //   3. on the workers: every block writes its records into their places.
 // The blocks do not depend on the number of workers, so neither does the result. Batches come
-// in the order of mesh, texture and winding, their instances in the order of the list.
-// With one worker, stale world matrices are refreshed as they are read (kept for later frames);
-// with several, they are computed without writing (see WorldMatrices) and left stale.
-void CullAndBatch(const std::vector<MeshRenderer*>& meshes, PrepareScratch& s, std::span<const DrawPass> passes,
-                  const std::vector<Drawable>& extras) {
-    const size_t nr = meshes.size(), n = nr + extras.size();
-    const size_t nb = (n + kCullBlock - 1) / kCullBlock;
+// in the order of mesh, texture and winding, their instances in the order of the groups and
+// their renderers. World matrices are made as a transform's refresh makes them (the parent's
+// times the local one), bit for bit; transforms are only read.
+void CullAndBatch(PrepareScratch& s, std::span<const DrawPass> passes, const std::vector<Drawable>& extras,
+                  bool makeShapes) {
+    std::vector<RenderGroup>& groups = s.groups;
+    const size_t ngb = (groups.size() + kGroupBlock - 1) / kGroupBlock;
+    const size_t nb = ngb + (extras.size() + kCullBlock - 1) / kCullBlock;
     if (s.blocks.size() < nb) s.blocks.resize(nb);
     if (s.keys.size() > 4096) s.keys.clear();  // meshes come and go; renderers check theirs
-    const bool pooled = WorkerCount() > 1 && nb > 1;
 
     auto passesOf = [passes](bool castShadows, uint32_t layerBit, Vec3 center, float radius) {
         uint64_t bits = 0;
@@ -503,55 +722,104 @@ void CullAndBatch(const std::vector<MeshRenderer*>& meshes, PrepareScratch& s, s
         return bits;
     };
     const std::vector<BatchKey>& keys = s.keys;
+    const bool checkBounds = s.checkBounds;
     ParallelFor(nb, 1, [&](size_t firstBlock, size_t endBlock, int) {
-        WorldMatrices worlds;
+        std::vector<Mat4> worlds;
+        std::vector<size_t> inView;
         for (size_t b = firstBlock; b < endBlock; ++b) {
             CullBlock& block = s.blocks[b];
             block.items.clear();
+            block.fresh.clear();
             block.data.clear();
-            const size_t begin = b * kCullBlock, end = std::min(n, begin + kCullBlock);
-            for (size_t i = begin; i < end; ++i) {
-                if (i >= nr) {
-                    const Drawable& d = extras[i - nr];
+            if (b >= ngb) {
+                const size_t begin = (b - ngb) * kCullBlock, end = std::min(extras.size(), begin + kCullBlock);
+                for (size_t i = begin; i < end; ++i) {
+                    const Drawable& d = extras[i];
                     const uint64_t bits = passesOf(d.castShadows, d.layerBit, d.center, d.radius);
                     if (!bits) continue;
-                    block.items.push_back(CulledItem{bits, -1, BatchKey{d.mesh, d.texture, d.mirrored}, nullptr});
+                    block.fresh.emplace_back(uint32_t(block.items.size()), BatchKey{d.mesh, d.texture, d.mirrored});
+                    block.items.push_back(CulledItem{bits, -1, nullptr});
                     block.data.push_back(d.data);
-                    continue;
                 }
-                FetchAhead(meshes, i, std::min(end, nr));
-                const MeshRenderer* r = meshes[i];
-                if (!Drawn(r)) continue;
-                const Transform& t = r->GetGameObject().GetTransform();
-                const Mat4& model = pooled ? worlds.Of(t) : t.LocalToWorldMatrix();
-                const Bounds& lb = r->mesh->GetBounds();
-                const glm::mat3 lin(model);
-                // The longest axis: the root of the largest square (the same as the largest root).
-                const float scale = std::sqrt(std::max({Dot(lin[0], lin[0]), Dot(lin[1], lin[1]), Dot(lin[2], lin[2])}));
-                const Vec3 center = Vec3(model * Vec4(lb.center, 1.0f));
-                const uint32_t layerBit = 1u << uint32_t(r->GetGameObject().GetLayer() & 31);
-                const uint64_t bits = passesOf(r->castShadows, layerBit, center, Length(lb.extents) * scale);
-                if (!bits) continue;
-                CulledItem it{bits, -1, BatchKey{r->mesh.get(), r->texture, glm::determinant(lin) < 0.0f}, r};
-                const int k = PrepareScratch::KeyOf(*r);
-                if (k >= 0 && size_t(k) < keys.size() && SameKey(keys[size_t(k)], it.batch)) it.key = k;
-                block.items.push_back(it);
-                FillInstance(block.data.emplace_back(), model, r->color, r->textureScale, r->textureOffset, r->unlit,
-                             r->receiveShadows);
+                continue;
+            }
+            // First the groups' spheres: the renderers of those in some pass are fetched while
+            // the rest are culled.
+            const size_t begin = b * kGroupBlock, end = std::min(groups.size(), begin + kGroupBlock);
+            inView.clear();
+            for (size_t gi = begin; gi < end; ++gi) {
+                if (gi + 8 < groups.size() && groups[gi + 8].live) {
+                    // The root's local values, read when it moved.
+                    const char* root = reinterpret_cast<const char*>(groups[gi + 8].root);
+                    __builtin_prefetch(root + 32);
+                    __builtin_prefetch(root + 80);
+                }
+                RenderGroup& g = groups[gi];
+                if (!g.live) continue;
+                if (makeShapes) {
+                    if (g.fresh || (g.changes & PrepareScratch::kShape) || (checkBounds && BoundsMoved(s.Members(g)))) {
+                        MakeShape(g, s.Nodes(g), s.Members(g), worlds);
+                    } else if (g.changes & PrepareScratch::kMoved) {
+                        const Transform& t = *g.root;
+                        g.rootWorld = TRS(t.GetLocalPosition(), t.GetLocalRotation(), t.GetLocalScale());
+                    }
+                    g.fresh = false;
+                    g.changes = 0;
+                }
+                if (g.radius < 0.0f) continue;
+                const Mat4& rootWorld = g.rootWorld;
+                // Margins for the rounding between the parts' own matrices and the root's times
+                // their place on it.
+                const Vec3 center = Vec3(rootWorld * Vec4(g.center, 1.0f));
+                const float radius = g.radius * MaxAxisScale(glm::mat3(rootWorld)) * 1.001f + 0.01f;
+                if (!passesOf(true, g.layerBits, center, radius)) continue;
+                inView.push_back(gi);
+                for (const CacheMember& m : s.Members(g)) {
+                    const char* r = reinterpret_cast<const char*>(m.renderer);
+                    __builtin_prefetch(r);
+                    __builtin_prefetch(r + 64);
+                }
+            }
+            for (const size_t gi : inView) {
+                const RenderGroup& g = groups[gi];
+                const Mat4& rootWorld = g.rootWorld;
+                const std::span<const CacheNode> nodes = s.Nodes(g);
+                worlds.resize(nodes.size());
+                worlds[0] = rootWorld;
+                for (size_t i = 1; i < nodes.size(); ++i) worlds[i] = worlds[size_t(nodes[i].parent)] * nodes[i].local;
+                for (const CacheMember& m : s.Members(g)) {
+                    const MeshRenderer* r = m.renderer;
+                    if (!Drawn(r)) continue;
+                    const Mat4& model = worlds[size_t(m.node)];
+                    const Bounds& lb = r->mesh->GetBounds();
+                    const glm::mat3 lin(model);
+                    const Vec3 c = Vec3(model * Vec4(lb.center, 1.0f));
+                    const uint64_t bits = passesOf(r->castShadows, m.layerBit, c, Length(lb.extents) * MaxAxisScale(lin));
+                    if (!bits) continue;
+                    const BatchKey batch{r->mesh.get(), r->texture, glm::determinant(lin) < 0.0f};
+                    int k = PrepareScratch::KeyOf(*r);
+                    if (k < 0 || size_t(k) >= keys.size() || !SameKey(keys[size_t(k)], batch)) {
+                        k = -1;
+                        block.fresh.emplace_back(uint32_t(block.items.size()), batch);
+                    }
+                    block.items.push_back(CulledItem{bits, k, r});
+                    FillInstance(block.data.emplace_back(), model, r->color, r->textureScale, r->textureOffset, r->unlit,
+                                 r->receiveShadows);
+                }
             }
         }
     });
 
     // Keys of the items drawn; new ones join the table.
     for (size_t b = 0; b < nb; ++b)
-        for (CulledItem& it : s.blocks[b].items) {
-            if (it.key >= 0) continue;
+        for (const auto& [index, batch] : s.blocks[b].fresh) {
+            CulledItem& it = s.blocks[b].items[index];
             int k = -1;
             for (size_t j = 0; j < s.keys.size() && k < 0; ++j)
-                if (SameKey(s.keys[j], it.batch)) k = int(j);
+                if (SameKey(s.keys[j], batch)) k = int(j);
             if (k < 0) {
                 k = int(s.keys.size());
-                s.keys.push_back(it.batch);
+                s.keys.push_back(batch);
             }
             it.key = k;
             if (it.renderer) PrepareScratch::KeyOf(*it.renderer) = k;
@@ -593,6 +861,7 @@ void CullAndBatch(const std::vector<MeshRenderer*>& meshes, PrepareScratch& s, s
             c = total;
             total += b.count;
         }
+        s.TakeSpare(*passes[p].instances);
         passes[p].instances->resize(total);
     }
     for (size_t b = 0; b < nb; ++b) {
@@ -671,9 +940,12 @@ void Renderer::Register(MeshRenderer* r) {
     if (!r || r->rendererSlot_ >= 0) return;
     r->rendererSlot_ = static_cast<int>(meshes_.size());
     meshes_.push_back(r);
+    if (!scratch_) scratch_ = std::make_unique<PrepareScratch>();
+    scratch_->Join(r);
 }
 void Renderer::Unregister(MeshRenderer* r) {
     if (!r || r->rendererSlot_ < 0) return;
+    if (scratch_) scratch_->Leave(r);
     const size_t slot = static_cast<size_t>(r->rendererSlot_);
     if (slot < meshes_.size() && meshes_[slot] == r) {
         meshes_[slot] = meshes_.back();
@@ -718,7 +990,9 @@ bool Renderer::Render() {
 
     FrameDesc f;
     Prepare(f);
-    if (!device->DrawFrame(f, stats_)) return false;
+    const bool drawn = device->DrawFrame(f, stats_);
+    scratch_->KeepLists(f);
+    if (!drawn) return false;
     frameSerial_ = NextFrameSerial();
     device->SetLastFrameSerial(frameSerial_);
     return true;
@@ -738,6 +1012,7 @@ RenderStats Renderer::PrepareFrame() {
         prepared.drawCalls += int(v.batches.size());
         prepared.terrains += int(v.terrains.size());
     }
+    scratch_->KeepLists(f);
     return prepared;
 }
 
@@ -923,9 +1198,10 @@ void Renderer::Prepare(FrameDesc& f) {
     }
 
     // 3. Every mesh instance culled against every pass, then batched.
+    scratch_->Sync(GetScene());
     for (size_t first = 0; first < passes.size(); first += 64)
-        CullAndBatch(meshes_, *scratch_, std::span<const DrawPass>(passes).subspan(first, std::min<size_t>(64, passes.size() - first)),
-                     drawables);
+        CullAndBatch(*scratch_, std::span<const DrawPass>(passes).subspan(first, std::min<size_t>(64, passes.size() - first)),
+                     drawables, first == 0);
 }
 
 Image Renderer::ReadLastFrame() const {
