@@ -15,7 +15,8 @@
 // BM_RenderPrepare/N: the same battle 2 s after the warm-up; one iteration steps a frame
 // (untimed) and prepares its drawing with no display - culling, instance buffers and shadow
 // casters for a strategy view of the whole field (Renderer::PrepareFrame). Counters: prepare_ms,
-// instances, shadow_casters, batches, quality.
+// instances, shadow_casters, batches, quality, first_prepare_ms (the untimed first preparation,
+// which takes every renderer into the renderer's groups).
 //
 // BM_BattleFrameLate/N: the same battle with 25 s more untimed first, so that the timed frames
 // show the end of the fighting with most of the fallen lying on the field (us_per_soldier and
@@ -189,6 +190,11 @@ void RunBattle(benchmark::State& state, int untimed, Timed timed = Timed::Frames
             const float size = bench::MapSizeFor(layout);
             camera->GetTransform().SetPosition(vx::Vec3(-0.55f * size, 0.3f * size, 0.0f));
             camera->GetTransform().SetRotation(vx::Euler(35.0f, 90.0f, 0.0f));
+            // The first preparation takes every renderer into the renderer's groups (as the
+            // game's first drawn frame does): counted on its own, untimed.
+            const auto t0 = std::chrono::steady_clock::now();
+            renderer->PrepareFrame();
+            state.counters["first_prepare_ms"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() * 1e3;
         }
         const auto start = std::chrono::steady_clock::now();
         for (auto _ : state) {

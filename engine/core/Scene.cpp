@@ -55,6 +55,11 @@ uint8_t Scene::TakeChanges(uint32_t slot) {
     return flags.exchange(0, std::memory_order_relaxed);
 }
 
+void Scene::TakeAllChanges(std::vector<uint8_t>& out) {
+    out.assign(changeSlots_.begin(), changeSlots_.end());
+    std::fill(changeSlots_.begin(), changeSlots_.end(), uint8_t{0});
+}
+
 void Scene::RaiseChanges(uint32_t slot, uint8_t bits) {
     if (slot >= changeSlots_.size()) return;
     // Most changes find their bits raised already (a soldier moves several times a frame).

@@ -145,6 +145,9 @@ public:
     void FreeChangeSlot(uint32_t slot);
     // The bits raised in the slot since the last take; clears them.
     uint8_t TakeChanges(uint32_t slot);
+    // Takes every slot at once: `out[slot]` the bits raised since the last take (out sized to
+    // the slots handed out so far), all cleared.
+    void TakeAllChanges(std::vector<uint8_t>& out);
     // Raises bits in a slot (transforms do; safe from the workers of a parallel pass, which
     // never take new slots).
     void RaiseChanges(uint32_t slot, uint8_t bits);

@@ -22,6 +22,10 @@
 #include <limits>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vx {
 
 using detail::FrameDesc;
@@ -64,13 +68,74 @@ struct Frustum {
         planes[4] = r3 + r2;
         planes[5] = r3 - r2;
         for (Vec4& p : planes) p /= std::max(Length(Vec3(p)), 1e-8f);
+        for (int i = 0; i < 8; ++i) {
+            const Vec4 p = i < 6 ? planes[i] : Vec4(0.0f, 0.0f, 0.0f, std::numeric_limits<float>::max());
+            px[i] = p.x, py[i] = p.y, pz[i] = p.z, pw[i] = p.w;
+        }
     }
+    // Outside when beyond any plane by more than r: Dot(plane normal, c) + plane w < -r, four
+    // planes at a time with the same operations in the same order (the last two lanes pass).
     bool SphereVisible(Vec3 c, float r) const {
+#if defined(__SSE2__)
+        const __m128 x = _mm_set1_ps(c.x), y = _mm_set1_ps(c.y), z = _mm_set1_ps(c.z), limit = _mm_set1_ps(-r);
+        __m128 out = _mm_setzero_ps();
+        for (int h = 0; h < 8; h += 4) {
+            __m128 d = _mm_add_ps(_mm_mul_ps(_mm_load_ps(px + h), x), _mm_mul_ps(_mm_load_ps(py + h), y));
+            d = _mm_add_ps(_mm_add_ps(d, _mm_mul_ps(_mm_load_ps(pz + h), z)), _mm_load_ps(pw + h));
+            out = _mm_or_ps(out, _mm_cmplt_ps(d, limit));
+        }
+        return _mm_movemask_ps(out) == 0;
+#else
         for (const Vec4& p : planes)
             if (Dot(Vec3(p), c) + p.w < -r) return false;
         return true;
+#endif
     }
+    // 0 outside (as SphereVisible), 2 inside every plane by at least r, 1 across.
+    int Classify(Vec3 c, float r) const {
+#if defined(__SSE2__)
+        const __m128 x = _mm_set1_ps(c.x), y = _mm_set1_ps(c.y), z = _mm_set1_ps(c.z);
+        const __m128 below = _mm_set1_ps(-r), above = _mm_set1_ps(r);
+        __m128 out = _mm_setzero_ps(), across = _mm_setzero_ps();
+        for (int h = 0; h < 8; h += 4) {
+            __m128 d = _mm_add_ps(_mm_mul_ps(_mm_load_ps(px + h), x), _mm_mul_ps(_mm_load_ps(py + h), y));
+            d = _mm_add_ps(_mm_add_ps(d, _mm_mul_ps(_mm_load_ps(pz + h), z)), _mm_load_ps(pw + h));
+            out = _mm_or_ps(out, _mm_cmplt_ps(d, below));
+            across = _mm_or_ps(across, _mm_cmplt_ps(d, above));
+        }
+        if (_mm_movemask_ps(out)) return 0;
+        return _mm_movemask_ps(across) ? 1 : 2;
+#else
+        int result = 2;
+        for (const Vec4& p : planes) {
+            const float d = Dot(Vec3(p), c) + p.w;
+            if (d < -r) return 0;
+            if (d < r) result = 1;
+        }
+        return result;
+#endif
+    }
+    alignas(16) float px[8], py[8], pz[8], pw[8];
 };
+
+// a * b as glm multiplies them (each column the sum of a's columns times b's, left to right),
+// so the same bits, four lanes at a time. `out` is neither a nor b.
+inline void Multiply(const Mat4& a, const Mat4& b, Mat4& out) {
+#if defined(__SSE2__)
+    const float* pa = &a[0][0];
+    const float* pb = &b[0][0];
+    float* po = &out[0][0];
+    const __m128 a0 = _mm_loadu_ps(pa), a1 = _mm_loadu_ps(pa + 4), a2 = _mm_loadu_ps(pa + 8), a3 = _mm_loadu_ps(pa + 12);
+    for (int j = 0; j < 16; j += 4) {
+        __m128 col = _mm_add_ps(_mm_mul_ps(a0, _mm_set1_ps(pb[j])), _mm_mul_ps(a1, _mm_set1_ps(pb[j + 1])));
+        col = _mm_add_ps(col, _mm_mul_ps(a2, _mm_set1_ps(pb[j + 2])));
+        col = _mm_add_ps(col, _mm_mul_ps(a3, _mm_set1_ps(pb[j + 3])));
+        _mm_storeu_ps(po + j, col);
+    }
+#else
+    out = a * b;
+#endif
+}
 
 uint32_t Pack(Color c) {
     auto b = [](float f) { return uint32_t(Clamp01(f) * 255.0f + 0.5f); };
@@ -90,6 +155,21 @@ void FillInstance(InstanceData& d, const Mat4& model, Color color, Vec2 uvScale,
     d.flags[0] = unlit ? 1.0f : 0.0f;
     d.flags[1] = receive ? 1.0f : 0.0f;
     d.flags[2] = d.flags[3] = 0.0f;
+}
+
+// Copies an instance record into a frame's list with streaming stores: the lists are written
+// once and read by the upload, so they need not pass through the cache (and not be read first).
+inline void CopyInstance(InstanceData& to, const InstanceData& from) {
+#if defined(__SSE2__)
+    static_assert(sizeof(InstanceData) % 16 == 0);
+    if ((reinterpret_cast<uintptr_t>(&to) & 15) == 0) {
+        const float* src = &from.model[0];
+        float* dst = &to.model[0];
+        for (size_t i = 0; i < sizeof(InstanceData) / sizeof(float); i += 4) _mm_stream_ps(dst + i, _mm_loadu_ps(src + i));
+        return;
+    }
+#endif
+    to = from;
 }
 
 // One drawable instance of this frame, before culling per view.
@@ -126,7 +206,7 @@ struct CullBlock {
     std::vector<CulledItem> items;
     std::vector<std::pair<uint32_t, BatchKey>> fresh;  // items whose key is still to be found
     std::vector<InstanceData> data;
-    std::vector<uint32_t> next;  // pass x key: this block's first instance, then its next one
+    std::vector<uint32_t> next;  // key x pass: this block's first instance, then its next one
 };
 
 // The renderer's copy of its mesh renderers between frames, kept by hierarchy: the renderers
@@ -170,7 +250,7 @@ struct PrepareScratch {
 
     std::vector<CullBlock> blocks;
     std::vector<BatchKey> keys;     // every batch key seen lately; renderers remember theirs
-    std::vector<uint32_t> counts;   // pass x key
+    std::vector<uint32_t> counts;   // key x pass
     std::vector<int> sortedKeys;
     std::vector<RenderGroup> groups;
     // Every group's nodes and members, group after group as they were made, so that a frame
@@ -181,6 +261,8 @@ struct PrepareScratch {
     std::vector<int> freeGroups;
     std::vector<int> groupOfSlot;       // change slot -> group, -1 for none
     std::vector<MeshRenderer*> waiting;  // registered, not yet in a group
+    std::vector<int> left;               // groups some renderer left since the last frame
+    std::vector<uint8_t> slotChanges;    // this frame's bits of every change slot
     uint64_t boundsEpoch = 0;            // Mesh::BoundsEpoch() at the last frame
     bool checkBounds = false;            // some mesh's bounds may have changed since
     // Instance lists of drawn frames, kept at their size for the next frames: no allocation
@@ -223,6 +305,7 @@ struct PrepareScratch {
             list[i].renderer->cacheIndex_ = int(i);
             --g.memberCount;
             ++deadMembers;
+            if (!g.dissolve) left.push_back(r->cacheGroup_);
             g.dissolve = true;  // its nodes may name transforms about to go
         }
         r->cacheGroup_ = r->cacheIndex_ = -1;
@@ -250,12 +333,19 @@ void PrepareScratch::Dissolve(Scene& scene, int gi) {
 }
 
 void PrepareScratch::Sync(Scene& scene) {
-    for (size_t gi = 0; gi < groups.size(); ++gi) {
-        RenderGroup& g = groups[gi];
-        if (!g.live) continue;
-        g.changes = scene.TakeChanges(g.slot);
-        if (g.dissolve || g.memberCount == 0 || (g.changes & Transform::kChangeStructure)) Dissolve(scene, int(gi));
+    // Only the groups whose transforms changed or that lost a renderer are visited.
+    scene.TakeAllChanges(slotChanges);
+    for (size_t slot = 0; slot < slotChanges.size() && slot < groupOfSlot.size(); ++slot) {
+        const uint8_t changes = slotChanges[slot];
+        const int gi = groupOfSlot[slot];
+        if (!changes || gi < 0) continue;
+        RenderGroup& g = groups[size_t(gi)];
+        g.changes = changes;
+        if (changes & Transform::kChangeStructure) Dissolve(scene, gi);
     }
+    for (const int gi : left)
+        if (groups[size_t(gi)].live) Dissolve(scene, gi);
+    left.clear();
     const uint64_t epoch = Mesh::BoundsEpoch();
     checkBounds = epoch != boundsEpoch;
     boundsEpoch = epoch;
@@ -723,14 +813,21 @@ void CullAndBatch(PrepareScratch& s, std::span<const DrawPass> passes, const std
     };
     const std::vector<BatchKey>& keys = s.keys;
     const bool checkBounds = s.checkBounds;
+    const size_t np = passes.size(), knownKeys = keys.size();
     ParallelFor(nb, 1, [&](size_t firstBlock, size_t endBlock, int) {
         std::vector<Mat4> worlds;
-        std::vector<size_t> inView;
+        struct InView {
+            size_t group;
+            uint64_t across, inside;  // passes
+        };
+        std::vector<InView> inView;
         for (size_t b = firstBlock; b < endBlock; ++b) {
             CullBlock& block = s.blocks[b];
             block.items.clear();
             block.fresh.clear();
             block.data.clear();
+            // Instances of each known key in each pass (key * passes + pass).
+            block.next.assign(knownKeys * np, 0);
             if (b >= ngb) {
                 const size_t begin = (b - ngb) * kCullBlock, end = std::min(extras.size(), begin + kCullBlock);
                 for (size_t i = begin; i < end; ++i) {
@@ -749,10 +846,13 @@ void CullAndBatch(PrepareScratch& s, std::span<const DrawPass> passes, const std
             inView.clear();
             for (size_t gi = begin; gi < end; ++gi) {
                 if (gi + 8 < groups.size() && groups[gi + 8].live) {
-                    // The root's local values, read when it moved.
-                    const char* root = reinterpret_cast<const char*>(groups[gi + 8].root);
+                    // The root's local values, read when it moved, and the group's runs.
+                    const RenderGroup& ahead = groups[gi + 8];
+                    const char* root = reinterpret_cast<const char*>(ahead.root);
                     __builtin_prefetch(root + 32);
                     __builtin_prefetch(root + 80);
+                    const char* m = reinterpret_cast<const char*>(s.members.data() + ahead.firstMember);
+                    for (uint32_t line = 0; line < ahead.memberCount * sizeof(CacheMember); line += 64) __builtin_prefetch(m + line);
                 }
                 RenderGroup& g = groups[gi];
                 if (!g.live) continue;
@@ -772,29 +872,55 @@ void CullAndBatch(PrepareScratch& s, std::span<const DrawPass> passes, const std
                 // their place on it.
                 const Vec3 center = Vec3(rootWorld * Vec4(g.center, 1.0f));
                 const float radius = g.radius * MaxAxisScale(glm::mat3(rootWorld)) * 1.001f + 0.01f;
-                if (!passesOf(true, g.layerBits, center, radius)) continue;
-                inView.push_back(gi);
+                // The passes the group reaches into, and those it lies wholly inside: there every
+                // renderer of it is inside too (the root's matrix is a plain TRS, which stretches
+                // no length by more than its largest scale).
+                uint64_t across = 0, inside = 0;
+                for (size_t p = 0; p < passes.size(); ++p) {
+                    const DrawPass& pass = passes[p];
+                    if (!pass.shadow && !(g.layerBits & pass.layerMask)) continue;
+                    const int where = pass.frustum.Classify(center, radius);
+                    if (where == 1) across |= uint64_t{1} << p;
+                    if (where == 2) inside |= uint64_t{1} << p;
+                }
+                if (!(across | inside)) continue;
+                inView.push_back(InView{gi, across, inside});
+                const char* n = reinterpret_cast<const char*>(s.nodes.data() + g.firstNode);
+                for (uint32_t line = 0; line < g.nodeCount * sizeof(CacheNode); line += 64) __builtin_prefetch(n + line);
                 for (const CacheMember& m : s.Members(g)) {
                     const char* r = reinterpret_cast<const char*>(m.renderer);
                     __builtin_prefetch(r);
                     __builtin_prefetch(r + 64);
                 }
             }
-            for (const size_t gi : inView) {
-                const RenderGroup& g = groups[gi];
+            for (const InView& view : inView) {
+                const RenderGroup& g = groups[view.group];
                 const Mat4& rootWorld = g.rootWorld;
                 const std::span<const CacheNode> nodes = s.Nodes(g);
                 worlds.resize(nodes.size());
                 worlds[0] = rootWorld;
-                for (size_t i = 1; i < nodes.size(); ++i) worlds[i] = worlds[size_t(nodes[i].parent)] * nodes[i].local;
+                for (size_t i = 1; i < nodes.size(); ++i) Multiply(worlds[size_t(nodes[i].parent)], nodes[i].local, worlds[i]);
                 for (const CacheMember& m : s.Members(g)) {
                     const MeshRenderer* r = m.renderer;
                     if (!Drawn(r)) continue;
                     const Mat4& model = worlds[size_t(m.node)];
-                    const Bounds& lb = r->mesh->GetBounds();
                     const glm::mat3 lin(model);
-                    const Vec3 c = Vec3(model * Vec4(lb.center, 1.0f));
-                    const uint64_t bits = passesOf(r->castShadows, m.layerBit, c, Length(lb.extents) * MaxAxisScale(lin));
+                    uint64_t bits = 0, test = 0;
+                    for (uint64_t left = view.across | view.inside; left; left &= left - 1) {
+                        const int p = __builtin_ctzll(left);
+                        const DrawPass& pass = passes[size_t(p)];
+                        if (pass.shadow ? !r->castShadows : !(m.layerBit & pass.layerMask)) continue;
+                        ((view.inside >> p) & 1 ? bits : test) |= uint64_t{1} << p;
+                    }
+                    if (test) {
+                        const Bounds& lb = r->mesh->GetBounds();
+                        const Vec3 c = Vec3(model * Vec4(lb.center, 1.0f));
+                        const float radius = Length(lb.extents) * MaxAxisScale(lin);
+                        for (; test; test &= test - 1) {
+                            const int p = __builtin_ctzll(test);
+                            if (passes[size_t(p)].frustum.SphereVisible(c, radius)) bits |= uint64_t{1} << p;
+                        }
+                    }
                     if (!bits) continue;
                     const BatchKey batch{r->mesh.get(), r->texture, glm::determinant(lin) < 0.0f};
                     int k = PrepareScratch::KeyOf(*r);
@@ -803,6 +929,8 @@ void CullAndBatch(PrepareScratch& s, std::span<const DrawPass> passes, const std
                         block.fresh.emplace_back(uint32_t(block.items.size()), batch);
                     }
                     block.items.push_back(CulledItem{bits, k, r});
+                    if (k >= 0)
+                        for (uint64_t left = bits; left; left &= left - 1) ++block.next[size_t(k) * np + size_t(__builtin_ctzll(left))];
                     FillInstance(block.data.emplace_back(), model, r->color, r->textureScale, r->textureOffset, r->unlit,
                                  r->receiveShadows);
                 }
@@ -824,14 +952,16 @@ void CullAndBatch(PrepareScratch& s, std::span<const DrawPass> passes, const std
             it.key = k;
             if (it.renderer) PrepareScratch::KeyOf(*it.renderer) = k;
         }
-    const size_t nk = s.keys.size(), np = passes.size();
+    const size_t nk = s.keys.size();
     s.counts.assign(np * nk, 0);
     for (size_t b = 0; b < nb; ++b) {
         CullBlock& block = s.blocks[b];
-        block.next.assign(np * nk, 0);
-        for (const CulledItem& it : block.items)
+        block.next.resize(np * nk, 0);  // keys found in this frame count from 0
+        for (const auto& fresh : block.fresh) {
+            const CulledItem& it = block.items[fresh.first];
             for (uint64_t bits = it.passes; bits; bits &= bits - 1)
-                ++block.next[size_t(__builtin_ctzll(bits)) * nk + size_t(it.key)];
+                ++block.next[size_t(it.key) * np + size_t(__builtin_ctzll(bits))];
+        }
         for (size_t c = 0; c < np * nk; ++c) s.counts[c] += block.next[c];
     }
     s.sortedKeys.resize(nk);
@@ -849,7 +979,7 @@ void CullAndBatch(PrepareScratch& s, std::span<const DrawPass> passes, const std
     for (size_t p = 0; p < np; ++p) {
         uint32_t total = 0;
         for (int k : s.sortedKeys) {
-            uint32_t& c = s.counts[p * nk + size_t(k)];
+            uint32_t& c = s.counts[size_t(k) * np + p];
             if (!c) continue;
             MeshBatch b;
             b.mesh = s.keys[size_t(k)].mesh;
@@ -879,10 +1009,13 @@ void CullAndBatch(PrepareScratch& s, std::span<const DrawPass> passes, const std
                 const CulledItem& it = block.items[j];
                 for (uint64_t bits = it.passes; bits; bits &= bits - 1) {
                     const size_t p = size_t(__builtin_ctzll(bits));
-                    (*passes[p].instances)[block.next[p * nk + size_t(it.key)]++] = block.data[j];
+                    CopyInstance((*passes[p].instances)[block.next[size_t(it.key) * np + p]++], block.data[j]);
                 }
             }
         }
+#if defined(__SSE2__)
+        _mm_sfence();  // the streamed records are seen by whoever reads the lists next
+#endif
     });
 }
 
