@@ -187,4 +187,56 @@ TEST(ActiveCache, ObjectsCreatedUnderAnInactiveParentStartInactive) {
     EXPECT_EQ(probe->enables, 1);
 }
 
+// Change slots: a watched transform raises its bits on every change of its local values (also
+// when its world values are stale already, when no refresh walks it), structure bits on
+// re-parenting and a new layer; taking clears; a freed slot is handed out again clean.
+TEST(ChangeSlots, WatchedTransformsRaiseTheirBitsOnEveryChange) {
+    vx::Scene scene;
+    auto* root = scene.CreateObject("root");
+    auto* part = scene.CreateObject("part", root);
+    auto* other = scene.CreateObject("other");
+    const uint32_t slot = scene.NewChangeSlot();
+    ASSERT_NE(slot, 0u);
+    root->GetTransform().WatchChanges(slot, 1);
+    part->GetTransform().WatchChanges(slot, 2);
+    EXPECT_EQ(scene.TakeChanges(slot), 0);
+    struct Step {
+        const char* name;
+        std::function<void()> apply;
+        uint8_t bits;
+    };
+    const vx::Transform& t = part->GetTransform();
+    const Step steps[] = {
+        {"root moved", [&] { root->GetTransform().SetPosition({1, 2, 3}); }, 1},
+        {"root moved again, stale", [&] { root->GetTransform().SetPosition({2, 2, 3}); }, 1},
+        {"part turned under a stale root", [&] { part->GetTransform().SetLocalRotation(vx::Euler(0, 30, 0)); }, 2},
+        {"part scaled", [&] { part->GetTransform().SetLocalScale({2, 2, 2}); }, 2},
+        {"both moved", [&] { root->GetTransform().Translate({1, 0, 0}); part->GetTransform().Translate({0, 1, 0}); }, 3},
+        {"part's layer", [&] { part->SetLayer(4); }, vx::Transform::kChangeStructure},
+        {"the same layer again", [&] { part->SetLayer(4); }, 0},
+        {"part re-parented", [&] { part->GetTransform().SetParent(&other->GetTransform()); },
+         uint8_t(vx::Transform::kChangeStructure | 2)},
+        {"a world read", [&] { (void)t.GetPosition(); }, 0},
+        {"an unwatched object moved", [&] { other->GetTransform().SetPosition({5, 0, 0}); }, 0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.apply();
+        EXPECT_EQ(scene.TakeChanges(slot), s.bits);
+        EXPECT_EQ(scene.TakeChanges(slot), 0);  // taken
+    }
+    root->GetTransform().SetPosition({0, 0, 0});
+    std::vector<uint8_t> all;
+    scene.TakeAllChanges(all);
+    ASSERT_GT(all.size(), slot);
+    EXPECT_EQ(all[slot], 1);
+    EXPECT_EQ(scene.TakeChanges(slot), 0);
+
+    root->GetTransform().SetPosition({1, 0, 0});
+    scene.FreeChangeSlot(slot);
+    const uint32_t again = scene.NewChangeSlot();
+    EXPECT_EQ(again, slot);
+    EXPECT_EQ(scene.TakeChanges(again), 0);  // nothing left over from before
+}
+
 }  // namespace
