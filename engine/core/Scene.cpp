@@ -31,6 +31,9 @@ Scene::~Scene() {
 
 Scene* Scene::Current() { return g_current; }
 
+void Scene::MakeCurrent() { g_current = this; }
+void Scene::ClearCurrent() { g_current = nullptr; }
+
 uint32_t Scene::NewChangeSlot() {
     if (changeSlots_.empty()) changeSlots_.push_back(0);
     if (!freeChangeSlots_.empty()) {
@@ -66,8 +69,6 @@ void Scene::RaiseChanges(uint32_t slot, uint8_t bits) {
     std::atomic_ref<uint8_t> flags(changeSlots_[slot]);
     if ((flags.load(std::memory_order_relaxed) & bits) != bits) flags.fetch_or(bits, std::memory_order_relaxed);
 }
-void Scene::MakeCurrent() { g_current = this; }
-void Scene::ClearCurrent() { g_current = nullptr; }
 
 // --- objects ----------------------------------------------------------------------------------
 
