@@ -177,6 +177,17 @@ std::string AppUsage(std::string_view programName, const AppHooks& hooks) {
     return out;
 }
 
+void BeginRunJournal(const AppOptions& options) {
+    RunJournal& journal = Journal();
+    journal = RunJournal{};
+    journal.seed = options.seed;
+    journal.scene = options.scene;
+    journal.startArguments = options.gameArguments;
+    journal.frameTime = options.frameTime;
+    journal.width = options.width;
+    journal.height = options.height;
+}
+
 int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& hooks) {
     const std::string prog(programName);
     auto fail = [&](const std::string& msg, int code) {
@@ -221,16 +232,7 @@ int RunApp(int argc, char** argv, std::string_view programName, const AppHooks& 
         if (Status st = CheckFileWritable(options.reportPath); !st) return fail("--report: " + st.error(), 2);
 
     Random::Seed(options.seed);
-    {
-        RunJournal& journal = Journal();
-        journal = RunJournal{};
-        journal.seed = options.seed;
-        journal.scene = options.scene;
-        journal.startArguments = options.gameArguments;
-        journal.frameTime = options.frameTime;
-        journal.width = options.width;
-        journal.height = options.height;
-    }
+    BeginRunJournal(options);
     if (hooks.beforeStart && !hooks.beforeStart(options, error)) return fail(error, 2);
     if (options.scene.empty()) return fail("no scene to start in (use --scene NAME; --list-scenes lists them)", 2);
     if (!SceneRegistry::Find(options.scene))

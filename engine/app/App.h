@@ -71,6 +71,9 @@ std::string AppUsage(std::string_view programName, const AppHooks& hooks);
 // Parses the shared options (see README). Returns false with a one-line error.
 bool ParseAppOptions(int argc, char** argv, AppOptions& out, const AppHooks& hooks, std::string& error);
 
+// Starts the current run journal afresh for a run of these options (its frames counted from 0).
+void BeginRunJournal(const AppOptions& options);
+
 // Runs the app: 0 on a normal end (and for --help), 2 on bad options, a missing scene, no
 // display or a report file that cannot be written, 3 when a script clicks a name that matches
 // nothing.

@@ -70,17 +70,8 @@ bool Timeline::Restart(std::string& error) {
     PlayerPrefs::Open(DataDirectory::Current());
     Random::Seed(recording_.options.seed);
     AppOptions options = recording_.options;
-    {
-        RunJournal& journal = CurrentRunJournal();
-        journal = RunJournal{};
-        journal.seed = options.seed;
-        journal.scene = options.scene;
-        journal.startArguments = options.gameArguments;
-        journal.frameTime = options.frameTime;
-        journal.width = options.width;
-        journal.height = options.height;
-        journal.fixedFrames = true;
-    }
+    BeginRunJournal(options);
+    CurrentRunJournal().fixedFrames = true;
     if (hooks_.resetRun) hooks_.resetRun();
     if (hooks_.beforeStart && !hooks_.beforeStart(options, error)) return false;
     if (options.scene.empty() || !SceneRegistry::Find(options.scene)) {
