@@ -717,8 +717,7 @@ void BuildBarracksScene(vx::Scene& scene) {
     WireSoundTable(*sounds);
     auto* hub = hubObject->AddComponent<GameController>();
     hub->_AudioManager = sounds;
-    BuildFadePanel(scene);
-    auto* flow = scene.CreateObject("ScenesController")->AddComponent<ScenesController>();
+    auto* flow = BuildSceneFlow(scene);
     hub->_ScenesController = flow;
     AddMusicManager(scene);
 

@@ -8,6 +8,7 @@
 #include "engine/ui/Ui.h"
 #include "game/battle/ModeManager.h"
 #include "game/core/GameController.h"
+#include "game/core/ScenesController.h"
 #include "game/deployment/BuildingController.h"
 #include "game/deployment/ButtonConditionalFormating.h"
 #include "game/deployment/LongClickButton.h"
@@ -100,6 +101,11 @@ vx::GameObject* BuildFadePanel(vx::Scene& scene) {
     // buttons and soldiers under it; the flow lets the pointer through once it is clear.
     fade->GetComponent<vx::CanvasGroup>()->alpha = 1.0f;
     return fade;
+}
+
+ScenesController* BuildSceneFlow(vx::Scene& scene) {
+    BuildFadePanel(scene);
+    return scene.CreateObject("ScenesController")->AddComponent<ScenesController>();
 }
 
 float DeploymentPanelTop(const CampaignUi& ui, vx::Vec2 screen) {

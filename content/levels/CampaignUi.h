@@ -12,6 +12,7 @@ class Scene;
 }  // namespace vx
 
 class GameController;
+class ScenesController;
 struct Army;
 
 namespace content {
@@ -26,6 +27,8 @@ struct CampaignUi {
 CampaignUi BuildCampaignUi(vx::Scene& scene, GameController& hub, Army* army);
 // A full-screen black panel tagged "UIfade" on its own top canvas.
 vx::GameObject* BuildFadePanel(vx::Scene& scene);
+// The fade panel and, on an object of its own, the scene flow that fades through it.
+ScenesController* BuildSceneFlow(vx::Scene& scene);
 // How high the deployment panel's elements along the bottom of the screen (unit buttons,
 // start button and its hint) reach on a screen of `screen` pixels, in pixels from the bottom.
 float DeploymentPanelTop(const CampaignUi& ui, vx::Vec2 screen);

@@ -62,8 +62,7 @@ void BuildRateGameScene(vx::Scene& scene) {
     WireSoundTable(*sounds);
     auto* hub = hubObject->AddComponent<GameController>();
     hub->_AudioManager = sounds;
-    BuildFadePanel(scene);
-    auto* flow = scene.CreateObject("ScenesController")->AddComponent<ScenesController>();
+    auto* flow = BuildSceneFlow(scene);
     hub->_ScenesController = flow;
 
     auto* rate = scene.CreateObject("RateGameController")->AddComponent<RateGameController>();

@@ -388,8 +388,7 @@ bool BuildSandboxScene(vx::Scene& scene, const std::string& sceneName) {
     AddBackToSandboxButton(scene, *modes);
     // The catalogue bar holds the top while building; the speeds come with the battle.
     if (::PauseController* pause = hub->_PauseController.Get()) pause->_TimeScaleWhileBuilding = false;
-    BuildFadePanel(scene);
-    hub->_ScenesController = scene.CreateObject("ScenesController")->AddComponent<ScenesController>();
+    hub->_ScenesController = BuildSceneFlow(scene);
     return true;
 }
 

@@ -404,8 +404,7 @@ void BuildTerrainEditorScene(vx::Scene& scene) {
     view->savePanelButton = files->GetComponent<vx::Button>();
     BuildPanels(canvas, view, true);
 
-    BuildFadePanel(scene);
-    auto* flow = scene.CreateObject("ScenesController")->AddComponent<ScenesController>();
+    auto* flow = BuildSceneFlow(scene);
     vx::GameObject* back = Plate(canvas, "MenuButton", "common.menu", {1.0f, 1.0f}, {220, 90}, {-140, -70}, kRed);
     back->GetComponent<vx::Button>()->AddOperation(flow, "SceneLoad", vx::OpArg::String(kMenuScene));
 }
