@@ -1,5 +1,7 @@
 #include "content/looks/FlagPictures.h"
 
+#include "content/looks/CoveragePicture.h"
+
 #include "engine/math/Math.h"
 #include "engine/render/Renderer.h"
 
@@ -12,9 +14,6 @@
 namespace content::looks {
 namespace {
 
-struct Rgb {
-    float r, g, b;
-};
 Rgb Mix(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
 
 constexpr Rgb kCrimson{0.62f, 0.06f, 0.05f};
@@ -144,27 +143,9 @@ bool BarbarianAt(vx::Vec2 p, Rgb& out) {
 }
 
 vx::Image Paint(bool roman, int width, int height) {
-    vx::Image image(width, height);
     constexpr int kSamples = 3;  // per axis: smooth edges
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            float r = 0, g = 0, b = 0, a = 0;
-            for (int sy = 0; sy < kSamples; ++sy)
-                for (int sx = 0; sx < kSamples; ++sx) {
-                    const vx::Vec2 p{(float(x) + (float(sx) + 0.5f) / kSamples) / float(height),
-                                     (float(y) + (float(sy) + 0.5f) / kSamples) / float(height)};
-                    Rgb c{};
-                    if (roman ? RomanAt(p, c) : BarbarianAt(p, c)) {
-                        r += c.r, g += c.g, b += c.b, a += 1.0f;
-                    }
-                }
-            const float n = float(kSamples * kSamples);
-            auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-            // Colours are kept unpremultiplied: the average of the covered samples.
-            const float cover = a > 0.0f ? a : 1.0f;
-            image.Set(x, y, {byte(r / cover), byte(g / cover), byte(b / cover), byte(a / n)});
-        }
-    return image;
+    return PaintCoverage(width, height, kSamples, false,
+                         [&](vx::Vec2 p, Rgb& c) { return roman ? RomanAt(p, c) : BarbarianAt(p, c); });
 }
 
 }  // namespace

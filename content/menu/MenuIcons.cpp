@@ -1,5 +1,7 @@
 #include "content/menu/MenuIcons.h"
 
+#include "content/looks/CoveragePicture.h"
+
 #include "engine/math/Math.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
@@ -11,9 +13,7 @@
 namespace content::menu {
 namespace {
 
-struct Rgb {
-    float r, g, b;
-};
+using looks::Rgb;
 
 bool InPolygon(const std::vector<vx::Vec2>& poly, vx::Vec2 p) {
     bool inside = false;
@@ -113,23 +113,7 @@ bool Mark(MenuIcon icon, vx::Vec2 p, Rgb& out) {
 
 vx::Image Paint(MenuIcon icon) {
     constexpr int kSize = 64, kSamples = 3;
-    vx::Image image(kSize, kSize);
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
-            float r = 0, g = 0, b = 0, n = 0;
-            for (int sy = 0; sy < kSamples; ++sy)
-                for (int sx = 0; sx < kSamples; ++sx) {
-                    // Row 0 is the top of the picture.
-                    const vx::Vec2 p{(float(x) + (float(sx) + 0.5f) / kSamples) / kSize,
-                                     1.0f - (float(y) + (float(sy) + 0.5f) / kSamples) / kSize};
-                    Rgb c{};
-                    if (Mark(icon, p, c)) r += c.r, g += c.g, b += c.b, n += 1.0f;
-                }
-            auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-            const float cover = n > 0.0f ? n : 1.0f;
-            image.Set(x, y, {byte(r / cover), byte(g / cover), byte(b / cover), byte(n / (kSamples * kSamples))});
-        }
-    return image;
+    return looks::PaintCoverage(kSize, kSize, kSamples, true, [&](vx::Vec2 p, Rgb& c) { return Mark(icon, p, c); });
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "content/ui/TutorialPanel.h"
 
+#include "content/looks/CoveragePicture.h"
+
 #include "content/text/Words.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -40,37 +42,25 @@ float RoundBox(vx::Vec2 p, vx::Vec2 centre, vx::Vec2 half, float r) {
 vx::Image PaintHand() {
     constexpr int kSize = 128, kSamples = 3;
     constexpr float kRim = 0.028f;
-    vx::Image image(kSize, kSize);
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
-            float r = 0, g = 0, b = 0, n = 0;
-            for (int sy = 0; sy < kSamples; ++sy)
-                for (int sx = 0; sx < kSamples; ++sx) {
-                    const vx::Vec2 p{(float(x) + (float(sx) + 0.5f) / kSamples) / kSize,
-                                     1.0f - (float(y) + (float(sy) + 0.5f) / kSamples) / kSize};
-                    const float finger = Capsule(p, {0.44f, 0.08f}, {0.44f, 0.50f}, 0.085f);
-                    const float palm = RoundBox(p, {0.53f, 0.62f}, {0.21f, 0.15f}, 0.09f);
-                    float curled = 1.0f;
-                    for (float cx : {0.57f, 0.68f}) curled = std::min(curled, Capsule(p, {cx, 0.46f}, {cx, 0.54f}, 0.058f));
-                    const float thumb = Capsule(p, {0.33f, 0.70f}, {0.27f, 0.55f}, 0.06f);
-                    const float cuff = RoundBox(p, {0.54f, 0.81f}, {0.22f, 0.06f}, 0.03f);
-                    const float hand = std::min({finger, palm, curled, thumb});
-                    const float all = std::min(hand, cuff);
-                    if (all > 0.0f) continue;
-                    float cr = 0.98f, cg = 0.84f, cb = 0.68f;  // skin
-                    if (cuff <= 0.0f && cuff < hand) cr = 0.72f, cg = 0.16f, cb = 0.12f;
-                    // The rim of every part, and the lines between the fingers.
-                    const bool rim = all > -kRim || (cuff <= 0.0f && std::abs(cuff - hand) < kRim * 0.7f && hand < 0.02f) ||
-                                     (curled > -kRim * 0.6f && curled <= 0.0f && palm > -0.01f) ||
-                                     (finger > -kRim * 0.6f && finger <= 0.0f && palm > -0.02f && p.y < 0.52f);
-                    if (rim) cr = 0.22f, cg = 0.13f, cb = 0.08f;
-                    r += cr, g += cg, b += cb, n += 1.0f;
-                }
-            auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-            const float cover = n > 0.0f ? n : 1.0f;
-            image.Set(x, y, {byte(r / cover), byte(g / cover), byte(b / cover), byte(n / (kSamples * kSamples))});
-        }
-    return image;
+    return looks::PaintCoverage(kSize, kSize, kSamples, true, [](vx::Vec2 p, looks::Rgb& c) {
+        const float finger = Capsule(p, {0.44f, 0.08f}, {0.44f, 0.50f}, 0.085f);
+        const float palm = RoundBox(p, {0.53f, 0.62f}, {0.21f, 0.15f}, 0.09f);
+        float curled = 1.0f;
+        for (float cx : {0.57f, 0.68f}) curled = std::min(curled, Capsule(p, {cx, 0.46f}, {cx, 0.54f}, 0.058f));
+        const float thumb = Capsule(p, {0.33f, 0.70f}, {0.27f, 0.55f}, 0.06f);
+        const float cuff = RoundBox(p, {0.54f, 0.81f}, {0.22f, 0.06f}, 0.03f);
+        const float hand = std::min({finger, palm, curled, thumb});
+        const float all = std::min(hand, cuff);
+        if (all > 0.0f) return false;
+        c = {0.98f, 0.84f, 0.68f};  // skin
+        if (cuff <= 0.0f && cuff < hand) c = {0.72f, 0.16f, 0.12f};
+        // The rim of every part, and the lines between the fingers.
+        const bool rim = all > -kRim || (cuff <= 0.0f && std::abs(cuff - hand) < kRim * 0.7f && hand < 0.02f) ||
+                         (curled > -kRim * 0.6f && curled <= 0.0f && palm > -0.01f) ||
+                         (finger > -kRim * 0.6f && finger <= 0.0f && palm > -0.02f && p.y < 0.52f);
+        if (rim) c = {0.22f, 0.13f, 0.08f};
+        return true;
+    });
 }
 
 vx::TextureHandle HandTexture() {
