@@ -128,31 +128,27 @@ void RegisterTemplates() {
     });
 }
 
-// Brush images, white where the brush is strongest.
-vx::Image SoftBrush(int n) {
+// Brush images, white where the brush is strongest: a weight of the distance from the centre,
+// in brush radii (1 at the rim), over n x n pixels.
+template <class Weight>
+vx::Image RadialBrush(int n, Weight weight) {
     vx::Image img(n, n);
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
             const float dx = (x + 0.5f) / n * 2.0f - 1.0f, dy = (y + 0.5f) / n * 2.0f - 1.0f;
             const float r = std::sqrt(dx * dx + dy * dy);
-            const float w = r >= 1.0f ? 0.0f : 0.5f + 0.5f * std::cos(r * 3.14159265f);
-            const uint8_t v = static_cast<uint8_t>(std::lround(w * 255.0f));
+            const uint8_t v = static_cast<uint8_t>(std::lround(weight(r) * 255.0f));
             img.Set(x, y, {v, v, v, 255});
         }
     return img;
 }
 
+vx::Image SoftBrush(int n) {
+    return RadialBrush(n, [](float r) { return r >= 1.0f ? 0.0f : 0.5f + 0.5f * std::cos(r * 3.14159265f); });
+}
+
 vx::Image HardBrush(int n) {
-    vx::Image img(n, n);
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            const float dx = (x + 0.5f) / n * 2.0f - 1.0f, dy = (y + 0.5f) / n * 2.0f - 1.0f;
-            const float r = std::sqrt(dx * dx + dy * dy);
-            const float w = std::clamp((1.0f - r) * 8.0f, 0.0f, 1.0f);
-            const uint8_t v = static_cast<uint8_t>(std::lround(w * 255.0f));
-            img.Set(x, y, {v, v, v, 255});
-        }
-    return img;
+    return RadialBrush(n, [](float r) { return std::clamp((1.0f - r) * 8.0f, 0.0f, 1.0f); });
 }
 
 // A rough brush: the soft one broken by a fixed pattern of ripples.
